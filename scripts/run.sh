@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the program and starts it in ./out (its start-up directory, where
+# the chip database and the state file live).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target brisel18
+
+mkdir -p out
+cd out
+exec ../build/src/app/brisel18 "$@"

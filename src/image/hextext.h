@@ -1,0 +1,89 @@
+#pragma once
+// Number and text helpers shared by every subsystem, and the DataText form in
+// which runs of memory words travel between areas, the HEX codec and the link.
+// All texts are Windows-1251 byte strings. Nothing here throws or keeps state.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A run of consecutive words as text: six hex digits of the first word's
+// address, then four hex digits per word, most significant digit first.
+using DataText = std::string;
+
+inline constexpr std::size_t kDataTextAddressDigits = 6;
+inline constexpr std::size_t kDataTextWordDigits = 4;
+
+// True when the text has the shape every DataText reader insists on: at
+// least one word and nothing left over.
+constexpr bool isDataTextShape(std::string_view text) {
+    return text.size() >= kDataTextAddressDigits + kDataTextWordDigits &&
+           (text.size() - kDataTextAddressDigits) % kDataTextWordDigits == 0;
+}
+
+// A number read from text. error is set when a character was refused (or, for
+// DecToValue, the text was empty); value then holds the digits to the right
+// of the refused character.
+struct ParsedValue {
+    std::uint32_t value = 0;
+    bool error = false;
+    friend bool operator==(const ParsedValue&, const ParsedValue&) = default;
+};
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+std::string RemoveSpaces(std::string_view text);
+std::string TrimSpaces(std::string_view text);
+
+// Case folding of Windows-1251: Latin and the Cyrillic А..Я / а..я only
+// (Ё and ё are left alone, as the stored texts expect).
+constexpr char LowerChar(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDF)) return static_cast<char>(b + 32);
+    return c;
+}
+constexpr char UpperChar(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'a' && b <= 'z') || b >= 0xE0) return static_cast<char>(b - 32);
+    return c;
+}
+std::string LowerText(std::string_view text);
+
+// Readers scan from the last character towards the first, modulo 2^32, so a
+// hex text keeps only its eight rightmost digits while the others are still
+// checked.
+ParsedValue HexToValue(std::string_view text);
+ParsedValue DecToValue(std::string_view text);
+ParsedValue BinToValue(std::string_view text);
+// Radix from the last character: b binary, d decimal, h hex; otherwise the
+// whole text is decimal.
+ParsedValue NumberToValue(std::string_view text);
+
+// Upper-case hex of value with at least width digits; never truncates.
+std::string ValueToHex(std::uint32_t value, int width);
+
+// Appends exactly `digits` upper-case hex digits of value (the hot path of
+// DataText building; the value must fit).
+void AppendHex(std::string& out, std::uint32_t value, int digits);
+
+// The value of a hex digit, or -1. Either case is accepted.
+constexpr int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+struct PathParts {
+    std::string name;    // after the last folder separator
+    std::string folder;  // up to and including the last folder separator
+};
+PathParts SplitPath(std::string_view path);
+
+// The lower-case text after the last dot of the file name, without the dot;
+// a name without a dot gives the whole name.
+std::string FileExtension(std::string_view path);
