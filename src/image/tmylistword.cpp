@@ -124,6 +124,12 @@ TMyListWord::LoadResult TMyListWord::load(std::string_view path, std::int32_t ma
         setStep(kFileMissing, path);
         return {};
     }
+    // A folder opens for reading here and reads as nothing; it must not load
+    // as an empty image.
+    if (std::filesystem::is_directory(fsPath, ec)) {
+        setStep(kOpenFailed, path);
+        return {};
+    }
     const std::uintmax_t fileSize = std::filesystem::is_regular_file(fsPath, ec) ? std::filesystem::file_size(fsPath, ec) : 0;
 
     // Read no more than one word past the limit: that is enough to tell a

@@ -1,0 +1,144 @@
+#include "image/tmylistword.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "image/cp1251.h"
+#include "scratchdir.h"
+
+namespace {
+std::vector<std::uint16_t> words(const TMyListWord& buffer) {
+    return {buffer.data(), buffer.data() + buffer.count()};
+}
+
+struct LoadCase {
+    const char* name;
+    std::string fileBytes;
+    bool asWords;
+    std::int32_t maxWords;
+    std::vector<std::uint16_t> expected;
+    bool truncated;
+};
+}  // namespace
+
+TEST(TMyListWord, LoadsBothFileForms) {
+    const LoadCase cases[] = {
+        {"odd last byte ignored", "\x01\x02\x03\x04\x05\x06\x07", true, -1, {0x0201, 0x0403, 0x0605}, false},
+        {"max 4 of 5 words", std::string(10, '\x11'), true, 4, {0x1111, 0x1111, 0x1111, 0x1111}, true},
+        {"max 5 of 5 words", std::string(10, '\x11'), true, 5, std::vector<std::uint16_t>(5, 0x1111), false},
+        {"max 0", "\x01\x02", true, 0, {}, true},
+        {"empty file", "", true, -1, {}, false},
+        {"bytes", "\x12\xAB", false, -1, {0x0012, 0x00AB}, false},
+        {"bytes truncated", "\x12\xAB\xCD", false, 2, {0x0012, 0x00AB}, true},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.file("in.bin");
+        ScratchDir::write(path, c.fileBytes);
+        TMyListWord buffer;
+        const auto result = c.asWords ? buffer.myLoadWords(path, c.maxWords) : buffer.myLoadBytes(path, c.maxWords);
+        EXPECT_TRUE(result.ok) << c.name;
+        EXPECT_EQ(result.truncated, c.truncated) << c.name;
+        EXPECT_EQ(words(buffer), c.expected) << c.name;
+        EXPECT_EQ(buffer.errorCode(), 0) << c.name;
+    }
+}
+
+TEST(TMyListWord, SavesBothFileForms) {
+    ScratchDir dir;
+    TMyListWord buffer;
+    ASSERT_TRUE(buffer.myReset(2));
+    ASSERT_TRUE(buffer.myAdd(0x1234));
+    ASSERT_TRUE(buffer.myAdd(0xABCD));
+    ASSERT_TRUE(buffer.mySaveBytes(dir.file("b.bin")));
+    EXPECT_EQ(ScratchDir::read(dir.file("b.bin")), "\x34\xCD");
+    ASSERT_TRUE(buffer.mySaveWords(dir.file("w.bin")));
+    EXPECT_EQ(ScratchDir::read(dir.file("w.bin")), "\x34\x12\xCD\xAB");
+
+    TMyListWord empty;
+    ASSERT_TRUE(empty.mySaveWords(dir.file("e.bin")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("e.bin")));
+    EXPECT_EQ(ScratchDir::read(dir.file("e.bin")), "");
+}
+
+TEST(TMyListWord, FileErrorsNameThePathAndKeepTheBuffer) {
+    ScratchDir dir;
+    TMyListWord buffer;
+    ASSERT_TRUE(buffer.myReset(1));
+    ASSERT_TRUE(buffer.myAdd(7));
+
+    const std::string missing = dir.file("missing.bin");
+    EXPECT_FALSE(buffer.myLoadWords(missing, -1).ok);
+    EXPECT_EQ(buffer.errorCode(), TMyListWord::kFileMissing);
+    EXPECT_EQ(buffer.errorText(), std::string("файл: "_w) + missing + std::string(" не существует"_w));
+    EXPECT_EQ(words(buffer), std::vector<std::uint16_t>{7});
+
+    const std::string noFolder = dir.file("no/such/folder.bin");
+    EXPECT_FALSE(buffer.mySaveWords(noFolder));
+    EXPECT_EQ(buffer.errorCode(), TMyListWord::kCreateFailed);
+    EXPECT_EQ(buffer.errorText(), std::string("ошибка создания файла: "_w) + noFolder);
+
+    // A folder is found by the lookup but cannot be read as a file.
+    EXPECT_FALSE(buffer.myLoadWords(dir.file(""), -1).ok);
+    EXPECT_NE(buffer.errorCode(), 0);
+}
+
+TEST(TMyListWord, FullDiskIsAWriteError) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    TMyListWord buffer;
+    ASSERT_TRUE(buffer.myReset(1));
+    ASSERT_TRUE(buffer.myAdd(7));
+    EXPECT_FALSE(buffer.mySaveWords("/dev/full"));
+    EXPECT_EQ(buffer.errorCode(), TMyListWord::kWriteFailed);
+}
+
+TEST(TMyListWord, IndexOutsideTheWordsFails) {
+    TMyListWord buffer;
+    ASSERT_TRUE(buffer.myReset(4));
+    ASSERT_TRUE(buffer.myAdd(1));
+    ASSERT_TRUE(buffer.myAdd(2));
+    for (const std::int32_t index : {-1, 2, 1000}) {
+        EXPECT_FALSE(buffer.myGetWord(index).has_value()) << index;
+        EXPECT_EQ(buffer.errorCode(), TMyListWord::kOutOfRange);
+        EXPECT_EQ(buffer.errorText(), "Обращение за пределы области данных"_w);
+        EXPECT_FALSE(buffer.myPutWord(index, 9)) << index;
+    }
+    ASSERT_TRUE(buffer.myPutWord(1, 0xBEEF));
+    EXPECT_EQ(buffer.myGetWord(1), 0xBEEF);
+    EXPECT_EQ(buffer.errorCode(), 0);
+    EXPECT_EQ(buffer.errorText(), "");
+}
+
+TEST(TMyListWord, GrowsInStepsOf511UpToTheLimit) {
+    TMyListWord buffer;
+    ASSERT_TRUE(buffer.myReset(1));
+    ASSERT_TRUE(buffer.myAdd(0));
+    ASSERT_TRUE(buffer.myAdd(1));
+    EXPECT_EQ(buffer.capacity(), 512);
+    for (int i = 2; i < 512; ++i) ASSERT_TRUE(buffer.myAdd(static_cast<std::uint16_t>(i)));
+    EXPECT_EQ(buffer.capacity(), 512);
+    ASSERT_TRUE(buffer.myAdd(512));
+    EXPECT_EQ(buffer.capacity(), 1023);
+    EXPECT_EQ(buffer.myGetWord(1), 1);
+    EXPECT_EQ(buffer.myGetWord(512), 512);
+
+    ASSERT_TRUE(buffer.myReset(TMyListWord::kMaxWords + 5));
+    EXPECT_EQ(buffer.capacity(), TMyListWord::kMaxWords);
+    for (std::int32_t i = 0; i < TMyListWord::kMaxWords; ++i) ASSERT_TRUE(buffer.myAdd(1));
+    EXPECT_FALSE(buffer.myAdd(2));
+    EXPECT_EQ(buffer.errorCode(), TMyListWord::kReserveFailed);
+    EXPECT_EQ(buffer.count(), TMyListWord::kMaxWords);
+}
+
+TEST(TMyListWord, AFileBeyondTheLimitIsCutNotOverrun) {
+    ScratchDir dir;
+    const std::string path = dir.file("big.bin");
+    ScratchDir::write(path, std::string(2 * static_cast<std::size_t>(TMyListWord::kMaxWords) + 4, '\x5A'));
+    TMyListWord buffer;
+    const auto result = buffer.myLoadWords(path, -1);
+    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(result.truncated);
+    EXPECT_EQ(buffer.count(), TMyListWord::kMaxWords);
+    EXPECT_EQ(buffer.data()[TMyListWord::kMaxWords - 1], 0x5A5A);
+}

@@ -1,0 +1,212 @@
+#include "image/tworkhexfile.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "image/cp1251.h"
+#include "scratchdir.h"
+
+namespace {
+struct ReadOutcome {
+    std::vector<std::string> blocks;
+    std::uint8_t error = 0;
+};
+
+// Reads a whole file, stopping at the first failure.
+ReadOutcome readAll(const std::string& path, TFormatData format) {
+    TWorkHexFile hex;
+    hex.prFormatData = format;
+    ReadOutcome outcome;
+    if (!hex.myOpenRead(path)) return {{}, hex.errorCode()};
+    DataText block;
+    for (;;) {
+        if (!hex.myReadBlock(block)) {
+            outcome.error = hex.errorCode();
+            break;
+        }
+        if (block.empty()) {
+            EXPECT_TRUE(hex.atEnd());
+            break;
+        }
+        outcome.blocks.push_back(block);
+    }
+    EXPECT_TRUE(hex.myClose());
+    return outcome;
+}
+
+struct ReadCase {
+    const char* name;
+    std::string file;
+    TFormatData format;
+    std::vector<std::string> blocks;
+    std::uint8_t error;
+};
+
+const std::string kEof = ":00000001FF\r\n";
+
+const ReadCase kReadCases[] = {
+    {"words", ":0400000001A002B0A9\r\n" + kEof, TFormatData::fdWord, {"000000A001B002"}, 0},
+    {"bytes", ":0400000001A002B0A9\r\n" + kEof, TFormatData::fdByte, {"000000000100A0000200B0"}, 0},
+    {"config word", ":02400E00FF3F72\r\n" + kEof, TFormatData::fdWord, {"0020073FFF"}, 0},
+    {"lower case kept", ":02400e00ff3f72\n", TFormatData::fdWord, {"0020073fff"}, 0},
+    {"spaces ignored", ": 02 400E 00 FF3F 72\r\n", TFormatData::fdWord, {"0020073FFF"}, 0},
+    {"count disagrees", ":05400E00FF3F72\r\n", TFormatData::fdWord, {}, 7},  // checksum counts the count byte
+    {"count disagrees, sum right", ":05400E00FF3F6F\r\n", TFormatData::fdWord, {"0020073FFF"}, 0},
+    {"extended address", ":020000040030CA\r\n:02000000FF3FC0\r\n" + kEof, TFormatData::fdWord, {"1800003FFF"}, 0},
+    {"no end record", ":02400E00FF3F72\r\n:02400E00FF3F72", TFormatData::fdWord, {"0020073FFF", "0020073FFF"}, 0},
+    {"lines after end unread", kEof + "garbage\r\n", TFormatData::fdWord, {}, 0},
+    {"empty file", "", TFormatData::fdWord, {}, 0},
+    {"empty data record", ":00000000" "00\r\n", TFormatData::fdWord, {"000000"}, 0},
+    {"bad checksum", ":02400E00FF3F73\r\n", TFormatData::fdWord, {}, 7},
+    {"odd length", ":02400E00FF3F7\r\n", TFormatData::fdWord, {}, 7},
+    {"too short", ":00000001F\r\n", TFormatData::fdWord, {}, 7},
+    {"no colon", "02400E00FF3F72\r\n", TFormatData::fdWord, {}, 7},
+    {"type 02", ":020000021000EC\r\n", TFormatData::fdWord, {}, 7},
+    {"tab not removed", ":02400E00FF3F72\t\r\n", TFormatData::fdWord, {}, 7},
+    {"half word", ":01400E00FFB2\r\n", TFormatData::fdWord, {}, 7},
+    {"ends after address record", ":020000040030CA\r\n", TFormatData::fdWord, {}, 7},
+    {"blank line", ":02400E00FF3F72\r\n\r\n" + kEof, TFormatData::fdWord, {"0020073FFF"}, 7},
+    {"binary garbage", std::string("\x00\xFF\x3A\x01\n\x1A", 6), TFormatData::fdWord, {}, 7},
+    {"address beyond six digits", ":020000040100F9\r\n:0100000000FF\r\n", TFormatData::fdByte, {}, 7},
+    {"last word past six digits", ":0200000400FFFB\r\n:04FFFE0001020304F7\r\n", TFormatData::fdByte, {}, 7},
+    {"overlong record", ":FF000000" + std::string(2 * 256, '0') + "01\r\n", TFormatData::fdByte, {}, 7},
+    {"line of 100000 characters", ":" + std::string(99999, '0') + "\r\n", TFormatData::fdByte, {}, 7},
+    {"no line ends at all", std::string(3 << 20, ' '), TFormatData::fdByte, {}, 7},
+};
+
+class HexRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(HexRead, Lines) {
+    const ReadCase& c = GetParam();
+    ScratchDir dir;
+    const std::string path = dir.file("in.hex");
+    ScratchDir::write(path, c.file);
+    const ReadOutcome outcome = readAll(path, c.format);
+    EXPECT_EQ(outcome.blocks, c.blocks);
+    EXPECT_EQ(outcome.error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, HexRead, testing::ValuesIn(kReadCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+std::string writeAll(const std::vector<std::string>& blocks, TFormatData format, std::uint8_t* error = nullptr) {
+    ScratchDir dir;
+    const std::string path = dir.file("out.hex");
+    TWorkHexFile hex;
+    hex.prFormatData = format;
+    EXPECT_TRUE(hex.myOpenWrite(path));
+    for (const auto& block : blocks) {
+        if (!hex.myWriteBlock(block)) {
+            if (error) *error = hex.errorCode();
+        }
+    }
+    EXPECT_TRUE(hex.myClose());
+    return ScratchDir::read(path);
+}
+}  // namespace
+
+TEST(HexWrite, RecordsAndAddressRecords) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> blocks;
+        TFormatData format;
+        std::string file;
+        std::uint8_t error;
+    };
+    const Case cases[] = {
+        {"high address", {"1800003FFF"}, TFormatData::fdWord, ":020000040030CA\r\n:02000000FF3FC0\r\n" + kEof, 0},
+        {"byte drops high half", {"00210012AB"}, TFormatData::fdByte, ":01210000AB33\r\n" + kEof, 0},
+        {"same upper once", {"1800003FFF", "1800013FFF"}, TFormatData::fdWord,
+         ":020000040030CA\r\n:02000000FF3FC0\r\n:02000200FF3FBE\r\n" + kEof, 0},
+        {"back to low addresses", {"0080003FFF", "0000003FFF"}, TFormatData::fdWord,
+         ":020000040001F9\r\n:02000000FF3FC0\r\n:020000040000FA\r\n:02000000FF3FC0\r\n" + kEof, 0},
+        {"too short", {"000000"}, TFormatData::fdWord, kEof, 6},
+        {"partial word", {"00000012345"}, TFormatData::fdWord, kEof, 6},
+        {"bad address", {"00G0001234"}, TFormatData::fdWord, kEof, 6},
+        {"bad word", {"000000123Z"}, TFormatData::fdWord, kEof, 6},
+        {"record over 255 bytes", {"000000" + std::string(4 * 128, 'A')}, TFormatData::fdWord, kEof, 6},
+    };
+    for (const auto& c : cases) {
+        std::uint8_t error = 0;
+        EXPECT_EQ(writeAll(c.blocks, c.format, &error), c.file) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+}
+
+TEST(HexWrite, FailedWriteKeepsTheUpperAddressForARetry) {
+    ScratchDir dir;
+    TWorkHexFile hex;
+    hex.prFormatData = TFormatData::fdWord;
+    ASSERT_TRUE(hex.myOpenWrite(dir.file("out.hex")));
+    ASSERT_TRUE(hex.myWriteBlock("1800003FFF"));
+    EXPECT_FALSE(hex.myWriteBlock("18000X3FFF"));
+    ASSERT_TRUE(hex.myWriteBlock("1800013FFF"));
+    ASSERT_TRUE(hex.myClose());
+    EXPECT_EQ(ScratchDir::read(dir.file("out.hex")),
+              ":020000040030CA\r\n:02000000FF3FC0\r\n:02000200FF3FBE\r\n" + kEof);
+}
+
+TEST(HexCodec, ClosedCodecRefusesAndNamesTheFile) {
+    TWorkHexFile hex;
+    DataText block;
+    EXPECT_FALSE(hex.myWriteBlock("0000001234"));
+    EXPECT_EQ(hex.errorCode(), TWorkHexFile::kNotOpenForWriting);
+    EXPECT_EQ(hex.myErrorText(), "TWorkHexFile. Сохранение данных невозможно (не открыт файл)."_w);
+    EXPECT_FALSE(hex.myReadBlock(block));
+    EXPECT_EQ(hex.errorCode(), TWorkHexFile::kNotOpenForReading);
+    EXPECT_TRUE(hex.myClose());
+
+    ScratchDir dir;
+    const std::string missing = dir.file("missing.hex");
+    EXPECT_FALSE(hex.myOpenRead(missing));
+    EXPECT_EQ(hex.myErrorText(), std::string("TWorkHexFile. Невозможно открыть файл: "_w) + missing + ".");
+    const std::string noFolder = dir.file("no/such.hex");
+    EXPECT_FALSE(hex.myOpenWrite(noFolder));
+    EXPECT_EQ(hex.myErrorText(), std::string("TWorkHexFile. Невозможно создать файл: "_w) + noFolder + ".");
+}
+
+TEST(HexCodec, OpeningAgainClosesTheFileBeingWritten) {
+    ScratchDir dir;
+    TWorkHexFile hex;
+    hex.prFormatData = TFormatData::fdByte;
+    ASSERT_TRUE(hex.myOpenWrite(dir.file("a.hex")));
+    ASSERT_TRUE(hex.myWriteBlock("0000000012"));
+    ASSERT_TRUE(hex.myOpenRead(dir.file("a.hex")));
+    DataText block;
+    ASSERT_TRUE(hex.myReadBlock(block));
+    EXPECT_EQ(block, "0000000012");
+    ASSERT_TRUE(hex.myReadBlock(block));
+    EXPECT_EQ(block, "");
+    EXPECT_TRUE(hex.atEnd());
+}
+
+TEST(HexCodec, FullDiskIsNeverASuccess) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    TWorkHexFile hex;
+    ASSERT_TRUE(hex.myOpenWrite("/dev/full"));
+    ASSERT_TRUE(hex.myWriteBlock("0000001234"));
+    EXPECT_FALSE(hex.myClose());
+    EXPECT_EQ(hex.errorCode(), TWorkHexFile::kCloseError);
+}
+
+TEST(HexCodec, LongRecordReadAsBytes) {
+    ScratchDir dir;
+    const std::string path = dir.file("long.hex");
+    std::string data;
+    unsigned sum = 200;
+    for (int i = 0; i < 200; ++i) {
+        data += ValueToHex(static_cast<std::uint32_t>(i), 2);
+        sum += static_cast<unsigned>(i);
+    }
+    ScratchDir::write(path, ":C8000000" + data + ValueToHex((256 - sum % 256) % 256, 2) + "\r\n");
+    const ReadOutcome outcome = readAll(path, TFormatData::fdByte);
+    ASSERT_EQ(outcome.error, 0);
+    ASSERT_EQ(outcome.blocks.size(), 1u);
+    EXPECT_EQ(outcome.blocks[0].size(), 6u + 200 * 4);
+    EXPECT_EQ(outcome.blocks[0].substr(6, 8), "00000001");
+}
