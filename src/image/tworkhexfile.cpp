@@ -141,10 +141,27 @@ bool TWorkHexFile::parseLine(std::string_view raw, TRecordHex32& record) {
 
 bool TWorkHexFile::recordToDataText(const TRecordHex32& record, DataText& out) const {
     const std::uint64_t byteAddress = std::uint64_t{m_upperAddress} * 65536 + record.address;
-    const std::string_view data = record.data;
+    std::string_view data = record.data;
     const bool words = prFormatData == TFormatData::fdWord;
-    if (data.size() % (words ? 4 : 2) != 0) return false;
-    const std::uint64_t wordAddress = words ? byteAddress / 2 : byteAddress;
+    if (data.size() % 2 != 0) return false;
+
+    // PIC18 assemblers put configuration bytes at odd addresses and in odd
+    // counts (CONFIG1H alone at 300001h). Such a record still holds whole
+    // bytes, so it is widened to whole words with the erased value FFh in the
+    // half that the file leaves out, instead of refusing the file.
+    std::string widened;
+    std::uint64_t firstByte = byteAddress;
+    if (words && (byteAddress % 2 != 0 || data.size() % 4 != 0)) {
+        if (byteAddress % 2 != 0) {
+            widened = "FF";
+            --firstByte;
+        }
+        widened.append(data);
+        if (widened.size() % 4 != 0) widened.append("FF");
+        data = widened;
+    }
+
+    const std::uint64_t wordAddress = words ? firstByte / 2 : firstByte;
     const std::uint64_t wordCount = data.size() / (words ? 4 : 2);
     // Beyond six address digits the DataText would be misread downstream.
     if (wordAddress + wordCount > kWordAddressLimit) return false;

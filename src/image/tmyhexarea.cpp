@@ -1,0 +1,216 @@
+#include "image/tmyhexarea.h"
+
+#include "image/areadisplay.h"
+#include "image/cp1251.h"
+
+namespace {
+// The area's word length in a BIN file follows its mask.
+constexpr bool isByteArea(std::uint16_t mask) { return mask < 0x100; }
+}  // namespace
+
+void TMyHexArea::setError(std::uint8_t code) {
+    m_error = code;
+    switch (code) {
+        case kNoError: m_errorText.clear(); break;
+        case kBadInput: m_errorText = "Неправильный формат входных данных"_w; break;
+        default: m_errorText = "Непредвиденная ошибка"_w; break;
+    }
+}
+
+bool TMyHexArea::takeBufferErrors(bool reference) {
+    bool taken = false;
+    for (const TMyListWord* buffer : {reference ? &m_reference : nullptr, &m_image}) {
+        if (buffer == nullptr || buffer->errorCode() == TMyListWord::kNoError) continue;
+        m_error = buffer->errorCode();
+        m_errorText = buffer->errorText();
+        taken = true;
+    }
+    return taken;
+}
+
+bool TMyHexArea::fail(std::uint8_t fallback, bool reference) {
+    if (!takeBufferErrors(reference)) setError(fallback);
+    return false;
+}
+
+bool TMyHexArea::mySetArea(std::int32_t start, std::int32_t size, std::uint16_t mask) {
+    setError(kUnexpected);
+    m_start = start;
+    m_size = size;
+    m_mask = mask;
+    m_readCursor = 0;
+    for (TMyListWord* buffer : {&m_image, &m_reference}) {
+        if (!buffer->myReset(size)) return fail(kUnexpected);
+        for (std::int32_t k = 0; k < size; ++k)
+            if (!buffer->myAdd(mask)) return fail(kUnexpected);
+    }
+    myRefresh();
+    setError(kNoError);
+    return true;
+}
+
+bool TMyHexArea::myClearArea() { return mySetArea(m_start, m_size, m_mask); }
+
+void TMyHexArea::myRefresh() {
+    if (m_display != nullptr) m_display->areaRefresh();
+}
+
+void TMyHexArea::myRepaint() {
+    if (m_display != nullptr) m_display->areaRepaint();
+}
+
+bool TMyHexArea::walk(Walk kind, std::string_view text, bool& result, bool& allInside) {
+    setError(kNoError);
+    allInside = true;
+    result = true;
+    const bool changes = kind == Walk::Save || kind == Walk::BlankRead || kind == Walk::VerifRead;
+    // Storing words off screen costs no repaint.
+    WordWindow shown{0, -1};
+    if (changes && m_display != nullptr) shown = m_display->areaVisibleWords();
+    bool repaint = false;
+    const bool onlyImage = kind == Walk::BlankTest || kind == Walk::VerifTest;
+
+    if (text.size() < kDataTextAddressDigits + kDataTextWordDigits) return fail(kBadInput, !onlyImage);
+    const ParsedValue first = HexToValue(text.substr(0, kDataTextAddressDigits));
+    if (first.error) return fail(kBadInput, !onlyImage);
+    const std::string_view rest = text.substr(kDataTextAddressDigits);
+    if (rest.size() % kDataTextWordDigits != 0) return fail(kBadInput, !onlyImage);
+
+    const std::int64_t start = m_start;
+    const std::int64_t last = start + m_size - 1;
+    const std::int64_t addr = first.value;
+    std::int64_t index = 0;  // words taken so far: the address of word j is addr + index
+    const std::size_t words = rest.size() / kDataTextWordDigits;
+    for (std::size_t j = 0; j < words; ++j) {
+        const std::int64_t at = addr + index;
+        if (changes && at >= start + shown.top && at <= start + shown.bottom) repaint = true;
+        if (at > last || at < start) {
+            // The address no longer advances, so the rest of the text is
+            // outside as well.
+            allInside = false;
+            continue;
+        }
+        const ParsedValue v = HexToValue(rest.substr(j * kDataTextWordDigits, kDataTextWordDigits));
+        if (v.error) return fail(kBadInput, !onlyImage);
+        const auto word = static_cast<std::uint16_t>(v.value);
+        const auto k = static_cast<std::int32_t>(at - start);
+        switch (kind) {
+            case Walk::Save: {
+                const auto masked = static_cast<std::uint16_t>(word & m_mask);
+                if (!m_image.myPutWord(k, masked) || !m_reference.myPutWord(k, masked)) return fail(kBadInput);
+                break;
+            }
+            case Walk::BlankRead:
+                if (!m_reference.myPutWord(k, word)) return fail(kBadInput);
+                [[fallthrough]];
+            case Walk::BlankTest:
+                if (word != m_mask) result = false;
+                break;
+            case Walk::VerifRead:
+                if (!m_reference.myPutWord(k, word)) return fail(kBadInput);
+                [[fallthrough]];
+            case Walk::VerifTest: {
+                const auto image = m_image.myGetWord(k);
+                if (!image) return fail(kBadInput, !onlyImage);
+                if (word != *image) result = false;
+                break;
+            }
+        }
+        ++index;
+    }
+    if (repaint) myRepaint();
+    return true;
+}
+
+bool TMyHexArea::mySaveData(std::string_view text, bool& allInside) {
+    bool unused = true;
+    return walk(Walk::Save, text, unused, allInside);
+}
+
+bool TMyHexArea::myBlankRead(std::string_view text, bool& blank, bool& allInside) {
+    return walk(Walk::BlankRead, text, blank, allInside);
+}
+
+bool TMyHexArea::myBlankTest(std::string_view text, bool& blank, bool& allInside) {
+    return walk(Walk::BlankTest, text, blank, allInside);
+}
+
+bool TMyHexArea::myVerifRead(std::string_view text, bool& equal, bool& allInside) {
+    return walk(Walk::VerifRead, text, equal, allInside);
+}
+
+bool TMyHexArea::myVerifTest(std::string_view text, bool& equal, bool& allInside) {
+    return walk(Walk::VerifTest, text, equal, allInside);
+}
+
+bool TMyHexArea::myAcceptData() {
+    setError(kNoError);
+    const std::int32_t n = m_image.count();
+    if (m_reference.count() != n) return fail(kUnexpected);
+    const std::uint16_t* image = m_image.data();
+    for (std::int32_t k = 0; k < n; ++k)
+        if (!m_reference.myPutWord(k, image[k])) return fail(kUnexpected);
+    myRepaint();
+    return true;
+}
+
+bool TMyHexArea::myReadData(int n, DataText& text) {
+    setError(kNoError);
+    text.clear();
+    const std::int32_t count = m_image.count();
+    if (m_readCursor > m_size - 1) return true;
+    if (m_readCursor >= count) return fail(kUnexpected, false);
+    const std::uint16_t* image = m_image.data();
+    text.reserve(kDataTextAddressDigits + kDataTextWordDigits * static_cast<std::size_t>(n > 0 ? n : 1));
+    AppendHex(text, static_cast<std::uint32_t>(m_start + m_readCursor), kDataTextAddressDigits);
+    while (n > 0) {
+        if (m_readCursor >= count) return fail(kUnexpected, false);
+        AppendHex(text, image[m_readCursor], kDataTextWordDigits);
+        ++m_readCursor;
+        if (m_readCursor > m_size - 1) break;
+        --n;
+    }
+    return true;
+}
+
+bool TMyHexArea::myLoadBin(std::string_view path, bool& complete) {
+    setError(kNoError);
+    complete = true;
+    for (TMyListWord* buffer : {&m_image, &m_reference}) {
+        const TMyListWord::LoadResult loaded =
+            isByteArea(m_mask) ? buffer->myLoadBytes(path, m_size) : buffer->myLoadWords(path, m_size);
+        if (!loaded.ok) return fail(kBadInput);
+        if (loaded.truncated) complete = false;
+    }
+    for (std::int32_t k = m_image.count(); k < m_size; ++k)
+        if (!m_image.myAdd(m_mask) || !m_reference.myAdd(m_mask)) return fail(kBadInput);
+    myRefresh();
+    return true;
+}
+
+bool TMyHexArea::mySaveBin(std::string_view path) {
+    setError(kNoError);
+    const bool saved = isByteArea(m_mask) ? m_image.mySaveBytes(path) : m_image.mySaveWords(path);
+    if (!saved) return fail(kUnexpected, false);
+    return true;
+}
+
+bool TMyHexArea::myEditWord(std::int64_t index, std::string_view text, std::string& shownText) {
+    shownText.clear();
+    if (index < 0 || index >= m_image.count() || index >= m_size) return true;
+    const ParsedValue parsed = HexToValue(text);
+    std::uint32_t v = parsed.value;
+    if (parsed.error) {
+        v = m_mask;
+        shownText = ValueToHex(v, 4);
+    } else if (v > m_mask) {
+        v &= m_mask;
+        shownText = ValueToHex(v, 4);
+    }
+    if (!m_image.myPutWord(static_cast<std::int32_t>(index), static_cast<std::uint16_t>(v))) {
+        m_error = m_image.errorCode();
+        m_errorText = m_image.errorText();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,144 @@
+// HEX files that no one here wrote: programs assembled by gpasm, read by the
+// codec and compared byte for byte with what srec_cat makes of the same file;
+// then the words written back by the codec must convert to the same binary.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "image/tworkhexfile.h"
+#include "scratchdir.h"
+
+namespace {
+bool haveTool(const char* name) {
+    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+using ByteMap = std::map<std::uint32_t, std::uint8_t>;
+
+struct Range {
+    std::uint32_t first, last;
+};
+
+// The byte ranges a HEX file defines, as srec_info lists them.
+std::vector<Range> definedRanges(const std::string& hexPath, const std::string& listing) {
+    EXPECT_EQ(std::system(("srec_info '" + hexPath + "' -intel > '" + listing + "'").c_str()), 0);
+    std::istringstream in(ScratchDir::read(listing));
+    std::vector<Range> ranges;
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto dash = line.find(" - ");
+        if (dash == std::string::npos) continue;
+        const auto start = line.find_last_of(" \t:", dash - 1) + 1;
+        ranges.push_back({static_cast<std::uint32_t>(std::stoul(line.substr(start, dash - start), nullptr, 16)),
+                          static_cast<std::uint32_t>(std::stoul(line.substr(dash + 3), nullptr, 16))});
+    }
+    return ranges;
+}
+
+// Every block of a HEX file as the codec reads it, and the bytes they mean.
+struct CodecImage {
+    std::vector<DataText> blocks;
+    ByteMap bytes;
+};
+
+CodecImage readWithCodec(const std::string& path, TFormatData format) {
+    TWorkHexFile hex;
+    hex.prFormatData = format;
+    CodecImage image;
+    EXPECT_TRUE(hex.myOpenRead(path)) << hex.errorCode();
+    DataText block;
+    while (hex.myReadBlock(block) && !block.empty()) {
+        image.blocks.push_back(block);
+        std::uint32_t address = HexToValue(block.substr(0, 6)).value;
+        for (std::size_t pos = 6; pos < block.size(); pos += 4, ++address) {
+            const auto word = static_cast<std::uint16_t>(HexToValue(block.substr(pos, 4)).value);
+            if (format == TFormatData::fdWord) {
+                image.bytes[2 * address] = static_cast<std::uint8_t>(word & 0xFF);
+                image.bytes[2 * address + 1] = static_cast<std::uint8_t>(word >> 8);
+            } else {
+                EXPECT_EQ(word >> 8, 0);
+                image.bytes[address] = static_cast<std::uint8_t>(word);
+            }
+        }
+    }
+    EXPECT_EQ(hex.errorCode(), 0) << hex.myErrorText();
+    EXPECT_TRUE(hex.myClose());
+    return image;
+}
+
+struct InteropCase {
+    const char* source;
+    const char* gpasmFormat;
+    TFormatData format;
+};
+
+class GputilsInterop : public testing::TestWithParam<InteropCase> {};
+
+TEST_P(GputilsInterop, CodecAgreesWithSrecCat) {
+    for (const char* tool : {"gpasm", "srec_cat", "srec_info"})
+        if (!haveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
+    const InteropCase& c = GetParam();
+    ScratchDir dir;
+    const std::string source = std::string(BRISEL_TEST_DATA_DIR) + "/asm/" + c.source;
+    const std::string hexPath = dir.file("prog.hex");
+    ASSERT_EQ(run("gpasm -a " + std::string(c.gpasmFormat) + " -o '" + hexPath + "' '" + source + "'"), 0);
+    ASSERT_EQ(run("srec_cat '" + hexPath + "' -intel -o '" + dir.file("ref.bin") + "' -binary"), 0);
+    std::string expected = ScratchDir::read(dir.file("ref.bin"));
+    const std::vector<Range> ranges = definedRanges(hexPath, dir.file("ranges.txt"));
+    ASSERT_FALSE(ranges.empty());
+
+    const CodecImage image = readWithCodec(hexPath, c.format);
+    ByteMap unmatched = image.bytes;
+    for (const Range& r : ranges) {
+        for (std::uint32_t b = r.first; b <= r.last; ++b) {
+            const auto it = unmatched.find(b);
+            ASSERT_NE(it, unmatched.end()) << "byte " << std::hex << b << " not read";
+            ASSERT_EQ(it->second, static_cast<std::uint8_t>(expected.at(b))) << "byte " << std::hex << b;
+            unmatched.erase(it);
+        }
+    }
+    // What is left are the halves a record left out of a word: erased.
+    for (const auto& [address, value] : unmatched) {
+        EXPECT_EQ(value, 0xFF) << "byte " << std::hex << address;
+        if (address >= expected.size()) expected.resize(address + 1, '\0');
+        expected[address] = '\xFF';
+    }
+
+    // Back out through the codec, eight words a record as images are saved.
+    const std::string outPath = dir.file("out.hex");
+    TWorkHexFile writer;
+    writer.prFormatData = c.format;
+    ASSERT_TRUE(writer.myOpenWrite(outPath));
+    for (const DataText& block : image.blocks) {
+        std::uint32_t address = HexToValue(block.substr(0, 6)).value;
+        for (std::size_t pos = 6; pos < block.size(); pos += 8 * 4, address += 8) {
+            ASSERT_TRUE(writer.myWriteBlock(ValueToHex(address, 6) + block.substr(pos, 8 * 4)))
+                << writer.myErrorText();
+        }
+    }
+    ASSERT_TRUE(writer.myClose());
+    ASSERT_EQ(run("srec_cat '" + outPath + "' -intel -o '" + dir.file("out.bin") + "' -binary"), 0);
+    EXPECT_TRUE(ScratchDir::read(dir.file("out.bin")) == expected) << "binaries differ";
+}
+
+const InteropCase kInteropCases[] = {
+    {"p16f84a.asm", "inhx8m", TFormatData::fdWord},
+    {"p16f84a.asm", "inhx8m", TFormatData::fdByte},
+    {"p16f877a.asm", "inhx32", TFormatData::fdWord},
+    {"p18f452.asm", "inhx32", TFormatData::fdWord},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, GputilsInterop, testing::ValuesIn(kInteropCases), [](const auto& info) {
+    std::string name = std::string(info.param.source) + "_" +
+                       (info.param.format == TFormatData::fdWord ? "words" : "bytes");
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+}  // namespace
