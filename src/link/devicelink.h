@@ -1,0 +1,105 @@
+#pragma once
+// The message layer of the link to the programmer device: requests named by
+// mnemonics go out as frames, answers come back as mnemonics, every failure
+// becomes a result code or an operator message. Nothing here throws and
+// nothing is retried; resending on "RequestSE" is the callers' business.
+// Runs on the user-interface thread: waits let the interface breathe through
+// the event pump.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "link/linkflags.h"
+
+class SerialPort;
+class LinkClock;
+class EventPump;
+class LinkLogSink;
+struct ChipRecord;
+struct RequestRow;
+
+enum SendResult : std::uint8_t {
+    kSent = 0,
+    kSendNotHex = 1,
+    kSendWrongData = 2,
+    kSendPortClosed = 3,
+    kSendFailure = 5,
+    kSendNoMnemonic = 255,
+};
+
+enum ReceiveResult : std::uint8_t {
+    kReceived = 0,
+    kReceiveNothing = 1,  // also: the answer time-out ran out
+    kReceiveChannelFault = 2,
+    kReceivePortClosed = 3,
+    kReceiveUnknownAnswer = 4,
+    kReceiveFailure = 5,
+    kReceiveUserAbort = 6,
+};
+
+struct ReceivedFrame {
+    std::uint8_t code = 0;
+    std::string data;  // upper-case hex
+    std::uint8_t result = kReceiveNothing;
+};
+
+struct LinkAnswer {
+    std::string mnemonic;  // empty when none
+    std::string data;      // hex text; a DataText for "Data"
+    std::uint8_t result = kReceiveNothing;
+};
+
+struct AwaitedAnswer {
+    std::string mnemonic;
+    std::string data;
+    std::string error;  // empty on success and on a user abort
+    bool userAbort = false;
+};
+
+class DeviceLink {
+public:
+    // Each silent gap of a reception lasts this long before it ends.
+    static constexpr int kByteTimeoutMs = 50;
+    // The wait of AwaitAnswer and of the channel tests.
+    static constexpr int kAnswerTimeoutMs = 5000;
+
+    DeviceLink(SerialPort& port, LinkClock& clock, EventPump& pump, LinkFlags& flags);
+
+    // Where the debug lines go; none when null.
+    void setLogSink(LinkLogSink* sink) { m_log = sink; }
+    // The chip whose parameters "init" carries; "init" carries no data
+    // while there is none.
+    void setCurrentChip(const ChipRecord* chip) { m_chip = chip; }
+
+    std::uint8_t SendFrame(std::uint8_t code, std::string_view dataHex);
+    // One request by its function code (0xA0 + N for "function" N).
+    std::uint8_t SendRequest(std::uint8_t code, std::string_view dataHex);
+    // The numeric result behind SendMnemonic.
+    std::uint8_t sendMnemonicCode(std::string_view mnemonic, std::string_view dataHex);
+    // An operator message, empty when sent.
+    std::string SendMnemonic(std::string_view mnemonic, std::string_view dataHex);
+    // format 1 stays 1, anything else means 2.
+    std::string SendDataBlock(std::string_view dataText, int format);
+
+    ReceivedFrame ReceiveFrame();
+    LinkAnswer ReadAnswer();
+    LinkAnswer WaitAnswer(int timeoutMs);
+    AwaitedAnswer AwaitAnswer();
+    void DrainInput();
+
+    LinkFlags& flags() { return m_flags; }
+
+    static std::string sendErrorText(std::uint8_t result);
+
+private:
+    std::uint8_t sendRow(const RequestRow& row, std::string_view dataHex);
+    void log(int level, std::string_view prefix, std::string_view text);
+
+    SerialPort& m_port;
+    LinkClock& m_clock;
+    EventPump& m_pump;
+    LinkFlags& m_flags;
+    LinkLogSink* m_log = nullptr;
+    const ChipRecord* m_chip = nullptr;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// What the link needs of the serial port the device hangs on. Bytes pass
+// unchanged in both directions, 0x00 included.
+
+#include <string_view>
+
+class SerialPort {
+public:
+    enum class ReadResult { kByte, kNothing, kFailed };
+
+    virtual ~SerialPort() = default;
+
+    // True while the port is open; tested before every write and reception,
+    // so a closed port is reported without touching it.
+    virtual bool connected() const = 0;
+    // Sends every byte of one frame; false when the port failed.
+    virtual bool write(std::string_view bytes) = 0;
+    // One byte: at once when one is waiting, else as soon as one arrives
+    // within timeoutMs; kNothing when the wait ran out. Must block, not spin:
+    // the host waits this way for seconds while the device stays silent.
+    virtual ReadResult readByte(char& byte, int timeoutMs) = 0;
+};

@@ -1,0 +1,285 @@
+#include "link/devicelink.h"
+
+#include <gtest/gtest.h>
+
+#include "chipdb/chiprecord.h"
+#include "fakelineport.h"
+#include "image/cp1251.h"
+#include "link/linkframe.h"
+#include "link/linktexts.h"
+
+namespace {
+
+class DeviceLinkTest : public ::testing::Test {
+protected:
+    DeviceLinkTest() { link.setLogSink(&log); }
+
+    std::string written() const {
+        std::string all;
+        for (const auto& w : port.writes) all += FrameToHex(w);
+        return all;
+    }
+
+    FakeClock clock;
+    FakeLinePort port{clock};
+    FakePump pump;
+    LinkFlags flags;
+    FakeLogSink log;
+    DeviceLink link{port, clock, pump, flags};
+};
+
+std::string text(std::string_view t) { return std::string(t); }
+
+TEST_F(DeviceLinkTest, SendMnemonic) {
+    const std::string wrongData = text(linktext::kWrongData);
+    const std::string wrongMnemonic = text(linktext::kWrongMnemonic);
+    const struct {
+        std::string mnemonic;
+        std::string data;
+        std::string frame;  // empty: nothing may be written
+        std::string error;
+    } cases[] = {
+        {"stop", "", "1B00233E", ""},
+        {"Continue", "", "1B01240343", ""},
+        {"STOP", "FFFF", "1B00233E", ""},
+        {"YesPrm", "", "1B00304B", ""},
+        {"RequestVers", "", "1B00506B", ""},
+        {"init", "0102", "1B00011C", ""},
+        {"Function5", "", "1B00A5C0", ""},
+        {"function15", "", "1B00AFCA", ""},
+        {"function007", "", "1B00A7C2", ""},
+        {"function16", "", "", wrongData},
+        {"function-1", "", "", wrongData},
+        {"function4294967301", "", "", wrongData},
+        {"function", "", "", wrongMnemonic},
+        {"functionx", "", "", wrongMnemonic},
+        {"numberqor", "", "", wrongMnemonic},
+        {"bogus", "", "", wrongMnemonic},
+        {"setris", "0102030405ab", "1B06030102030405ABDE", ""},
+        {"setris", "0102030405", "", wrongData},
+        {"setport", "0102030405060708", "", wrongData},
+        {"setris", "0102030405AG", "", wrongData},
+        {"test", "", "1B00526D", ""},
+        {"testmir", "55AA", "1B025355AA6F", ""},
+        {"test", std::string(128, 'A'), "1B4052" + std::string(128, 'A') + "2D", ""},
+        {"test", std::string(130, 'A'), "", wrongData},
+        {"test", "123", "", wrongData},
+    };
+    for (const auto& c : cases) {
+        port.writes.clear();
+        EXPECT_EQ(link.SendMnemonic(c.mnemonic, c.data), c.error) << c.mnemonic << " " << c.data;
+        EXPECT_EQ(written(), c.frame) << c.mnemonic << " " << c.data;
+    }
+}
+
+TEST_F(DeviceLinkTest, SendRequestMapsResultsByRow) {
+    const struct {
+        std::uint8_t code;
+        std::string data;
+        std::uint8_t result;
+    } cases[] = {
+        {0x52, "0102", kSent},
+        {0x52, std::string(130, '0'), kSendWrongData},
+        {0x52, "0G", kSendWrongData},
+        {0x23, "zz", kSent},
+        {0xA5, "", kSent},
+        {0x02, "", kSendNoMnemonic},
+        {0x10, "", kSendNoMnemonic},
+    };
+    for (const auto& c : cases) EXPECT_EQ(link.SendRequest(c.code, c.data), c.result) << int(c.code);
+}
+
+TEST_F(DeviceLinkTest, InitCarriesTheCurrentChip) {
+    ChipRecord chip;
+    chip.ProgType = 4;
+    chip.ProgSize = 0x8000;
+    chip.ProgMask = 0xFFFF;
+    link.setCurrentChip(&chip);
+    ASSERT_EQ(link.SendMnemonic("Init", "ignored"), "");
+    ASSERT_EQ(port.writes.size(), 1u);
+    std::uint8_t code = 0;
+    std::string data;
+    ASSERT_EQ(ParseFrame(port.writes[0], code, data), kFrameValid);
+    EXPECT_EQ(code, 0x01);
+    EXPECT_EQ(data.substr(0, 18), "04000000008000FFFF");
+    EXPECT_EQ(data.size(), 70u);
+}
+
+TEST_F(DeviceLinkTest, SendDataBlock) {
+    const struct {
+        std::string text;
+        int format;
+        std::string frame;
+        std::string error;
+    } cases[] = {
+        {"0000003FFF0123", 2, "1B0810000000023FFF012397", ""},
+        {"0000003FFF0123", 7, "1B0810000000023FFF012397", ""},
+        {"00210000AB0012", 1, "1B061000210001AB1210", ""},
+        {"002100", 1, "", text(linktext::kWrongData)},
+        {"00210000AB00G2", 1, "", text(linktext::kWrongData)},
+    };
+    for (const auto& c : cases) {
+        port.writes.clear();
+        EXPECT_EQ(link.SendDataBlock(c.text, c.format), c.error) << c.text;
+        EXPECT_EQ(written(), c.frame) << c.text;
+    }
+}
+
+TEST_F(DeviceLinkTest, SendFailuresWriteNoLogLine) {
+    flags.DebugLevel = 1;
+    port.setConnected(false);
+    EXPECT_EQ(link.SendMnemonic("stop", ""), linktext::kSendPortClosed);
+    EXPECT_EQ(link.SendDataBlock("0000003FFF", 2), linktext::kSendPortClosed);
+    EXPECT_EQ(link.SendMnemonic("test", "0102"), linktext::kSendPortClosed);
+    port.setConnected(true);
+    port.setFailWrites(true);
+    EXPECT_EQ(link.SendMnemonic("stop", ""), linktext::kSendUnexpected);
+    EXPECT_TRUE(port.writes.empty());
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(DeviceLinkTest, SendLogLinesByLevel) {
+    const struct {
+        int level;
+        std::string mnemonic;
+        std::string data;
+        std::string line;  // UTF-8
+    } cases[] = {
+        {1, "continue", "", "прд: 1B01240343"},
+        {2, "continue", "", "прд: к.ф.=24 д=03"},
+        {2, "stop", "", "прд: к.ф.=23 д="},
+        {2, "test", "ab01", "прд: к.ф.=52 д=ab01"},
+        {0, "stop", "", ""},
+    };
+    for (const auto& c : cases) {
+        log.lines.clear();
+        flags.DebugLevel = static_cast<std::uint8_t>(c.level);
+        ASSERT_EQ(link.SendMnemonic(c.mnemonic, c.data), "");
+        if (c.line.empty()) {
+            EXPECT_TRUE(log.lines.empty());
+        } else {
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_EQ(cp1251::toUtf8(log.lines[0]), c.line);
+        }
+    }
+}
+
+TEST_F(DeviceLinkTest, AwaitAnswerOutcomes) {
+    const struct {
+        const char* name;
+        std::string incoming;
+        std::string mnemonic;
+        std::string data;
+        std::string error;
+        std::string level1;  // UTF-8 log line at level 1, empty for none
+    } cases[] = {
+        {"garbage before the frame", "00FF1B00233E", "Stop", "", "", "прм: 00FF1B00233E"},
+        {"command accepted", "1B00324D", "YesCommand", "", "", "прм: 1B00324D"},
+        {"error data", "1B05420010 0000FF71", "ErrorWrite", "00100000FF", "", "прм: 1B0542001000 00FF71"},
+        {"data block decoded", "1B061000210001AB1210", "Data", "00210000AB0012", "", "прм: 1B061000210001AB1210"},
+        {"1B inside the data", "1B02521B1BA5", "Test", "1B1B", "", "прм: 1B02521B1BA5"},
+        {"data block of format 3", "1B061000210003AB1212", "", "", text(linktext::kChannelFault),
+         "прм: 1B061000210003AB1212"},
+        {"wrong checksum then silence", "1B00233F", "", "", text(linktext::kChannelFault), "прм: 1B00233F"},
+        {"line falls silent mid-frame", "1B0124", "", "", text(linktext::kChannelFault), "прм: 1B0124"},
+        {"no resynchronisation after a stray 1B", "1B1B00233E", "", "", text(linktext::kChannelFault),
+         "прм: 1B1B00233E"},
+        {"unknown code", "1B0099B4", "", "", text(linktext::kReceiveUnexpected), "прм: 1B0099B4"},
+    };
+    for (const auto& c : cases) {
+        log.lines.clear();
+        flags.DebugLevel = 1;
+        port.deliver(hexBytes(c.incoming));
+        const AwaitedAnswer answer = link.AwaitAnswer();
+        EXPECT_EQ(answer.mnemonic, c.mnemonic) << c.name;
+        EXPECT_EQ(answer.data, c.data) << c.name;
+        EXPECT_EQ(answer.error, c.error) << c.name;
+        EXPECT_FALSE(answer.userAbort) << c.name;
+        std::string expectedLine = c.level1;
+        std::erase(expectedLine, ' ');
+        expectedLine.insert(expectedLine.find(':') + 1, " ");
+        ASSERT_EQ(log.lines.size(), 1u) << c.name;
+        EXPECT_EQ(cp1251::toUtf8(log.lines[0]), expectedLine) << c.name;
+    }
+}
+
+TEST_F(DeviceLinkTest, ReceiveLevel2LogsOnlyCompleteFrames) {
+    flags.DebugLevel = 2;
+    port.deliver(hexBytes("00FF1B05420010 0000FF71"));
+    EXPECT_EQ(link.ReadAnswer().mnemonic, "ErrorWrite");
+    port.deliver(hexBytes("1B0124"));
+    EXPECT_EQ(link.ReadAnswer().result, kReceiveChannelFault);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(cp1251::toUtf8(log.lines[0]), "прм: к.ф.=42 д=00100000FF");
+}
+
+TEST_F(DeviceLinkTest, ReceiveOnAClosedOrFailingPort) {
+    port.setConnected(false);
+    port.deliver(hexBytes("1B00233E"));
+    EXPECT_EQ(link.AwaitAnswer().error, linktext::kReceivePortClosed);
+    EXPECT_EQ(port.pending(), 4u);
+    port.setConnected(true);
+    port.setFailReads(true);
+    EXPECT_EQ(link.AwaitAnswer().error, linktext::kReceiveUnexpected);
+}
+
+TEST_F(DeviceLinkTest, SilentDeviceTimesOutAfterFiveSeconds) {
+    const std::int64_t start = clock.nowMs();
+    const AwaitedAnswer answer = link.AwaitAnswer();
+    const std::int64_t waited = clock.nowMs() - start;
+    EXPECT_EQ(answer.error, linktext::kNoAnswer);
+    EXPECT_GE(waited, 5000);
+    EXPECT_LE(waited, 5000 + 2 * DeviceLink::kByteTimeoutMs);
+    EXPECT_EQ(flags.AnswerTimeoutFlag, 1);
+    // Each silent round pumps the interface once.
+    EXPECT_GE(pump.calls, 5000 / DeviceLink::kByteTimeoutMs);
+}
+
+TEST_F(DeviceLinkTest, TrafficDoesNotRestartTheTimeout) {
+    // A stray byte every 100 ms: rounds keep ending with nothing, and the
+    // wait still ends five seconds after it began.
+    for (int i = 0; i < 100; ++i) port.deliver("\x55", 100);
+    const std::int64_t start = clock.nowMs();
+    EXPECT_EQ(link.WaitAnswer(5000).result, kReceiveNothing);
+    // A round that caught a byte lasts up to 100 ms longer than a silent one.
+    EXPECT_LE(clock.nowMs() - start, 5000 + 4 * DeviceLink::kByteTimeoutMs);
+}
+
+TEST_F(DeviceLinkTest, CancelEndsTheWaitWithinOneRound) {
+    pump.onPump = [this](int call) {
+        if (call == 3) flags.LinkAbortFlag = 1;
+    };
+    const std::int64_t start = clock.nowMs();
+    const AwaitedAnswer answer = link.AwaitAnswer();
+    EXPECT_TRUE(answer.userAbort);
+    EXPECT_EQ(answer.error, "");
+    EXPECT_LE(clock.nowMs() - start, 3 * DeviceLink::kByteTimeoutMs);
+}
+
+TEST_F(DeviceLinkTest, FlagsWinOverAnAnswerOfTheSameRound) {
+    port.deliver(hexBytes("1B00324D"));
+    pump.onPump = [this](int) { flags.LinkAbortFlag = 1; };
+    const LinkAnswer answer = link.WaitAnswer(5000);
+    EXPECT_EQ(answer.result, kReceiveUserAbort);
+    EXPECT_EQ(answer.mnemonic, "");
+}
+
+TEST_F(DeviceLinkTest, WaitClearsAStaleCancel) {
+    flags.LinkAbortFlag = 1;
+    flags.AnswerTimeoutFlag = 1;
+    port.deliver(hexBytes("1B00324D"), 300);
+    const LinkAnswer answer = link.WaitAnswer(5000);
+    EXPECT_EQ(answer.result, kReceived);
+    EXPECT_EQ(answer.mnemonic, "YesCommand");
+}
+
+TEST_F(DeviceLinkTest, DrainInputTakesWaitingFramesAndStopsAtSilence) {
+    port.deliver(hexBytes("1B00324D 1B00233E"));
+    port.deliver(hexBytes("1B00304B"), 200);
+    const std::int64_t start = clock.nowMs();
+    link.DrainInput();
+    EXPECT_EQ(clock.nowMs() - start, DeviceLink::kByteTimeoutMs);
+    EXPECT_EQ(port.pending(), 4u);
+}
+
+}  // namespace
