@@ -6,6 +6,13 @@ namespace {
 
 using namespace chiplayout;
 
+// A length byte beyond the capacity is read as the capacity, so a damaged
+// record never lends characters from the next field.
+std::string_view storedText(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t capacity) {
+    const std::size_t length = std::min<std::size_t>(bytes[at], capacity);
+    return {reinterpret_cast<const char*>(bytes.data() + at + 1), length};
+}
+
 // The field walk below is shared by the reader and the writer, so the layout
 // is written down once.
 class Reader {
@@ -21,9 +28,7 @@ public:
             static_cast<std::uint32_t>(m_bytes[at + 2]) << 16 | static_cast<std::uint32_t>(m_bytes[at + 3]) << 24;
     }
     void text(std::size_t at, std::size_t capacity, std::string& v) const {
-        const std::size_t length = std::min<std::size_t>(m_bytes[at], capacity);
-        const auto* first = reinterpret_cast<const char*>(m_bytes.data() + at + 1);
-        v.assign(first, length);
+        v = storedText(m_bytes, at, capacity);
     }
 
 private:
@@ -99,4 +104,8 @@ ChipRecord::Bytes ChipRecord::toBytes() const {
     Bytes bytes{};
     walkFields(*this, Writer(bytes));
     return bytes;
+}
+
+ChipRecord::KeyView ChipRecord::keyOf(std::span<const std::uint8_t> bytes) {
+    return {storedText(bytes, kGroupName, kNameCapacity), storedText(bytes, kChipName, kNameCapacity)};
 }

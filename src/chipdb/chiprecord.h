@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 struct ChipRecord {
     static constexpr std::size_t kSize = 10960;
@@ -31,6 +32,16 @@ struct ChipRecord {
     static constexpr std::uint16_t kWideMask = 0x0100;
 
     using Bytes = std::array<std::uint8_t, kSize>;
+
+    // The key (GroupName, ChipName) lies in the first kKeySize bytes, so a
+    // scan for a chip needs to read only those.
+    static constexpr std::size_t kKeySize = 82;
+    struct KeyView {
+        std::string_view group;
+        std::string_view chip;
+    };
+    // `bytes` holds at least kKeySize bytes and must outlive the result.
+    static KeyView keyOf(std::span<const std::uint8_t> bytes);
 
     std::string ChipName;
     std::string GroupName;
@@ -118,6 +129,7 @@ inline constexpr std::size_t kParamNoteStride = ChipRecord::kParamNoteCapacity +
 // keep the next integer aligned.
 static_assert(kGroupName == kChipName + kNameStride);
 static_assert(kProgType == kGroupName + kNameStride);
+static_assert(kProgType == ChipRecord::kKeySize);
 static_assert(kProgStart == kProgType + 1 + 1);
 static_assert(kProgSize == kProgStart + 4);
 static_assert(kProgMask == kProgSize + 4);

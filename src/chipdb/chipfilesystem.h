@@ -1,0 +1,47 @@
+#pragma once
+// The few file operations the chip database needs, behind an interface so
+// that a test can make any single step fail (a write, the flush, the sync to
+// disk, the rename) and check that the database file survives whole.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+class ChipFile {
+public:
+    virtual ~ChipFile() = default;
+
+    // Reads until `into` is full or the file ends; returns the byte count, or
+    // -1 on a failure.
+    virtual std::ptrdiff_t read(std::span<std::uint8_t> into) = 0;
+    // Size of the file in bytes, or -1 on a failure.
+    virtual std::int64_t size() = 0;
+    // Moves the read position to `offset` bytes from the start.
+    virtual bool seek(std::uint64_t offset) = 0;
+    // Writes may be buffered until flush().
+    virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+    // Hands buffered bytes to the operating system.
+    virtual bool flush() = 0;
+    // Makes the file's content durable on the disk (fsync).
+    virtual bool sync() = 0;
+    // Closing twice is harmless; bytes still buffered are not written.
+    virtual bool close() = 0;
+};
+
+class ChipFileSystem {
+public:
+    virtual ~ChipFileSystem() = default;
+
+    virtual std::unique_ptr<ChipFile> openRead(const std::filesystem::path& path) = 0;
+    // Creates or truncates a file for writing.
+    virtual std::unique_ptr<ChipFile> create(const std::filesystem::path& path) = 0;
+    // Puts `from` in the place of `to` in one step: at every instant `to` is
+    // either the old file or the new one.
+    virtual bool replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    virtual bool remove(const std::filesystem::path& path) = 0;
+};
+
+// The real file system of the platform; one shared instance without state.
+ChipFileSystem& platformChipFileSystem();
