@@ -84,7 +84,12 @@ std::string ValueToHex(std::uint32_t value, int width) {
 }
 
 void AppendHex(std::string& out, std::uint32_t value, int digits) {
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHexDigits[(value >> shift) & 0xF];
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(digits));
+    for (char* p = out.data() + start + digits - 1; p >= out.data() + start; --p) {
+        *p = kHexDigits[value & 0xF];
+        value >>= 4;
+    }
 }
 
 PathParts SplitPath(std::string_view path) {

@@ -3,6 +3,7 @@
 // which runs of memory words travel between areas, the HEX codec and the link.
 // All texts are Windows-1251 byte strings. Nothing here throws or keeps state.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,13 +71,21 @@ std::string ValueToHex(std::uint32_t value, int width);
 // DataText building; the value must fit).
 void AppendHex(std::string& out, std::uint32_t value, int digits);
 
-// The value of a hex digit, or -1. Either case is accepted.
-constexpr int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+namespace detail {
+constexpr std::array<signed char, 256> makeHexDigitTable() {
+    std::array<signed char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[static_cast<std::size_t>(c)] = static_cast<signed char>(
+            c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1);
+    }
+    return table;
 }
+inline constexpr std::array<signed char, 256> kHexDigitTable = makeHexDigitTable();
+}  // namespace detail
+
+// The value of a hex digit, or -1. Either case is accepted. A table, because
+// HEX files of tens of megabytes pass through here digit by digit.
+constexpr int HexDigitValue(char c) { return detail::kHexDigitTable[static_cast<unsigned char>(c)]; }
 
 struct PathParts {
     std::string name;    // after the last folder separator

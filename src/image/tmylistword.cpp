@@ -94,18 +94,24 @@ bool TMyListWord::myAdd(std::uint16_t word) {
     return true;
 }
 
+// Indexed access sits in every paint and every load, so the error state is
+// only touched when it changes.
 std::optional<std::uint16_t> TMyListWord::myGetWord(std::int32_t index) {
-    setStep(kOutOfRange);
-    if (index < 0 || index >= m_count) return std::nullopt;
-    clearError();
+    if (index < 0 || index >= m_count) {
+        setStep(kOutOfRange);
+        return std::nullopt;
+    }
+    if (m_errorCode != kNoError) clearError();
     return m_storage[static_cast<std::size_t>(index)];
 }
 
 bool TMyListWord::myPutWord(std::int32_t index, std::uint16_t word) {
-    setStep(kOutOfRange);
-    if (index < 0 || index >= m_count) return false;
+    if (index < 0 || index >= m_count) {
+        setStep(kOutOfRange);
+        return false;
+    }
     m_storage[static_cast<std::size_t>(index)] = word;
-    clearError();
+    if (m_errorCode != kNoError) clearError();
     return true;
 }
 

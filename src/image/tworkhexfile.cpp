@@ -5,7 +5,6 @@
 #include "image/cp1251.h"
 
 namespace {
-constexpr std::size_t kBufferSize = 1 << 20;
 // A physical line longer than this cannot be a record, whatever spaces it
 // holds; refusing it early keeps a file without line ends from filling memory.
 constexpr std::size_t kMaxPhysicalLine = 1 << 20;
@@ -66,7 +65,7 @@ bool TWorkHexFile::open(std::string_view path, bool forWriting) {
     m_fileName = std::string(path);
     m_file = std::fopen(cp1251::toFsPath(path).c_str(), forWriting ? "wb" : "rb");
     if (!m_file) return fail(forWriting ? kCannotCreate : kCannotOpen);
-    m_buffer.resize(kBufferSize);
+    if (!m_buffer) m_buffer.reset(new char[kBufferSize]);
     m_bufferPos = m_bufferEnd = 0;
     m_sourceDrained = false;
     m_endFlag = false;
@@ -79,9 +78,9 @@ bool TWorkHexFile::open(std::string_view path, bool forWriting) {
 // Makes at least one unread byte available unless the file is exhausted.
 bool TWorkHexFile::fillBuffer() {
     if (m_bufferPos < m_bufferEnd || m_sourceDrained) return true;
-    m_bufferEnd = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+    m_bufferEnd = std::fread(m_buffer.get(), 1, kBufferSize, m_file);
     m_bufferPos = 0;
-    if (m_bufferEnd < m_buffer.size()) {
+    if (m_bufferEnd < kBufferSize) {
         if (std::ferror(m_file)) return fail(kReadError);
         m_sourceDrained = true;
     }
@@ -95,13 +94,13 @@ bool TWorkHexFile::readLine(std::string& line) {
     for (;;) {
         if (!fillBuffer()) return false;
         if (m_bufferPos == m_bufferEnd) break;
-        const char* begin = m_buffer.data() + m_bufferPos;
-        const char* stop = m_buffer.data() + m_bufferEnd;
+        const char* begin = m_buffer.get() + m_bufferPos;
+        const char* stop = m_buffer.get() + m_bufferEnd;
         const char* newline = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(stop - begin)));
         const char* end = newline ? newline : stop;
         if (line.size() + static_cast<std::size_t>(end - begin) > kMaxPhysicalLine) return fail(kBadDataRead);
         line.append(begin, end);
-        m_bufferPos = static_cast<std::size_t>((newline ? newline + 1 : stop) - m_buffer.data());
+        m_bufferPos = static_cast<std::size_t>((newline ? newline + 1 : stop) - m_buffer.get());
         if (newline) break;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -265,7 +264,7 @@ bool TWorkHexFile::formatLine(const TRecordHex32& record, std::string& line) {
 
 bool TWorkHexFile::flushOutput() {
     if (m_bufferEnd == 0) return true;
-    const bool written = std::fwrite(m_buffer.data(), 1, m_bufferEnd, m_file) == m_bufferEnd;
+    const bool written = std::fwrite(m_buffer.get(), 1, m_bufferEnd, m_file) == m_bufferEnd;
     m_bufferEnd = 0;
     return written;
 }
@@ -276,8 +275,8 @@ bool TWorkHexFile::myWriteBlock(std::string_view dataText) {
     for (;;) {
         if (!dataTextToRecord(dataText, m_record) || !formatLine(m_record, m_line)) return fail(kBadDataGiven);
         m_line += "\r\n";
-        if (m_bufferEnd + m_line.size() > m_buffer.size() && !flushOutput()) return fail(kWriteError);
-        std::memcpy(m_buffer.data() + m_bufferEnd, m_line.data(), m_line.size());
+        if (m_bufferEnd + m_line.size() > kBufferSize && !flushOutput()) return fail(kWriteError);
+        std::memcpy(m_buffer.get() + m_bufferEnd, m_line.data(), m_line.size());
         m_bufferEnd += m_line.size();
         // An address record is followed by the data record it was made for.
         if (m_record.type == kRecordData) return true;
@@ -288,8 +287,8 @@ bool TWorkHexFile::myClose() {
     if (!m_reading && !m_writing) return true;
     bool flushed = true;
     if (m_writing) {
-        if (m_bufferEnd + kEndOfFileLine.size() > m_buffer.size()) flushed = flushOutput();
-        std::memcpy(m_buffer.data() + m_bufferEnd, kEndOfFileLine.data(), kEndOfFileLine.size());
+        if (m_bufferEnd + kEndOfFileLine.size() > kBufferSize) flushed = flushOutput();
+        std::memcpy(m_buffer.get() + m_bufferEnd, kEndOfFileLine.data(), kEndOfFileLine.size());
         m_bufferEnd += kEndOfFileLine.size();
         flushed = flushOutput() && flushed;
     }
@@ -301,7 +300,5 @@ bool TWorkHexFile::myClose() {
     m_file = nullptr;
     m_reading = m_writing = false;
     m_endFlag = true;
-    m_buffer.clear();
-    m_buffer.shrink_to_fit();
     return (closed && flushed) || fail(kCloseError);
 }

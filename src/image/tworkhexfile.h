@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "image/hextext.h"
 
@@ -94,7 +93,8 @@ private:
 
     // Reading and writing go through one large buffer: HEX files of tens of
     // megabytes are read line by line and must not cost a system call a line.
-    std::vector<char> m_buffer;
+    static constexpr std::size_t kBufferSize = 1 << 20;
+    std::unique_ptr<char[]> m_buffer;  // allocated on first open, kept
     std::size_t m_bufferPos = 0;
     std::size_t m_bufferEnd = 0;
     bool m_sourceDrained = false;
