@@ -1,0 +1,67 @@
+#pragma once
+// The table of an area hex view: header row, address column and the words of
+// the rows on screen, drawn straight from the area's buffers so that a huge
+// area costs no more than a small one. It edits one word at a time in a
+// four-character cell editor.
+
+#include <QWidget>
+#include <cstdint>
+
+class QLineEdit;
+class QPainter;
+class HexViewGeometry;
+class TMyHexArea;
+
+class HexGridTable : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 15;
+    static constexpr int kLineWidth = 1;
+    static constexpr int kBorder = 1;
+    static constexpr int kAddressWidth = 50;
+
+    HexGridTable(TMyHexArea& area, HexViewGeometry& geometry, QWidget* parent = nullptr);
+
+    static int dataColumnWidth(int format);
+    static int gridWidth(int format);
+    // Fully visible data rows at the table's present height.
+    int fittingRows() const;
+
+    // The cell rectangle of a data or header cell (row 0 is the header,
+    // column 0 the address column).
+    QRect cellRect(int row, int column) const;
+
+    // The open cell editor, or nullptr.
+    QLineEdit* cellEditor() const;
+    void closeEditor();
+
+    static const QColor& gridColour();
+
+signals:
+    // The scroll position changed through the keyboard.
+    void positionChanged();
+    // Wheel turned by this many rows (positive: towards the end).
+    void wheelRows(int rows);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Feeds a key to the view's paging rules; true when it was used.
+    bool navigate(QKeyEvent* event);
+    void openEditor(QKeyEvent* firstKey);
+    void editorTextEdited(const QString& text);
+    bool cellAt(const QPoint& point, int& row, int& column) const;
+    void paintCell(QPainter& painter, int row, int column);
+
+    TMyHexArea& m_area;
+    HexViewGeometry& m_geometry;
+    QLineEdit* m_editor;
+    std::int64_t m_editedWord = -1;
+    bool m_forwarding = false;
+};

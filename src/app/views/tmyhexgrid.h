@@ -1,0 +1,50 @@
+#pragma once
+// The view of one memory area: a group box with the hex table and its own
+// scroll bar. The area's words and operations live in area(); the view
+// presents them and lets the operator page through and edit them.
+
+#include <QGroupBox>
+
+#include "image/areadisplay.h"
+#include "image/hexviewgeometry.h"
+#include "image/tmyhexarea.h"
+
+class QScrollBar;
+class HexGridTable;
+
+class TMyHexGrid : public QGroupBox, public AreaDisplay {
+    Q_OBJECT
+public:
+    explicit TMyHexGrid(QWidget* parent = nullptr);
+    ~TMyHexGrid() override;
+
+    TMyHexArea& area() { return m_area; }
+    const HexViewGeometry& geometry() const { return m_geometry; }
+
+    int prScrFormat() const { return m_geometry.format(); }
+    // Eight (0) or sixteen (1) words per row; keeps the first shown word.
+    void setPrScrFormat(int format);
+
+    void myRefresh();
+    void myRepaint();
+
+    HexGridTable* table() const { return m_table; }
+    QScrollBar* scrollBar() const { return m_scroll; }
+
+    WordWindow areaVisibleWords() const override { return m_geometry.visibleWords(); }
+    void areaRefresh() override { myRefresh(); }
+    void areaRepaint() override { myRepaint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeChildren();
+    void syncScrollBar();
+    void scrolled(int position);
+
+    TMyHexArea m_area;
+    HexViewGeometry m_geometry;
+    HexGridTable* m_table;
+    QScrollBar* m_scroll;
+};
