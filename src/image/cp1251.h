@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace cp1251 {
 
@@ -80,21 +81,17 @@ std::string fromFsPath(const std::filesystem::path& path);
 
 namespace detail {
 template <std::size_t N>
-struct Utf8Source {
-    char text[N]{};
-    constexpr Utf8Source(const char (&s)[N]) {
-        for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
-    }
+struct ConvertedLiteral {
+    char bytes[N + 1]{};
+    std::size_t size = 0;
 };
 
-template <Utf8Source S>
+template <char... Utf8>
 struct Converted {
     static constexpr auto make() {
-        struct Result {
-            char bytes[sizeof(S.text)]{};
-            std::size_t size = 0;
-        } r;
-        const std::string_view in(S.text, sizeof(S.text) - 1);
+        constexpr char source[] = {Utf8..., '\0'};
+        const std::string_view in(source, sizeof...(Utf8));
+        ConvertedLiteral<sizeof...(Utf8)> r;
         std::size_t pos = 0;
         while (pos < in.size()) {
             const long cp = decodeUtf8(in, pos);
@@ -111,9 +108,19 @@ struct Converted {
 }  // namespace cp1251
 
 // "Ошибка"_w is the Windows-1251 form of a UTF-8 source literal, converted at
-// compile time, so that the program's Russian texts can stay readable in the
+// compile time, so that the program's Russian texts stay readable in the
 // source while the core handles exactly the bytes that are stored in files.
-template <cp1251::detail::Utf8Source S>
+// The view points at static storage and never dangles. The character-pack
+// form of the operator is a GNU extension that GCC and Clang share; the
+// standard class-type form crashes Clang 14 inside declarations.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename Char, Char... Utf8>
 constexpr std::string_view operator""_w() {
-    return {cp1251::detail::Converted<S>::value.bytes, cp1251::detail::Converted<S>::value.size};
+    static_assert(std::is_same_v<Char, char>, "_w takes plain narrow literals");
+    return {cp1251::detail::Converted<Utf8...>::value.bytes, cp1251::detail::Converted<Utf8...>::value.size};
 }
+#pragma GCC diagnostic pop
