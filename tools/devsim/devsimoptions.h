@@ -1,0 +1,32 @@
+#pragma once
+// Command-line options of the simulated programmer device: where its chip
+// memory lives, and the faults it can be told to show so that the host's
+// error paths can be tried without a broken device at hand.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct DevSimOptions {
+    std::string linkPath;    // symlink made to the pseudo-terminal; none when empty
+    std::string memoryPath;  // Intel HEX file of the chip memory; in memory only when empty
+    std::string version = "0105";
+    // Frame and answer counts start at 1; 0 switches a fault off.
+    unsigned requestSeEvery = 0;   // answer every Nth frame with "RequestSE" unprocessed
+    unsigned silenceEvery = 0;     // answer every Nth frame with nothing at all
+    unsigned badChecksumEvery = 0; // spoil the checksum of every Nth answer
+    unsigned closeAfter = 0;       // close the line when the Nth frame arrives
+    std::string garbage;           // raw bytes put before every answer
+    std::optional<std::uint32_t> errorWriteAt;  // word address that fails to program
+    std::optional<std::uint32_t> errorReadAt;   // word address that fails to read
+    bool errorChip = false;        // functions end with "ErrorChip"
+    unsigned functionMs = 0;       // how long a function runs before "YesCommand"
+    bool lineTime = true;          // answer no faster than 19200 baud carries the bytes
+};
+
+// args excludes the program name. On failure error names the bad option.
+std::optional<DevSimOptions> parseDevSimOptions(const std::vector<std::string>& args, std::string& error);
+
+// The text of --help.
+std::string devSimUsage();
