@@ -68,6 +68,7 @@ const ReadCase kReadCases[] = {
     {"odd address widened", ":03000100220C0EC0\r\n", TFormatData::fdWord, {"00000022FF0E0C"}, 0},
     {"ends after address record", ":020000040030CA\r\n", TFormatData::fdWord, {}, 7},
     {"blank line", ":02400E00FF3F72\r\n\r\n" + kEof, TFormatData::fdWord, {"0020073FFF"}, 7},
+    {"file cut inside a line", ":02400E00FF3F72\r\n:02400E00FF", TFormatData::fdWord, {"0020073FFF"}, 7},
     {"binary garbage", std::string("\x00\xFF\x3A\x01\n\x1A", 6), TFormatData::fdWord, {}, 7},
     {"address beyond six digits", ":020000040100F9\r\n:0100000000FF\r\n", TFormatData::fdByte, {}, 7},
     {"last word past six digits", ":0200000400FFFB\r\n:04FFFE0001020304F7\r\n", TFormatData::fdByte, {}, 7},
