@@ -109,11 +109,7 @@ void HexGridTable::paintCell(QPainter& painter, int row, int column) {
             if (first < m_geometry.wordCount()) text = hexText(static_cast<std::uint32_t>(m_area.start() + first), 6);
         }
         painter.setPen(Qt::black);
-        QFont bold = font();
-        bold.setBold(true);
-        painter.setFont(bold);
         painter.drawText(textAt, text);
-        painter.setFont(font());
         return;
     }
     const bool focused = row == m_geometry.currentRow() && column == m_geometry.currentColumn() &&
@@ -140,8 +136,15 @@ void HexGridTable::paintEvent(QPaintEvent*) {
     if (usedHeight < height() - kBorder)
         painter.fillRect(QRect(kBorder, usedHeight, width() - 2 * kBorder, height() - kBorder - usedHeight),
                          gridColour());
-    for (int row = 0; row <= rows; ++row)
-        for (int column = 0; column <= columns; ++column) paintCell(painter, row, column);
+    // Fixed cells first, so that the font changes once per paint.
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    for (int column = 0; column <= columns; ++column) paintCell(painter, 0, column);
+    for (int row = 1; row <= rows; ++row) paintCell(painter, row, 0);
+    painter.setFont(font());
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= columns; ++column) paintCell(painter, row, column);
     painter.setPen(Qt::darkGray);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
