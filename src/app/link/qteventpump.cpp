@@ -1,0 +1,5 @@
+#include "app/link/qteventpump.h"
+
+#include <QCoreApplication>
+
+void QtEventPump::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

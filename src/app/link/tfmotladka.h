@@ -1,0 +1,44 @@
+#pragma once
+// The debug window: the traffic with the device, one line per frame, at
+// level 1 (raw bytes) or level 2 (function code and data). Opening it turns
+// logging on at level 1, closing it turns logging off; it is hidden, not
+// destroyed, so its lines are there again when it reopens.
+
+#include <QWidget>
+
+#include "link/linkflags.h"
+#include "link/linklogsink.h"
+
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+
+class TFmOtladka : public QWidget, public LinkLogSink {
+    Q_OBJECT
+public:
+    explicit TFmOtladka(LinkFlags& flags, QWidget* parent = nullptr);
+
+    // Shows the window and starts again at level 1, whatever was chosen
+    // before.
+    void ShowDebugWindow();
+
+    void addLine(std::string_view line) override;
+
+    QPushButton* Button1 = nullptr;      // "Очистить"
+    QComboBox* ComboBox1 = nullptr;      // "Уровень 1", "Уровень 2"
+    QPlainTextEdit* RichEdit1 = nullptr;
+
+signals:
+    // The main window checks its menu item and holds its tool button down
+    // while the window is shown.
+    void shownChanged(bool shown);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Button1Click();
+    void ComboBox1Change(int index);
+
+    LinkFlags& m_flags;
+};
