@@ -1,0 +1,80 @@
+#include "app/config/tablerow.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QStandardItemModel>
+
+TableRow::TableRow(QWidget* parent)
+    : QWidget(parent), m_sections(new QStandardItemModel(0, 2, this)), m_header(new QHeaderView(Qt::Horizontal, this)) {
+    setFixedHeight(kRowHeight);
+    m_sections->setHeaderData(0, Qt::Horizontal, QString());
+    m_sections->setHeaderData(1, Qt::Horizontal, QString());
+    m_header->setModel(m_sections);
+    m_header->setSectionsClickable(true);
+    m_header->setHighlightSections(false);
+    m_header->setAttribute(Qt::WA_Hover);
+    m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_header->setMinimumSectionSize(0);
+    m_header->setSectionResizeMode(0, QHeaderView::Interactive);
+    m_header->setStretchLastSection(true);
+    m_header->resizeSection(0, kInitialCaptionWidth);
+    m_header->setGeometry(0, 0, width(), kStripHeight);
+    connect(m_header, &QHeaderView::sectionClicked, this, [this](int) { showEditor(); });
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int section, int, int newSize) {
+        layOut();
+        if (section == 0) emit sectionResize(section, newSize);
+    });
+}
+
+QString TableRow::prCaption() const { return m_sections->headerData(0, Qt::Horizontal).toString(); }
+
+void TableRow::setPrCaption(const QString& caption) { m_sections->setHeaderData(0, Qt::Horizontal, caption); }
+
+int TableRow::prHCWidth() const { return m_header->sectionSize(0); }
+
+void TableRow::setPrHCWidth(int width) {
+    m_header->resizeSection(0, std::max(width, 0));
+    layOut();
+}
+
+QString TableRow::valueText() const { return m_sections->headerData(1, Qt::Horizontal).toString(); }
+
+void TableRow::setValueText(const QString& text) { m_sections->setHeaderData(1, Qt::Horizontal, text); }
+
+void TableRow::setEditor(QWidget* editor) {
+    m_editor = editor;
+    m_editor->setParent(this);
+    m_editor->hide();
+    m_editor->installEventFilter(this);
+    layOut();
+}
+
+void TableRow::showEditor() {
+    if (m_editor == nullptr) return;
+    layOut();
+    m_editor->show();
+    m_editor->raise();
+    m_editor->setFocus(Qt::MouseFocusReason);
+}
+
+void TableRow::layOut() {
+    m_header->setGeometry(0, 0, width(), kStripHeight);
+    if (m_editor == nullptr) return;
+    const int caption = prHCWidth();
+    const int value = std::max(width() - caption, 0);
+    m_editor->setGeometry(caption + 1, 0, value < 2 ? 0 : value - 1, kStripHeight);
+}
+
+void TableRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+bool TableRow::eventFilter(QObject* watched, QEvent* event) {
+    // A drop-down list takes the focus for a moment; that is no leaving.
+    if (watched == m_editor && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        m_editor->hide();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// One row of the configuration grid: a header strip with a caption section
+// and a value section, and an in-place editor that lies over the value
+// section while the operator edits. The word and field rows differ only in
+// their editor.
+
+#include <QWidget>
+
+class QHeaderView;
+class QStandardItemModel;
+
+class TableRow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 24;
+    static constexpr int kStripHeight = 23;
+    static constexpr int kInitialCaptionWidth = 100;
+
+    QString prCaption() const;
+    void setPrCaption(const QString& caption);
+    // Width of the caption section in pixels; the value section takes the rest.
+    int prHCWidth() const;
+    void setPrHCWidth(int width);
+
+    QString valueText() const;
+    QHeaderView* header() const { return m_header; }
+    QWidget* inPlaceEditor() const { return m_editor; }
+    // What a click on the strip does: the editor appears and takes the focus.
+    void showEditor();
+
+signals:
+    // The operator resized a section (0 caption, 1 value), after the row has
+    // laid itself out again.
+    void sectionResize(int section, int width);
+
+protected:
+    explicit TableRow(QWidget* parent);
+    // The editor becomes a child of the row, hidden until the strip is clicked.
+    void setEditor(QWidget* editor);
+    void setValueText(const QString& text);
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layOut();
+
+    QStandardItemModel* m_sections;
+    QHeaderView* m_header;
+    QWidget* m_editor = nullptr;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// The field row of the configuration grid: the field name as caption and the
+// option its word matches, chosen from a drop-down list of the field's
+// options.
+
+#include <cstdint>
+
+#include "app/config/tablerow.h"
+
+class QComboBox;
+class ConfigField;
+
+class TTableComboBox : public TableRow {
+    Q_OBJECT
+public:
+    explicit TTableComboBox(QWidget* parent = nullptr);
+
+    // Shows the field: its name, options and selected option.
+    void present(const ConfigField& field);
+
+    QStringList prItems() const;
+    bool prActive() const;
+    // Read-only (the default) lists allow choosing only; otherwise the text
+    // can be typed as well.
+    bool prReadOnly() const { return m_readOnly; }
+    void setPrReadOnly(bool readOnly);
+
+    QComboBox* comboBox() const { return m_combo; }
+
+signals:
+    // The operator chose another option (index into prItems).
+    void itemsChange(int option);
+
+private:
+    void chosen(int option);
+
+    QComboBox* m_combo;
+    bool m_readOnly = true;
+};
