@@ -189,7 +189,10 @@ LinkAnswer DeviceLink::WaitAnswer(int timeoutMs) {
         m_pump.processEvents();
         // The answer timer acts where the interface handles its events.
         if (m_clock.nowMs() >= deadline) m_flags.AnswerTimeoutFlag = 1;
-        LinkAnswer answer = ReadAnswer();
+        // A flag raised by now would drop whatever this round reads, so the
+        // round is not waited out: a cancel click acts within one round.
+        LinkAnswer answer;
+        if (m_flags.LinkAbortFlag == 0 && m_flags.AnswerTimeoutFlag == 0) answer = ReadAnswer();
         if (m_flags.LinkAbortFlag != 0) return {{}, {}, kReceiveUserAbort};
         if (m_flags.AnswerTimeoutFlag != 0) return {{}, {}, kReceiveNothing};
         if (answer.result >= kReceiveFailure) {
