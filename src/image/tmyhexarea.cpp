@@ -1,5 +1,7 @@
 #include "image/tmyhexarea.h"
 
+#include <optional>
+
 #include "image/areadisplay.h"
 #include "image/cp1251.h"
 
@@ -145,11 +147,13 @@ bool TMyHexArea::myVerifTest(std::string_view text, bool& equal, bool& allInside
 
 bool TMyHexArea::myAcceptData() {
     setError(kNoError);
-    const std::int32_t n = m_image.count();
-    if (m_reference.count() != n) return fail(kUnexpected);
+    const std::int32_t held = m_image.count();
     const std::uint16_t* image = m_image.data();
-    for (std::int32_t k = 0; k < n; ++k)
-        if (!m_reference.myPutWord(k, image[k])) return fail(kUnexpected);
+    for (std::int32_t k = 0; k < m_size; ++k) {
+        // A buffer left short by a failed BIN load reports its own error.
+        const std::optional<std::uint16_t> word = k < held ? std::optional<std::uint16_t>(image[k]) : m_image.myGetWord(k);
+        if (!word || !m_reference.myPutWord(k, *word)) return fail(kUnexpected);
+    }
     myRepaint();
     return true;
 }

@@ -23,7 +23,9 @@ TableRow::TableRow(QWidget* parent)
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int) { showEditor(); });
     connect(m_header, &QHeaderView::sectionResized, this, [this](int section, int, int newSize) {
         layOut();
-        if (section == 0) emit sectionResize(section, newSize);
+        // The value section follows the row's width; only the operator's own
+        // resizing of the caption is news for the other rows.
+        if (section == 0 && !m_settingWidth) emit sectionResize(section, newSize);
     });
 }
 
@@ -34,7 +36,9 @@ void TableRow::setPrCaption(const QString& caption) { m_sections->setHeaderData(
 int TableRow::prHCWidth() const { return m_header->sectionSize(0); }
 
 void TableRow::setPrHCWidth(int width) {
+    m_settingWidth = true;
     m_header->resizeSection(0, std::max(width, 0));
+    m_settingWidth = false;
     layOut();
 }
 

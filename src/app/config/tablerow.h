@@ -47,4 +47,5 @@ private:
     QStandardItemModel* m_sections;
     QHeaderView* m_header;
     QWidget* m_editor = nullptr;
+    bool m_settingWidth = false;
 };

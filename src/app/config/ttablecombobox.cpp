@@ -9,6 +9,8 @@
 TTableComboBox::TTableComboBox(QWidget* parent) : TableRow(parent), m_combo(new QComboBox) {
     m_combo->setFrame(false);
     m_combo->setEditable(false);
+    // Typed text never becomes an option of its own.
+    m_combo->setInsertPolicy(QComboBox::NoInsert);
     setEditor(m_combo);
     connect(m_combo, &QComboBox::activated, this, &TTableComboBox::chosen);
 }
