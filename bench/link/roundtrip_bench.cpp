@@ -9,8 +9,8 @@
 
 namespace {
 
-void roundTrips(benchmark::State& state, LineKind kind) {
-    auto line = makeDeviceLine(kind, {"--no-line-time"});
+void roundTrips(benchmark::State& state, const LineMaker& maker) {
+    auto line = maker.make({"--no-line-time"});
     if (!line) {
         state.SkipWithError("no device line");
         return;
@@ -34,8 +34,8 @@ void roundTrips(benchmark::State& state, LineKind kind) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_RoundTripDevsimPty(benchmark::State& state) { roundTrips(state, LineKind::kPty); }
-void BM_RoundTripInProcess(benchmark::State& state) { roundTrips(state, LineKind::kInProcess); }
+void BM_RoundTripDevsimPty(benchmark::State& state) { roundTrips(state, kDevsimPtyLine); }
+void BM_RoundTripInProcess(benchmark::State& state) { roundTrips(state, kInProcessLine); }
 
 BENCHMARK(BM_RoundTripDevsimPty)->Arg(0)->Arg(64)->UseRealTime();
 BENCHMARK(BM_RoundTripInProcess)->Arg(0)->Arg(64);

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "childprocess.h"
 #include "devicesimulator.h"
 #include "fakelineport.h"
 #include "link/steadylinkclock.h"
 #include "posixserialport.h"
 
 namespace {
+
+std::vector<std::string> devsimCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> all{BRISEL_DEVSIM_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
 
 class InProcessLine : public DeviceLine {
 public:
@@ -35,13 +40,11 @@ private:
 
 class PtyLine : public DeviceLine {
 public:
-    explicit PtyLine(const std::vector<std::string>& args) : m_process(commandLine(args), ChildProcess::Stream::kStdout) {}
+    explicit PtyLine(const std::vector<std::string>& args) : m_process(args) {}
     bool open() {
-        if (!m_process.started()) return false;
-        const std::string path = m_process.lineContaining("");
         std::string error;
-        if (path.empty() || !m_port.open(path, error)) {
-            ADD_FAILURE() << "devsim gave no usable terminal: " << path << " " << error;
+        if (m_process.slavePath().empty() || !m_port.open(m_process.slavePath(), error)) {
+            ADD_FAILURE() << "devsim gave no usable terminal: " << m_process.slavePath() << " " << error;
             return false;
         }
         return true;
@@ -50,24 +53,12 @@ public:
     LinkClock& clock() override { return m_clock; }
 
 private:
-    static std::vector<std::string> commandLine(const std::vector<std::string>& args) {
-        std::vector<std::string> all{BRISEL_DEVSIM_PATH};
-        all.insert(all.end(), args.begin(), args.end());
-        return all;
-    }
-    ChildProcess m_process;
+    DevsimProcess m_process;
     PosixSerialPort m_port;
     SteadyLinkClock m_clock;
 };
 
-}  // namespace
-
-std::unique_ptr<DeviceLine> makeDeviceLine(LineKind kind, const std::vector<std::string>& args) {
-    if (kind == LineKind::kPty) {
-        auto line = std::make_unique<PtyLine>(args);
-        if (!line->open()) return nullptr;
-        return line;
-    }
+std::unique_ptr<DeviceLine> makeInProcessLine(const std::vector<std::string>& args) {
     std::string error;
     const auto options = parseDevSimOptions(args, error);
     if (!options) {
@@ -75,4 +66,20 @@ std::unique_ptr<DeviceLine> makeDeviceLine(LineKind kind, const std::vector<std:
         return nullptr;
     }
     return std::make_unique<InProcessLine>(*options);
+}
+
+std::unique_ptr<DeviceLine> makePtyLine(const std::vector<std::string>& args) {
+    auto line = std::make_unique<PtyLine>(args);
+    if (!line->open()) return nullptr;
+    return line;
+}
+
+}  // namespace
+
+const LineMaker kInProcessLine{"InProcess", makeInProcessLine, false};
+const LineMaker kDevsimPtyLine{"DevsimOverPty", makePtyLine, true};
+
+DevsimProcess::DevsimProcess(const std::vector<std::string>& args)
+    : m_process(devsimCommand(args), ChildProcess::Stream::kStdout) {
+    if (m_process.started()) m_path = m_process.lineContaining("");
 }

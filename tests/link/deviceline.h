@@ -1,12 +1,14 @@
 #pragma once
-// The two lines the shared device suite runs over: the device simulator in
-// this process behind a port in simulated time, and the devsim program on a
-// pseudo-terminal behind the POSIX serial port in real time.
+// The lines the shared device suite runs over: the device simulator in this
+// process behind a port in simulated time, and the devsim program on a
+// pseudo-terminal behind a real serial port (POSIX here, Qt in the Qt
+// tests) in real time.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "childprocess.h"
 #include "link/linkclock.h"
 #include "link/serialport.h"
 
@@ -17,8 +19,25 @@ public:
     virtual LinkClock& clock() = 0;
 };
 
-enum class LineKind { kInProcess, kPty };
+// One kind of line; make gives null (with a failed test) when the line
+// cannot be set up. args are devsim's options.
+struct LineMaker {
+    const char* name;
+    std::unique_ptr<DeviceLine> (*make)(const std::vector<std::string>& args);
+    bool realTime;  // a five-second wait costs five real seconds
+};
 
-// args are devsim's options; null (with a failed test) when the line cannot
-// be set up.
-std::unique_ptr<DeviceLine> makeDeviceLine(LineKind kind, const std::vector<std::string>& args);
+extern const LineMaker kInProcessLine;
+extern const LineMaker kDevsimPtyLine;
+
+// The devsim program, started with args; slavePath() is its terminal, empty
+// when it did not start.
+class DevsimProcess {
+public:
+    explicit DevsimProcess(const std::vector<std::string>& args);
+    const std::string& slavePath() const { return m_path; }
+
+private:
+    ChildProcess m_process;
+    std::string m_path;
+};
