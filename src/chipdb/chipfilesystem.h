@@ -18,10 +18,19 @@ public:
     virtual std::ptrdiff_t read(std::span<std::uint8_t> into) = 0;
     // Size of the file in bytes, or -1 on a failure.
     virtual std::int64_t size() = 0;
-    // Moves the read position to `offset` bytes from the start.
-    virtual bool seek(std::uint64_t offset) = 0;
+    // As read(), from `offset` bytes after the start, without moving the
+    // position read() goes on from.
+    virtual std::ptrdiff_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
     // Writes may be buffered until flush().
     virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+    struct Piece {
+        std::uint64_t offset = 0;  // bytes from the start of the source
+        std::uint64_t size = 0;    // bytes
+    };
+    // Appends the pieces of `source` in order, as readAt() and write() would;
+    // returns the bytes appended (fewer when the source ends early) or -1.
+    // The platform's files copy without a detour through a buffer.
+    virtual std::int64_t copyFrom(ChipFile& source, std::span<const Piece> pieces);
     // Hands buffered bytes to the operating system.
     virtual bool flush() = 0;
     // Makes the file's content durable on the disk (fsync).

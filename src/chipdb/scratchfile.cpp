@@ -20,6 +20,13 @@ bool ScratchFile::write(std::span<const std::uint8_t> bytes) {
     return false;
 }
 
+std::int64_t ScratchFile::copyFrom(ChipFile& source, std::span<const ChipFile::Piece> pieces) {
+    if (!m_file) return -1;
+    const std::int64_t done = m_file->copyFrom(source, pieces);
+    if (done < 0) discard();
+    return done;
+}
+
 bool ScratchFile::commit() {
     if (!m_file) return false;
     // Only a file whose bytes are on the disk may take the target's place;

@@ -19,6 +19,8 @@ public:
 
     bool create();
     bool write(std::span<const std::uint8_t> bytes);
+    // As ChipFile::copyFrom; a failure discards the scratch file.
+    std::int64_t copyFrom(ChipFile& source, std::span<const ChipFile::Piece> pieces);
     // Flush, sync, close, then replace the target.
     bool commit();
     // Closes and removes the scratch file; the target stays as it was.

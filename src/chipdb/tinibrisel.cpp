@@ -193,8 +193,9 @@ void TIniBrisel::myChipDown(std::string_view group, std::string_view chip) {
 }
 
 // One pass indexes the first record of every pair; then each listed chip's
-// record is fetched by its offset. The file that comes out is the one a
-// search from the start per listed chip would give, in linear time.
+// record is copied by its offset, records that follow each other in the old
+// file in one piece. The file that comes out is the one a search from the
+// start per listed chip would give, in linear time.
 bool TIniBrisel::mySaveBase() {
     ScratchFile scratch(m_fileSystem, scratchPath(), cp1251::toFsPath(m_basePath));
     if (!createScratch(scratch)) return false;
@@ -202,36 +203,54 @@ bool TIniBrisel::mySaveBase() {
     if (!m_groups.empty()) {
         const auto file = openBase();
         if (!file) return false;
-        std::unordered_map<std::string, std::uint64_t> firstOf;
-        bool anyRecord = false;
-        const ScanStatus status = scanKeys(*file, [&](const ChipRecord::KeyView& key, std::uint64_t index) {
-            anyRecord = true;
-            firstOf.try_emplace(pairKey(key.group, key.chip), index);
-            return true;
-        });
-        // A search for a pair that is not indexed would have run into the
-        // damaged tail, or found no record at all.
-        const bool missingFails = status != ScanStatus::kDone || !anyRecord;
-        const auto bytes = std::make_unique<ChipRecord::Bytes>();
-        for (const Group& group : m_groups) {
-            for (const std::string& chip : group.chips) {
-                const auto it = firstOf.find(pairKey(group.name, chip));
-                if (it == firstOf.end() && !missingFails) continue;
-                if (it == firstOf.end() || !readRecordAt(*file, it->second, *bytes)) {
-                    file->close();
-                    failRead();
-                    return false;
-                }
-                if (!scratch.write(*bytes)) {
-                    file->close();
-                    failDisk();
-                    return false;
-                }
-            }
-        }
+        const bool copied = copyListed(*file, scratch);
         file->close();
+        if (!copied) return false;
     }
     return commitScratch(scratch);
+}
+
+bool TIniBrisel::copyListed(ChipFile& file, ScratchFile& scratch) {
+    std::unordered_map<std::string, std::uint64_t> firstOf;
+    bool anyRecord = false;
+    const ScanStatus status = scanKeys(file, [&](const ChipRecord::KeyView& key, std::uint64_t index) {
+        anyRecord = true;
+        firstOf.try_emplace(pairKey(key.group, key.chip), index);
+        return true;
+    });
+    // A search for a pair that is not indexed would have run into the
+    // damaged tail, or found no record at all.
+    const bool missingFails = status != ScanStatus::kDone || !anyRecord;
+
+    // Records that follow each other in the old file go as one piece.
+    std::vector<ChipFile::Piece> pieces;
+    std::uint64_t total = 0;  // bytes
+    for (const Group& group : m_groups) {
+        for (const std::string& chip : group.chips) {
+            const auto it = firstOf.find(pairKey(group.name, chip));
+            if (it == firstOf.end()) {
+                if (!missingFails) continue;
+                failRead();
+                return false;
+            }
+            const std::uint64_t offset = it->second * kRecord;
+            if (!pieces.empty() && pieces.back().offset + pieces.back().size == offset)
+                pieces.back().size += kRecord;
+            else
+                pieces.push_back({offset, kRecord});
+            total += kRecord;
+        }
+    }
+    const std::int64_t copied = scratch.copyFrom(file, pieces);
+    if (copied < 0) {
+        failDisk();
+        return false;
+    }
+    if (static_cast<std::uint64_t>(copied) != total) {
+        failRead();  // the file shrank since it was indexed
+        return false;
+    }
+    return true;
 }
 
 bool TIniBrisel::myListGroups(std::vector<std::string>& list) {
@@ -278,7 +297,7 @@ TIniBrisel::ScanStatus TIniBrisel::scanKeys(ChipFile& file, Visit&& visit) {
     const auto whole = static_cast<std::uint64_t>(size) / kRecord;
     std::array<std::uint8_t, ChipRecord::kKeySize> key{};
     for (std::uint64_t index = 0; index < whole; ++index) {
-        if (!file.seek(index * kRecord) || file.read(key) != static_cast<std::ptrdiff_t>(key.size()))
+        if (file.readAt(index * kRecord, key) != static_cast<std::ptrdiff_t>(key.size()))
             return ScanStatus::kReadFailed;
         if (!visit(ChipRecord::keyOf(key), index)) return ScanStatus::kStopped;
     }
@@ -286,7 +305,7 @@ TIniBrisel::ScanStatus TIniBrisel::scanKeys(ChipFile& file, Visit&& visit) {
 }
 
 bool TIniBrisel::readRecordAt(ChipFile& file, std::uint64_t index, ChipRecord::Bytes& bytes) {
-    return file.seek(index * kRecord) && file.read(bytes) == static_cast<std::ptrdiff_t>(kRecord);
+    return file.readAt(index * kRecord, bytes) == static_cast<std::ptrdiff_t>(kRecord);
 }
 
 template <class Edit>

@@ -110,6 +110,9 @@ private:
     template <class Visit>
     ScanStatus scanKeys(ChipFile& file, Visit&& visit);
     bool readRecordAt(ChipFile& file, std::uint64_t index, ChipRecord::Bytes& bytes);
+    // The body of mySaveBase: the first record of each listed pair, in list
+    // order, from the database file into the scratch file.
+    bool copyListed(ChipFile& file, ScratchFile& scratch);
 
     // Copies the database through the scratch file, handing each record to
     // `edit` first, then appends `extra` when given.

@@ -73,9 +73,14 @@ private:
         File(FailingFileSystem& owner, std::unique_ptr<ChipFile> real) : m_owner(owner), m_real(std::move(real)) {}
         std::ptrdiff_t read(std::span<std::uint8_t> into) override { return m_real->read(into); }
         std::int64_t size() override { return m_real->size(); }
-        bool seek(std::uint64_t offset) override { return m_real->seek(offset); }
+        std::ptrdiff_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+            return m_real->readAt(offset, into);
+        }
         bool write(std::span<const std::uint8_t> bytes) override {
             return !m_owner.take(Step::kWrite) && m_real->write(bytes);
+        }
+        std::int64_t copyFrom(ChipFile& source, std::span<const Piece> pieces) override {
+            return m_owner.take(Step::kWrite) ? -1 : m_real->copyFrom(source, pieces);
         }
         bool flush() override { return !m_owner.take(Step::kFlush) && m_real->flush(); }
         bool sync() override { return !m_owner.take(Step::kSync) && m_real->sync(); }
@@ -95,13 +100,15 @@ private:
 TEST(ScratchFailureTest, EveryFailingStepLeavesTheDatabaseWholeAndNoScratch) {
     struct Operation {
         const char* name;
+        int writesFirst;  // writes that succeed before the failing one: some data is already out
         std::function<bool(TIniBrisel&)> run;
     };
     const Operation operations[] = {
-        {"add", [](TIniBrisel& db) { return db.myAddChip(makeChip("N", "new")) == TIniBrisel::Outcome::kTrue; }},
-        {"modify",
+        {"add", 2, [](TIniBrisel& db) { return db.myAddChip(makeChip("N", "new")) == TIniBrisel::Outcome::kTrue; }},
+        {"modify", 1,
          [](TIniBrisel& db) { return db.myModifyChip("A", "y", makeChip("A", "y", 77)) == TIniBrisel::Outcome::kTrue; }},
-        {"save",
+        // The save copies all records in one go.
+        {"save", 0,
          [](TIniBrisel& db) {
              db.myGroupDown("A");
              return db.mySaveBase();
@@ -120,6 +127,7 @@ TEST(ScratchFailureTest, EveryFailingStepLeavesTheDatabaseWholeAndNoScratch) {
             TIniBrisel db(fs);
             ASSERT_TRUE(db.myLoadBase((dir / "DataChip.cfg").string()));
             fs.failAt = step;
+            fs.writesBeforeFailure = op.writesFirst;
             EXPECT_FALSE(op.run(db));
             EXPECT_EQ(readFile(dir / "DataChip.cfg"), original);
             EXPECT_FALSE(std::filesystem::exists(dir / "temp.ini"));
