@@ -1,0 +1,213 @@
+#include "optionfield.h"
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+#include <string_view>
+
+#include "image/hextext.h"
+
+std::string OptionField::pattern(const FieldOption& option) const {
+    std::string out(16, 'X');
+    for (int bit = 0; bit < 16; ++bit) {
+        if (bits >> bit & 1) out[static_cast<std::size_t>(15 - bit)] = (option.value >> bit & 1) ? '1' : '0';
+    }
+    return out;
+}
+
+namespace {
+
+using Tokens = std::vector<std::string>;
+
+// "_OSCS_ON_1H" in register CONFIG1H -> OSCS, ON: the underscores and the
+// PIC18 register suffix carry nothing for the reader.
+Tokens nameTokens(std::string_view name, std::string_view registerName) {
+    Tokens tokens;
+    std::size_t pos = 0;
+    while (pos < name.size()) {
+        const std::size_t end = std::min(name.find('_', pos), name.size());
+        if (end > pos) tokens.emplace_back(name.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    const std::string_view suffix = registerName.starts_with("CONFIG") ? registerName.substr(6) : std::string_view{};
+    const bool byteSuffix = suffix.size() == 2 && (suffix[1] == 'L' || suffix[1] == 'H');
+    if (byteSuffix && tokens.size() > 1 && tokens.back() == suffix) tokens.pop_back();
+    return tokens;
+}
+
+std::string join(Tokens::const_iterator first, Tokens::const_iterator last, std::string_view separator) {
+    std::string out;
+    for (auto it = first; it != last; ++it) {
+        if (!out.empty()) out += separator;
+        out += *it;
+    }
+    return out;
+}
+
+struct NamedOption {
+    const HeaderOption* header;
+    Tokens tokens;
+    std::string valueName;  // the tokens that are not the field name
+};
+
+// The field name is what the option names share: the leading tokens
+// (FOSC_LP, FOSC_XT -> FOSC) or else the trailing ones (LP_OSC, XT_OSC ->
+// OSC). The rest of each name tells the option.
+std::string nameField(std::vector<NamedOption>& options) {
+    const Tokens& first = options.front().tokens;
+    std::size_t prefix = first.size();
+    std::size_t suffix = first.size();
+    for (const NamedOption& o : options) {
+        const auto p = std::mismatch(first.begin(), first.end(), o.tokens.begin(), o.tokens.end());
+        prefix = std::min(prefix, static_cast<std::size_t>(p.first - first.begin()));
+        const auto s = std::mismatch(first.rbegin(), first.rend(), o.tokens.rbegin(), o.tokens.rend());
+        suffix = std::min(suffix, static_cast<std::size_t>(s.first - first.rbegin()));
+    }
+    // A lone option, or names of which one is the other's start, would leave
+    // an option without a name of its own: keep its last token for it.
+    const auto fits = [&](std::size_t shared) {
+        return std::all_of(options.begin(), options.end(), [&](const NamedOption& o) { return o.tokens.size() > shared; });
+    };
+    while (prefix > 0 && !fits(prefix)) --prefix;
+    while (suffix > 0 && !fits(suffix)) --suffix;
+    std::string name;
+    if (prefix > 0) {
+        name = join(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(prefix), "_");
+        for (NamedOption& o : options)
+            o.valueName = join(o.tokens.begin() + static_cast<std::ptrdiff_t>(prefix), o.tokens.end(), " ");
+    } else if (suffix > 0) {
+        name = join(first.end() - static_cast<std::ptrdiff_t>(suffix), first.end(), "_");
+        for (NamedOption& o : options)
+            o.valueName = join(o.tokens.begin(), o.tokens.end() - static_cast<std::ptrdiff_t>(suffix), " ");
+    } else {
+        name = first.empty() ? std::string("CONFIG") : first.front();
+        for (NamedOption& o : options) o.valueName = join(o.tokens.begin(), o.tokens.end(), " ");
+    }
+    if (name.size() > kMaxFieldNameLength) name.resize(kMaxFieldNameLength);
+    return name;
+}
+
+std::string cut(std::string_view text, std::size_t length) {
+    return TrimSpaces(text.substr(0, std::min(length, text.size())));
+}
+
+// The header's comment where the options stay apart within the room the
+// line leaves; else the option's own name before the comment; else its name
+// alone; else a running number.
+void nameOptions(OptionField& field, const std::vector<NamedOption>& options) {
+    const std::size_t room = kNameAndTextLength - field.name.size();
+    const auto textAt = [&](const NamedOption& o, int level) -> std::string {
+        const std::string& comment = o.header->comment;
+        switch (level) {
+            case 0: return comment.empty() ? o.valueName : comment;
+            case 1: return comment.empty() ? o.valueName : o.valueName + ": " + comment;
+            default: return o.valueName;
+        }
+    };
+    for (int level = 0; level < 3; ++level) {
+        std::set<std::string> seen;
+        bool distinct = true;
+        for (std::size_t k = 0; k < options.size() && distinct; ++k) {
+            const std::string text = cut(textAt(options[k], level), room);
+            distinct = !text.empty() && seen.insert(text).second;
+            field.options[k].text = text;
+        }
+        if (distinct) return;
+    }
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        const std::string number = " " + std::to_string(k + 1);
+        field.options[k].text = cut(textAt(options[k], 0), room - number.size()) + number;
+    }
+}
+
+std::uint16_t clearedBits(const HeaderOption& option, std::uint16_t mask) {
+    return static_cast<std::uint16_t>(mask & ~option.value);
+}
+
+// An old header lists every option of a register in one run: options that
+// clear a common bit belong to one field, and an option that clears none
+// (the all-ones default such as _CP_OFF) joins the field whose names begin
+// as its own.
+std::vector<std::vector<HeaderOption>> splitByBits(const std::vector<HeaderOption>& all, std::uint16_t mask,
+                                                   std::string_view registerName) {
+    std::vector<std::size_t> parent(all.size());
+    std::iota(parent.begin(), parent.end(), std::size_t{0});
+    const auto root = [&](std::size_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (clearedBits(all[i], mask) & clearedBits(all[j], mask)) parent[root(i)] = root(j);
+        }
+    }
+    const auto firstToken = [&](const HeaderOption& o) {
+        const Tokens t = nameTokens(o.name, registerName);
+        return t.empty() ? std::string() : t.front();
+    };
+    std::vector<std::size_t> roots;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (clearedBits(all[i], mask) != 0 && std::find(roots.begin(), roots.end(), root(i)) == roots.end())
+            roots.push_back(root(i));
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (clearedBits(all[i], mask) != 0) continue;
+        for (std::size_t j = 0; j < all.size(); ++j) {
+            if (clearedBits(all[j], mask) != 0 && firstToken(all[j]) == firstToken(all[i])) {
+                parent[i] = root(j);
+                break;
+            }
+        }
+        if (parent[i] == i && roots.size() == 1) parent[i] = roots.front();
+    }
+    std::vector<std::vector<HeaderOption>> groups(roots.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto it = std::find(roots.begin(), roots.end(), root(i));
+        if (it != roots.end()) groups[static_cast<std::size_t>(it - roots.begin())].push_back(all[i]);
+    }
+    return groups;
+}
+
+bool sameField(const OptionField& a, const OptionField& b) {
+    if (a.address != b.address || a.bits != b.bits || a.options.size() != b.options.size()) return false;
+    return std::is_permutation(a.options.begin(), a.options.end(), b.options.begin(),
+                               [](const FieldOption& x, const FieldOption& y) { return x.value == y.value; });
+}
+
+}  // namespace
+
+DerivedFields deriveOptionFields(const HeaderRegister& reg, const RegisterPlace& place) {
+    const std::uint16_t mask = place.registerMask;
+    const auto groups = reg.grouped || reg.groups.empty() ? reg.groups : splitByBits(reg.groups.front(), mask, reg.name);
+    DerivedFields result;
+    for (const auto& group : groups) {
+        std::vector<NamedOption> options;
+        std::set<std::uint16_t> values;
+        std::uint16_t bits = 0;
+        for (const HeaderOption& o : group) {
+            const auto value = static_cast<std::uint16_t>(o.value & mask);
+            if (!values.insert(value).second) continue;
+            options.push_back({&o, nameTokens(o.name, reg.name), {}});
+            bits |= clearedBits(o, mask);
+        }
+        if (bits == 0) {
+            ++result.emptyGroups;
+            continue;
+        }
+        OptionField field;
+        field.name = nameField(options);
+        field.address = place.wordAddress;
+        field.bits = static_cast<std::uint16_t>(bits << place.shift);
+        for (const NamedOption& o : options)
+            field.options.push_back({static_cast<std::uint16_t>((o.header->value & bits) << place.shift), {}});
+        nameOptions(field, options);
+        const bool repeated = std::any_of(result.fields.begin(), result.fields.end(),
+                                          [&](const OptionField& f) { return sameField(f, field); });
+        if (repeated) {
+            ++result.aliasGroups;
+            continue;
+        }
+        result.fields.push_back(std::move(field));
+    }
+    return result;
+}
