@@ -4,7 +4,6 @@
 
 #include "devicesimulator.h"
 #include "fakelineport.h"
-#include "link/steadylinkclock.h"
 #include "posixserialport.h"
 
 namespace {
@@ -38,24 +37,16 @@ private:
     DeviceSimulator m_device;
 };
 
-class PtyLine : public DeviceLine {
+class PtyLine : public DevsimLine {
 public:
-    explicit PtyLine(const std::vector<std::string>& args) : m_process(args) {}
-    bool open() {
-        std::string error;
-        if (m_process.slavePath().empty() || !m_port.open(m_process.slavePath(), error)) {
-            ADD_FAILURE() << "devsim gave no usable terminal: " << m_process.slavePath() << " " << error;
-            return false;
-        }
-        return true;
-    }
+    using DevsimLine::DevsimLine;
     SerialPort& port() override { return m_port; }
-    LinkClock& clock() override { return m_clock; }
+
+protected:
+    bool openPort(const std::string& path, std::string& error) override { return m_port.open(path, error); }
 
 private:
-    DevsimProcess m_process;
     PosixSerialPort m_port;
-    SteadyLinkClock m_clock;
 };
 
 std::unique_ptr<DeviceLine> makeInProcessLine(const std::vector<std::string>& args) {
@@ -68,18 +59,21 @@ std::unique_ptr<DeviceLine> makeInProcessLine(const std::vector<std::string>& ar
     return std::make_unique<InProcessLine>(*options);
 }
 
-std::unique_ptr<DeviceLine> makePtyLine(const std::vector<std::string>& args) {
-    auto line = std::make_unique<PtyLine>(args);
-    if (!line->open()) return nullptr;
-    return line;
-}
-
 }  // namespace
 
 const LineMaker kInProcessLine{"InProcess", makeInProcessLine, false};
-const LineMaker kDevsimPtyLine{"DevsimOverPty", makePtyLine, true};
+const LineMaker kDevsimPtyLine{"DevsimOverPty", makeDevsimLine<PtyLine>, true};
 
 DevsimProcess::DevsimProcess(const std::vector<std::string>& args)
     : m_process(devsimCommand(args), ChildProcess::Stream::kStdout) {
     if (m_process.started()) m_path = m_process.lineContaining("");
+}
+
+bool DevsimLine::open() {
+    std::string error;
+    if (m_process.slavePath().empty() || !openPort(m_process.slavePath(), error)) {
+        ADD_FAILURE() << "devsim gave no usable terminal: " << m_process.slavePath() << " " << error;
+        return false;
+    }
+    return true;
 }

@@ -11,6 +11,7 @@
 #include "childprocess.h"
 #include "link/linkclock.h"
 #include "link/serialport.h"
+#include "link/steadylinkclock.h"
 
 class DeviceLine {
 public:
@@ -41,3 +42,29 @@ private:
     ChildProcess m_process;
     std::string m_path;
 };
+
+// A line to the devsim program in real time; the kinds differ in the port
+// that opens its terminal.
+class DevsimLine : public DeviceLine {
+public:
+    explicit DevsimLine(const std::vector<std::string>& args) : m_process(args) {}
+    // False, with a failed test, when devsim did not start or its terminal
+    // does not open.
+    bool open();
+    LinkClock& clock() override { return m_clock; }
+
+protected:
+    virtual bool openPort(const std::string& path, std::string& error) = 0;
+
+private:
+    DevsimProcess m_process;
+    SteadyLinkClock m_clock;
+};
+
+// make of a line kind whose line is a DevsimLine.
+template <typename Line>
+std::unique_ptr<DeviceLine> makeDevsimLine(const std::vector<std::string>& args) {
+    auto line = std::make_unique<Line>(args);
+    if (!line->open()) return nullptr;
+    return line;
+}

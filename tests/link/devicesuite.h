@@ -9,31 +9,11 @@
 #include <map>
 #include <memory>
 
-#include "chipdb/chiprecord.h"
 #include "deviceline.h"
 #include "fakelineport.h"
 #include "image/hextext.h"
 #include "link/devicelink.h"
-
-inline ChipRecord smallMidRangeChip() {
-    ChipRecord chip;
-    chip.ProgType = 0x02;
-    chip.ProgSize = 100;
-    chip.ProgMask = 0x3FFF;
-    chip.DataStart = 0x2100;
-    chip.DataSize = 16;
-    chip.DataMask = 0xFF;
-    chip.IdStart = 0x2000;
-    chip.IdSize = 4;
-    chip.IdMask = 0x3FFF;
-    chip.SignStart = 0x2006;
-    chip.SignSize = 1;
-    chip.SignMask = 0x3FFF;
-    chip.CfgStart = 0x2007;
-    chip.CfgSize = 1;
-    chip.CfgMask = 0x3FFF;
-    return chip;
-}
+#include "testchip.h"
 
 struct Reply {
     std::string mnemonic;
@@ -90,25 +70,28 @@ protected:
         ASSERT_EQ(ask("Stop").mnemonic, "YesCommand");
     }
 
-    // Every word the device streams, by address; the answer that ended the
-    // stream goes to last.
-    std::map<std::uint32_t, std::uint16_t> readChip(Reply& last, int& blocks) {
-        std::map<std::uint32_t, std::uint16_t> words;
-        blocks = 0;
-        last = ask("Read");
-        if (last.mnemonic != "YesCommand") return words;
+    struct ReadOut {
+        std::map<std::uint32_t, std::uint16_t> words;  // by address
+        int blocks = 0;
+        Reply last;  // the answer that ended the stream
+    };
+    ReadOut readChip() {
+        ReadOut out;
+        out.last = ask("Read");
+        if (out.last.mnemonic != "YesCommand") return out;
         for (;;) {
-            last = ask("RequestData");
-            if (last.mnemonic != "Data") return words;
-            ++blocks;
-            const std::uint32_t start = HexToValue(last.data.substr(0, 6)).value;
-            for (std::size_t pos = 6, i = 0; pos < last.data.size(); pos += 4, ++i)
-                words[start + static_cast<std::uint32_t>(i)] =
-                    static_cast<std::uint16_t>(HexToValue(last.data.substr(pos, 4)).value);
+            out.last = ask("RequestData");
+            if (out.last.mnemonic != "Data") return out;
+            ++out.blocks;
+            const std::string& data = out.last.data;
+            const std::uint32_t start = HexToValue(data.substr(0, 6)).value;
+            for (std::size_t pos = 6, i = 0; pos < data.size(); pos += 4, ++i)
+                out.words[start + static_cast<std::uint32_t>(i)] =
+                    static_cast<std::uint16_t>(HexToValue(data.substr(pos, 4)).value);
         }
     }
 
-    ChipRecord m_chip = smallMidRangeChip();
+    ChipRecord m_chip = midRangeChip(100, 16);
     FakePump m_pump;
     LinkFlags m_flags;
     FakeLogSink m_log;

@@ -18,6 +18,9 @@ TEST_P(DeviceSuite, ChannelTestsAndVersion) {
     } cases[] = {
         {"test", "55aa00", "Test", "55AA00"},
         {"testmir", "55AA00", "TestMir", "AA55FF"},
+        // Bytes a terminal might translate or act on pass unchanged.
+        {"test", "00FF1B0D0A1113", "Test", "00FF1B0D0A1113"},
+        {"testmir", "00FF1B0D0A1113", "TestMir", "FF00E4F2F5EEEC"},
         {"test", "", "Test", ""},
         {"RequestVers", "", "Version", "0105"},
     };
@@ -31,9 +34,7 @@ TEST_P(DeviceSuite, ChannelTestsAndVersion) {
 TEST_P(DeviceSuite, ProgrammedWordsReadBackMaskedAndTheRestBlank) {
     start();
     program({{"0000003FFFFFFF1234", 2}, {"00210000AB1212", 1}, {"0020070000", 2}});
-    Reply last;
-    int blocks = 0;
-    const auto words = readChip(last, blocks);
+    const auto [words, blocks, last] = readChip();
     EXPECT_EQ(last.mnemonic, "Stop");
     // 100 program words in blocks of 32, then one block for each small area.
     EXPECT_EQ(blocks, 4 + 1 + 1 + 1 + 1);
@@ -51,9 +52,7 @@ TEST_P(DeviceSuite, FunctionZeroErasesEveryArea) {
     EXPECT_EQ(ask("Init").mnemonic, "YesCommand");
     EXPECT_EQ(ask("Function0").mnemonic, "YesWork");
     EXPECT_EQ(ask("YesPrm").mnemonic, "YesCommand");
-    Reply last;
-    int blocks = 0;
-    const auto words = readChip(last, blocks);
+    const auto words = readChip().words;
     EXPECT_EQ(words.at(0x0000), 0x3FFF);
     EXPECT_EQ(words.at(0x2100), 0x00FF);
 }
@@ -88,9 +87,7 @@ TEST_P(DeviceSuite, MemorySurvivesARestart) {
     program({{"0000101111222233334444", 2}, {"00210F005A", 1}});
     start({"--memory", memory});
     ASSERT_EQ(ask("Init").mnemonic, "YesCommand");
-    Reply last;
-    int blocks = 0;
-    const auto words = readChip(last, blocks);
+    const auto words = readChip().words;
     EXPECT_EQ(words.at(0x10), 0x1111);
     EXPECT_EQ(words.at(0x13), 0x0444);
     EXPECT_EQ(words.at(0x210F), 0x005A);

@@ -3,29 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "chipdb/chiprecord.h"
+#include "testchip.h"
 
 namespace {
 
-ChipRecord pic16f877a() {
-    ChipRecord chip;
-    chip.ProgType = 0x02;
-    chip.ProgStart = 0;
-    chip.ProgSize = 0x2000;
-    chip.ProgMask = 0x3FFF;
-    chip.DataStart = 0x2100;
-    chip.DataSize = 0x100;
-    chip.DataMask = 0xFF;
-    chip.IdStart = 0x2000;
-    chip.IdSize = 4;
-    chip.IdMask = 0x3FFF;
-    chip.SignStart = 0x2006;
-    chip.SignSize = 1;
-    chip.SignMask = 0x3FFF;
-    chip.CfgStart = 0x2007;
-    chip.CfgSize = 1;
-    chip.CfgMask = 0x3FFF;
-    return chip;
-}
+ChipRecord pic16f877a() { return midRangeChip(0x2000, 0x100); }
 
 TEST(InitData, FieldsInRecordOrderPaddedToTheirWidths) {
     const std::string expected =

@@ -86,24 +86,10 @@ private slots:
         QtEventPump pump;
         LinkFlags flags;
         DeviceLink link(port, clock, pump, flags);
-        const struct {
-            const char* mnemonic;
-            const char* data;
-            const char* answer;
-            const char* answerData;
-        } cases[] = {
-            {"test", "00FF1B0D0A11", "Test", "00FF1B0D0A11"},
-            {"testmir", "00FF1B0D0A11", "TestMir", "FF00E4F2F5EE"},
-            {"RequestVers", "", "Version", "0105"},
-            {"Prog", "", "ErrorF", ""},
-        };
-        for (const auto& c : cases) {
-            QCOMPARE(link.SendMnemonic(c.mnemonic, c.data), std::string());
-            const AwaitedAnswer answer = link.AwaitAnswer();
-            QCOMPARE(answer.error, std::string());
-            QCOMPARE(answer.mnemonic, std::string(c.answer));
-            QCOMPARE(answer.data, std::string(c.answerData));
-        }
+        // The exchanges themselves run in the shared device suite over this
+        // port; here one proves the port is the one the name leads to.
+        QCOMPARE(link.SendMnemonic("RequestVers", ""), std::string());
+        QCOMPARE(link.AwaitAnswer().mnemonic, std::string("Version"));
 
         port.close();
         QVERIFY(!port.connected());

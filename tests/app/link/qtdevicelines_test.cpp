@@ -10,46 +10,31 @@
 #include "app/link/qteventpump.h"
 #include "app/link/tcomport.h"
 #include "devicesuite.h"
-#include "link/steadylinkclock.h"
 
 namespace {
 
-class QtPtyLine : public DeviceLine {
+class QtPtyLine : public DevsimLine {
 public:
     explicit QtPtyLine(const std::vector<std::string>& args)
-        : m_process(args), m_ini(m_dir.filePath(QStringLiteral("ports.ini"))), m_port(ComPortMap(m_ini)) {}
-    bool open() {
-        if (m_process.slavePath().empty()) {
-            ADD_FAILURE() << "devsim did not start";
-            return false;
-        }
-        QSettings(m_ini, QSettings::IniFormat)
-            .setValue(QStringLiteral("ports/COM1"), QString::fromStdString(m_process.slavePath()));
-        QString error;
-        if (!m_port.open(error)) {
-            ADD_FAILURE() << error.toStdString();
-            return false;
-        }
-        return true;
-    }
+        : DevsimLine(args), m_ini(m_dir.filePath(QStringLiteral("ports.ini"))), m_port(ComPortMap(m_ini)) {}
     SerialPort& port() override { return m_port; }
-    LinkClock& clock() override { return m_clock; }
+
+protected:
+    bool openPort(const std::string& path, std::string& error) override {
+        QSettings(m_ini, QSettings::IniFormat).setValue(QStringLiteral("ports/COM1"), QString::fromStdString(path));
+        QString reason;
+        if (m_port.open(reason)) return true;
+        error = reason.toStdString();
+        return false;
+    }
 
 private:
-    DevsimProcess m_process;
     QTemporaryDir m_dir;
     QString m_ini;
     TComPort m_port;
-    SteadyLinkClock m_clock;
 };
 
-std::unique_ptr<DeviceLine> makeQtPtyLine(const std::vector<std::string>& args) {
-    auto line = std::make_unique<QtPtyLine>(args);
-    if (!line->open()) return nullptr;
-    return line;
-}
-
-const LineMaker kQtPtyLine{"QtPortOverPty", makeQtPtyLine, true};
+const LineMaker kQtPtyLine{"QtPortOverPty", makeDevsimLine<QtPtyLine>, true};
 
 }  // namespace
 
