@@ -134,16 +134,20 @@ ReceivedFrame DeviceLink::ReceiveFrame() {
             out.result = kReceiveFailure;
             return out;
         }
-        if (read == SerialPort::ReadResult::kNothing) {
+        // The reception ends where the line falls silent. A line that never
+        // does (noise, a device at another speed) must not hold the wait
+        // forever: once the bytes can no longer end in a frame the
+        // reception ends as if silence had come, and the wait's time-out and
+        // cancel button stay in force.
+        const bool silent = read == SerialPort::ReadResult::kNothing;
+        if (!silent) raw += byte;
+        const bool noStart = frame.empty() && (silent || byte != kFrameStart);
+        if (silent || (noStart && raw.size() >= kMaxFrameSize) || frame.size() >= kMaxFrameSize) {
             if (!raw.empty()) log(1, linktext::kLogReceived, FrameToHex(raw));
             out.result = frame.empty() ? kReceiveNothing : kReceiveChannelFault;
             return out;
         }
-        raw += byte;
-        if (frame.empty() && byte != kFrameStart) continue;
-        // A frame that outgrew the largest one can never become valid; it
-        // only waits for the line to fall silent.
-        if (frame.size() > kMaxFrameSize) continue;
+        if (noStart) continue;
         frame += byte;
         if (TestFrame(frame) != kFrameValid) continue;
         if (ParseFrame(frame, out.code, out.data) != kFrameValid) {

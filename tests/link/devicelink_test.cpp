@@ -245,6 +245,28 @@ TEST_F(DeviceLinkTest, TrafficDoesNotRestartTheTimeout) {
     EXPECT_LE(clock.nowMs() - start, 5000 + 4 * DeviceLink::kByteTimeoutMs);
 }
 
+TEST_F(DeviceLinkTest, LineThatNeverFallsSilentCannotHoldTheWait) {
+    // One byte every millisecond for 20 s: noise with no frame start, and a
+    // frame start whose frame never comes right.
+    const struct {
+        const char* name;
+        std::string stream;
+        std::string error;
+        std::int64_t longestMs;
+    } cases[] = {
+        {"noise", std::string(20000, '\x55'), text(linktext::kNoAnswer), 5000 + 300},
+        {"broken frame", "\x1B" + std::string(20000, '\x55'), text(linktext::kChannelFault), 300},
+    };
+    for (const auto& c : cases) {
+        FakeLinePort line(clock);
+        DeviceLink babbled(line, clock, pump, flags);
+        line.deliver(c.stream, 0, 1);
+        const std::int64_t start = clock.nowMs();
+        EXPECT_EQ(babbled.AwaitAnswer().error, c.error) << c.name;
+        EXPECT_LE(clock.nowMs() - start, c.longestMs) << c.name;
+    }
+}
+
 TEST_F(DeviceLinkTest, CancelEndsTheWaitWithinOneRound) {
     pump.onPump = [this](int call) {
         if (call == 3) flags.LinkAbortFlag = 1;
