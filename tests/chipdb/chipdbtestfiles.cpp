@@ -1,5 +1,7 @@
 #include "chipdbtestfiles.h"
 
+#include "chipdb/tinibrisel.h"
+
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -38,6 +40,17 @@ std::vector<ChipRecord> makeChips(const std::vector<Pair>& pairs) {
     std::uint32_t tag = 0;
     for (const auto& p : pairs) records.push_back(makeChip(p.group, p.chip, ++tag));
     return records;
+}
+
+std::string listing(const TIniBrisel& db) {
+    std::string out;
+    for (int g = 0; g < db.myGroupCount(); ++g) {
+        if (g) out += ' ';
+        out += db.myGroupName(g) + '[';
+        for (int c = 0; c < db.myChipCount(g); ++c) out += (c ? "," : "") + db.myChipName(g, c);
+        out += ']';
+    }
+    return out;
 }
 
 std::string recordBytes(const std::vector<ChipRecord>& records) {

@@ -9,6 +9,8 @@
 
 #include "chipdb/chiprecord.h"
 
+class TIniBrisel;
+
 namespace chipdbtest {
 
 // A fresh empty folder, removed with everything in it at the end of scope.
@@ -36,6 +38,9 @@ struct Pair {
 };
 // Records tagged with their position in the file (1, 2, ...).
 std::vector<ChipRecord> makeChips(const std::vector<Pair>& pairs);
+
+// "A[x,z] B[y]": the store's lists as the user sees them.
+std::string listing(const TIniBrisel& db);
 
 std::string recordBytes(const std::vector<ChipRecord>& records);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);

@@ -102,17 +102,28 @@ TEST(ScratchFailureTest, EveryFailingStepLeavesTheDatabaseWholeAndNoScratch) {
         const char* name;
         int writesFirst;  // writes that succeed before the failing one: some data is already out
         std::function<bool(TIniBrisel&)> run;
+        std::string listsAfter;  // not reloaded from the file after a failure
     };
     const Operation operations[] = {
-        {"add", 2, [](TIniBrisel& db) { return db.myAddChip(makeChip("N", "new")) == TIniBrisel::Outcome::kTrue; }},
+        {"add", 2,
+         [](TIniBrisel& db) {
+             db.myDeleteChip("B", "z");
+             return db.myAddChip(makeChip("N", "new")) == TIniBrisel::Outcome::kTrue;
+         },
+         "A[x,y]"},
         {"modify", 1,
-         [](TIniBrisel& db) { return db.myModifyChip("A", "y", makeChip("A", "y", 77)) == TIniBrisel::Outcome::kTrue; }},
+         [](TIniBrisel& db) {
+             db.myDeleteChip("B", "z");
+             return db.myModifyChip("A", "y", makeChip("B", "y", 77)) == TIniBrisel::Outcome::kTrue;
+         },
+         "A[x,y]"},
         // The save copies all records in one go.
         {"save", 0,
          [](TIniBrisel& db) {
              db.myGroupDown("A");
              return db.mySaveBase();
-         }},
+         },
+         "B[z] A[x,y]"},
     };
     const Step steps[] = {Step::kCreate, Step::kWrite, Step::kFlush, Step::kSync, Step::kClose, Step::kReplace};
     const std::vector<chipdbtest::Pair> pairs = {{"A", "x"}, {"A", "y"}, {"B", "z"}};
@@ -129,6 +140,7 @@ TEST(ScratchFailureTest, EveryFailingStepLeavesTheDatabaseWholeAndNoScratch) {
             fs.failAt = step;
             fs.writesBeforeFailure = op.writesFirst;
             EXPECT_FALSE(op.run(db));
+            EXPECT_EQ(chipdbtest::listing(db), op.listsAfter);
             EXPECT_EQ(readFile(dir / "DataChip.cfg"), original);
             EXPECT_FALSE(std::filesystem::exists(dir / "temp.ini"));
             EXPECT_EQ(db.prError(), TIniBrisel::kFileError);

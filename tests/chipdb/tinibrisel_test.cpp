@@ -11,6 +11,7 @@
 
 namespace {
 
+using chipdbtest::listing;
 using chipdbtest::makeChip;
 using chipdbtest::makeChips;
 using chipdbtest::readFile;
@@ -22,18 +23,6 @@ std::string openText(const std::string& path) { return std::string("TIniBrisel. 
 std::string readText(const std::string& path) { return std::string("TIniBrisel. Ошибка при чтении файл: "_w) + path; }
 const std::string kDiskText("TIniBrisel. Ошибка при работе с диском"_w);
 const std::string kCreateText("TIniBrisel. Невозможно создать файл: temp.ini"_w);
-
-// "A[x,z] B[y]": the lists as the user sees them.
-std::string listing(TIniBrisel& db) {
-    std::string out;
-    for (int g = 0; g < db.myGroupCount(); ++g) {
-        if (g) out += ' ';
-        out += db.myGroupName(g) + '[';
-        for (int c = 0; c < db.myChipCount(g); ++c) out += (c ? "," : "") + db.myChipName(g, c);
-        out += ']';
-    }
-    return out;
-}
 
 class TIniBriselTest : public ::testing::Test {
 protected:
