@@ -92,10 +92,10 @@ public:
         return true;
     }
 
-    // The pieces go from the source's pages straight into this file, a
-    // thousand at a time (writev), without passing through a buffer of our
-    // own: rewriting a database of hundreds of megabytes costs little more
-    // than copying it. Should the source shrink meanwhile, the kernel's copy
+    // The pieces go from the source's pages straight into this file, many
+    // per call (writev), without passing through a buffer of our own:
+    // rewriting a database of hundreds of megabytes costs little more than
+    // copying it. Should the source shrink meanwhile, the kernel's copy
     // stops with a short count instead of a fault in this process.
     std::int64_t copyFrom(ChipFile& source, std::span<const Piece> pieces) override {
         auto* const from = dynamic_cast<PosixFile*>(&source);
