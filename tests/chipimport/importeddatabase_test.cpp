@@ -1,0 +1,100 @@
+// The imported database in data/imported: in the text form the chip
+// database tool writes and builds, up to date with gputils, agreeing with
+// the starter database on every area, and loadable by the configuration
+// editor chip by chip.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "chipdb/chipdbconvert.h"
+#include "chipdb/chipdbtext.h"
+#include "chipdbtestfiles.h"
+#include "chipimporter.h"
+#include "config/configgrid.h"
+#include "image/cp1251.h"
+#include "importtestfiles.h"
+
+namespace {
+
+using importtest::kImportedDir;
+
+TEST(ImportedDatabaseTest, TextIsCanonicalAndTheDatabaseIsItsBuild) {
+    const std::string text = chipdbtest::readFile(kImportedDir / "DataChip.txt");
+    const auto records = importtest::readTextDatabase(kImportedDir / "DataChip.txt");
+    ASSERT_GT(records.size(), 400u);
+    EXPECT_EQ(writeChipDbText(records), text);
+    EXPECT_EQ(chipdbtest::readFile(kImportedDir / "DataChip.cfg"), chipdbtest::recordBytes(records));
+
+    // The chip database tool's round trip through files keeps every byte.
+    chipdbtest::TempFolder dir;
+    ASSERT_TRUE(dumpChipDatabase(platformChipFileSystem(), kImportedDir / "DataChip.cfg", dir / "d.txt").ok());
+    EXPECT_EQ(chipdbtest::readFile(dir / "d.txt"), text);
+    ASSERT_TRUE(buildChipDatabase(platformChipFileSystem(), dir / "d.txt", dir / "d.cfg").ok());
+    EXPECT_EQ(chipdbtest::readFile(dir / "d.cfg"), chipdbtest::readFile(kImportedDir / "DataChip.cfg"));
+}
+
+TEST(ImportedDatabaseTest, IsWhatTheImporterMakesOfTheInstalledGputils) {
+    if (!importtest::haveGputils()) GTEST_SKIP() << "gputils is not installed";
+    const ImportResult result = importChips(importtest::kGputilsDir);
+    EXPECT_TRUE(result.unreadable.empty());
+    EXPECT_EQ(result.devicesSeen, result.records.size() + result.skippedCount());
+    EXPECT_TRUE(writeChipDbText(result.records) == chipdbtest::readFile(kImportedDir / "DataChip.txt"))
+        << "regenerate with: chipimport /usr/share/gputils data/imported/DataChip.txt data/imported/DataChip.cfg";
+}
+
+TEST(ImportedDatabaseTest, StarterChipsAgreeOnEveryArea) {
+    const auto imported = importtest::readTextDatabase(kImportedDir / "DataChip.txt");
+    std::size_t compared = 0;
+    for (const ChipRecord& s : importtest::readTextDatabase(importtest::kStarterDir / "DataChip.txt")) {
+        if (s.isService()) continue;
+        SCOPED_TRACE(s.ChipName);
+        const ChipRecord* r = importtest::findChip(imported, s.ChipName);
+        ASSERT_NE(r, nullptr);
+        ++compared;
+        EXPECT_EQ(r->GroupName, s.GroupName);
+        EXPECT_EQ(r->ProgType, s.ProgType);
+        EXPECT_EQ(r->FunNames, s.FunNames);
+        EXPECT_EQ(std::tie(r->ProgStart, r->ProgSize, r->ProgMask), std::tie(s.ProgStart, s.ProgSize, s.ProgMask));
+        EXPECT_EQ(std::tie(r->DataStart, r->DataSize, r->DataMask), std::tie(s.DataStart, s.DataSize, s.DataMask));
+        EXPECT_EQ(std::tie(r->IdStart, r->IdSize, r->IdMask), std::tie(s.IdStart, s.IdSize, s.IdMask));
+        EXPECT_EQ(std::tie(r->SignStart, r->SignSize, r->SignMask), std::tie(s.SignStart, s.SignSize, s.SignMask));
+        EXPECT_EQ(std::tie(r->CfgStart, r->CfgSize, r->CfgMask), std::tie(s.CfgStart, s.CfgSize, s.CfgMask));
+    }
+    EXPECT_EQ(compared, 5u);
+}
+
+// Every chip's editor lines set the editor up, within the record's limits,
+// and every option, once chosen, is the one the editor recognises in the
+// word it built.
+TEST(ImportedDatabaseTest, EveryChipsOptionsRoundTripThroughTheEditor) {
+    const auto records = importtest::readTextDatabase(kImportedDir / "DataChip.txt");
+    std::set<std::string> names;
+    for (const ChipRecord& r : records) {
+        SCOPED_TRACE(r.ChipName);
+        EXPECT_TRUE(names.insert(r.GroupName + "/" + r.ChipName).second) << "key twice";
+        EXPECT_TRUE(r.ProgType >= 1 && r.ProgType <= 4);
+        EXPECT_TRUE(r.hasProgArea() && r.hasCfgArea());
+        std::vector<std::string> lines;
+        for (const std::string& line : r.EditorLines) {
+            if (line.empty()) continue;
+            EXPECT_LE(line.size(), ChipRecord::kEditorLineCapacity);
+            lines.push_back(line);
+        }
+        ASSERT_FALSE(lines.empty());
+        ConfigGrid grid;
+        ASSERT_TRUE(grid.myInit(r.CfgStart, r.CfgSize, lines, r.CfgMask)) << grid.prStError();
+        for (int n = 0; n < ConfigGrid::kFieldCount; ++n) {
+            if (!grid.field(n).prActive()) continue;
+            const auto& items = grid.field(n).prItems();
+            EXPECT_FALSE(grid.field(n).prCaption().empty());
+            EXPECT_EQ(std::set<std::string>(items.begin(), items.end()).size(), items.size()) << "field " << n;
+            for (int k = 0; k < static_cast<int>(items.size()); ++k) {
+                grid.chooseOption(n, k);
+                ASSERT_EQ(grid.field(n).selected(), k) << cp1251::toUtf8(grid.field(n).prCaption()) << " " << items[static_cast<std::size_t>(k)];
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Editor fields from header option groups: bits from the values, aliases
+// left out, names from what the option names share, texts within the line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "optionfield.h"
+
+namespace {
+
+struct ExpectedField {
+    std::string name;
+    std::uint32_t address;
+    std::vector<std::string> patterns;  // one per option, in order
+    std::vector<std::string> texts;
+};
+
+struct Case {
+    const char* title;
+    HeaderRegister reg;
+    RegisterPlace place;
+    std::vector<ExpectedField> fields;
+    std::size_t emptyGroups = 0;
+    std::size_t aliasGroups = 0;
+};
+
+HeaderRegister grouped(const char* name, std::vector<std::vector<HeaderOption>> groups) {
+    return {name, std::nullopt, std::move(groups), true};
+}
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> all = {
+        {"aliases of a value are one option; the shared leading name is the field's",
+         grouped("CONFIG", {{{"_FOSC_LP", 0x3FEC, "LP oscillator"},
+                             {"_LP_OSC", 0x3FEC, "LP oscillator"},
+                             {"_FOSC_INTOSCIO", 0x3FFC, "INTOSC"},
+                             {"_FOSC_EXTRCCLK", 0x3FFF, "RC"}},
+                            {{"_CPD_ON", 0x3EFF, "Data protected"},
+                             {"DATA_CP_ON", 0x3EFF, "Data protected"},
+                             {"_CPD_OFF", 0x3FFF, "Data open"}}}),
+         {0x2007, 0, 0x3FFF},
+         {{"FOSC", 0x2007, {"XXXXXXXXXXX0XX00", "XXXXXXXXXXX1XX00", "XXXXXXXXXXX1XX11"}, {"LP oscillator", "INTOSC", "RC"}},
+          {"CPD", 0x2007, {"XXXXXXX0XXXXXXXX", "XXXXXXX1XXXXXXXX"}, {"Data protected", "Data open"}}}},
+        {"16-bit values of an enhanced mid-range header keep to the 14 bits",
+         grouped("CONFIG2", {{{"_DEBUG_ON", 0x2FFF, "Debugger on"}, {"_DEBUG_OFF", 0x3FFF, "Debugger off"}},
+                             {{"_LVP_OFF", 0xDFFF, ""}, {"_LVP_ON", 0xFFFF, ""}}}),
+         {0x8008, 0, 0x3FFF},
+         {{"DEBUG", 0x8008, {"XXX0XXXXXXXXXXXX", "XXX1XXXXXXXXXXXX"}, {"Debugger on", "Debugger off"}},
+          {"LVP", 0x8008, {"XX0XXXXXXXXXXXXX", "XX1XXXXXXXXXXXXX"}, {"OFF", "ON"}}}},
+        {"an odd PIC18 register is the high byte; the shared trailing name names the field",
+         grouped("CONFIG1H", {{{"_LP_OSC", 0xF8, "LP"}, {"_LP_OSC_1H", 0xF8, "LP"}, {"_RCIO_OSC_1H", 0xFF, "RC RA6"}},
+                              {{"_OSCS_ON_1H", 0xDF, "on"}, {"_OSCS_OFF_1H", 0xFF, "off"}}}),
+         {0x180000, 8, 0x00FF},
+         {{"OSC", 0x180000, {"XXXXX000XXXXXXXX", "XXXXX111XXXXXXXX"}, {"LP", "RC RA6"}},
+          {"OSCS", 0x180000, {"XX0XXXXXXXXXXXXX", "XX1XXXXXXXXXXXXX"}, {"on", "off"}}}},
+        {"a group that sets no bit, and one that repeats another under other names, are left out",
+         grouped("CONFIG", {{{"_OSC_IntRC", 0x0FFF, "The only option"}},
+                            {{"_IOSCFS_4MHZ", 0x0FFE, "4 MHz"}, {"_IOSCFS_8MHZ", 0x0FFF, "8 MHz"}},
+                            {{"_IOFSCS_4MHZ", 0x0FFE, "4 MHz"}, {"_IOFSCS_8MHZ", 0x0FFF, "8 MHz"}}}),
+         {0x0FFF, 0, 0x0FFF},
+         {{"IOSCFS", 0x0FFF, {"XXXXXXXXXXXXXXX0", "XXXXXXXXXXXXXXX1"}, {"4 MHz", "8 MHz"}}},
+         1,
+         1},
+        {"an old header's run splits by the bits the options clear; defaults join by name",
+         {"CONFIG", std::nullopt,
+          {{{"_CPC_ON", 0x1E7F, ""},
+            {"_CPC_OFF", 0x3FFF, ""},
+            {"_PWRTE_ON", 0x3FF7, ""},
+            {"_PWRTE_OFF", 0x3FFF, ""},
+            {"_FOSC_HS", 0x3FFE, ""},
+            {"_FOSC_RC", 0x3FFF, ""}}},
+          false},
+         {0x2007, 0, 0x3FFF},
+         {{"CPC", 0x2007, {"XX0XXXX00XXXXXXX", "XX1XXXX11XXXXXXX"}, {"ON", "OFF"}},
+          {"PWRTE", 0x2007, {"XXXXXXXXXXXX0XXX", "XXXXXXXXXXXX1XXX"}, {"ON", "OFF"}},
+          {"FOSC", 0x2007, {"XXXXXXXXXXXXXXX0", "XXXXXXXXXXXXXXX1"}, {"HS", "RC"}}}},
+        {"texts that the line cuts alike are told apart by the option's name",
+         grouped("CONFIG4L",
+                 {{{"_XINST_OFF_4L", 0xBF, "Instruction set extension and Indexed Addressing mode disabled"},
+                   {"_XINST_ON_4L", 0xFF, "Instruction set extension and Indexed Addressing mode enabled"}}}),
+         {0x180003, 0, 0x00FF},
+         {{"XINST", 0x180003, {"XXXXXXXXX0XXXXXX", "XXXXXXXXX1XXXXXX"},
+           {"OFF: Instruction set extension and I", "ON: Instruction set extension and In"}}}},
+    };
+    return all;
+}
+
+TEST(OptionFieldTest, DerivesFieldsFromHeaderGroups) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.title);
+        const DerivedFields derived = deriveOptionFields(c.reg, c.place);
+        EXPECT_EQ(derived.emptyGroups, c.emptyGroups);
+        EXPECT_EQ(derived.aliasGroups, c.aliasGroups);
+        ASSERT_EQ(derived.fields.size(), c.fields.size());
+        for (std::size_t f = 0; f < c.fields.size(); ++f) {
+            const OptionField& field = derived.fields[f];
+            const ExpectedField& want = c.fields[f];
+            SCOPED_TRACE(want.name);
+            EXPECT_EQ(field.name, want.name);
+            EXPECT_EQ(field.address, want.address);
+            ASSERT_EQ(field.options.size(), want.patterns.size());
+            for (std::size_t k = 0; k < field.options.size(); ++k) {
+                EXPECT_EQ(field.pattern(field.options[k]), want.patterns[k]);
+                EXPECT_EQ(field.options[k].text, want.texts[k]);
+                EXPECT_LE(field.name.size() + field.options[k].text.size(), kNameAndTextLength);
+            }
+        }
+    }
+}
+
+}  // namespace
