@@ -40,7 +40,7 @@ const Case kCases[] = {
       {"WDTE", "WDT disabled"},
       {"PWRTE", "PWRT enabled"},
       {"MCLRE", "RA5/MCLR/VPP pin function is digital"},
-      {"LVP", "RB4/PGM pin has digital I/O function,"},
+      {"LVP", "RB4/PGM pin has digital I/O function"},
       {"CP", "0000h to 07FFh code-protected"}}},
     {"PIC16F1827", "pic16f1827.asm",
      {{"FOSC", "INTOSC oscillator: I/O function on CL"},

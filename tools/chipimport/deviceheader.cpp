@@ -28,6 +28,18 @@ std::optional<Equate> readEquate(std::string_view line) {
     return Equate{words[0], *value, comment};
 }
 
+// Option texts go into Windows-1251 records; gputils writes its comments in
+// ASCII, and anything else (a tab, a stray byte) becomes a plain character.
+std::string printableText(std::string_view text) {
+    std::string out = TrimSpaces(text);
+    for (char& c : out) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '\t') c = ' ';
+        else if (b < 0x20 || b >= 0x7F) c = '?';
+    }
+    return out;
+}
+
 // ";----- CONFIG1H Options ------" names register CONFIG1H; other section
 // banners (";----- DEVID Equates ---") end the options.
 std::optional<std::string> optionsSection(std::string_view line) {
@@ -109,7 +121,7 @@ DeviceHeader DeviceHeader::parse(std::string_view text) {
             header.registers.push_back({"CONFIG", std::nullopt, {}, false});
             current = &header.registers.back();
         }
-        if (current) run.push_back({std::string(equate->name), equate->value, TrimSpaces(equate->comment)});
+        if (current) run.push_back({std::string(equate->name), equate->value, printableText(equate->comment)});
     }
     closeRun();
 

@@ -87,8 +87,15 @@ std::string nameField(std::vector<NamedOption>& options) {
     return name;
 }
 
+// A text that does not fit is cut at the room's end, which keeps the most
+// of it, and loses a comma or colon it was cut after.
 std::string cut(std::string_view text, std::size_t length) {
-    return TrimSpaces(text.substr(0, std::min(length, text.size())));
+    if (text.size() > length) {
+        text = text.substr(0, length);
+        while (!text.empty() && (text.back() == ' ' || text.back() == ',' || text.back() == ':' || text.back() == ';'))
+            text.remove_suffix(1);
+    }
+    return TrimSpaces(text);
 }
 
 // The header's comment where the options stay apart within the room the
