@@ -19,6 +19,11 @@ namespace {
 
 using Tokens = std::vector<std::string>;
 
+// PIC18 registers are bytes, named CONFIG1L, CONFIG1H, ...
+bool isByteRegister(std::string_view registerName) {
+    return !registerName.empty() && (registerName.back() == 'L' || registerName.back() == 'H');
+}
+
 // "_OSCS_ON_1H" in register CONFIG1H -> OSCS, ON: the underscores and the
 // PIC18 register suffix carry nothing for the reader.
 Tokens nameTokens(std::string_view name, std::string_view registerName) {
@@ -30,7 +35,7 @@ Tokens nameTokens(std::string_view name, std::string_view registerName) {
         pos = end + 1;
     }
     const std::string_view suffix = registerName.starts_with("CONFIG") ? registerName.substr(6) : std::string_view{};
-    const bool byteSuffix = suffix.size() == 2 && (suffix[1] == 'L' || suffix[1] == 'H');
+    const bool byteSuffix = suffix.size() == 2 && isByteRegister(suffix);
     if (byteSuffix && tokens.size() > 1 && tokens.back() == suffix) tokens.pop_back();
     return tokens;
 }
@@ -49,6 +54,20 @@ struct NamedOption {
     Tokens tokens;
     std::string valueName;  // the tokens that are not the field name
 };
+
+// The PIC18C headers number the configuration bytes in the names instead
+// (_CP_ON_0, _OSCS_ON_1): a number that ends every name of a group says
+// nothing about the option either.
+void dropByteNumber(std::vector<NamedOption>& options) {
+    if (options.size() < 2 || options.front().tokens.empty()) return;
+    const std::string last = options.front().tokens.back();
+    const bool number = std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool shared = std::all_of(options.begin(), options.end(), [&](const NamedOption& o) {
+        return o.tokens.size() > 1 && o.tokens.back() == last;
+    });
+    if (!number || !shared) return;
+    for (NamedOption& o : options) o.tokens.pop_back();
+}
 
 // The field name is what the option names share: the leading tokens
 // (FOSC_LP, FOSC_XT -> FOSC) or else the trailing ones (LP_OSC, XT_OSC ->
@@ -201,6 +220,7 @@ DerivedFields deriveOptionFields(const HeaderRegister& reg, const RegisterPlace&
             ++result.emptyGroups;
             continue;
         }
+        if (isByteRegister(reg.name)) dropByteNumber(options);
         OptionField field;
         field.name = nameField(options);
         field.address = place.wordAddress;
