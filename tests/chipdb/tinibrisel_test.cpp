@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chipdbtestfiles.h"
+#include "failingfilesystem.h"
 #include "image/cp1251.h"
 
 namespace {
@@ -32,6 +33,7 @@ protected:
     std::string basePath() const { return (m_dir / "DataChip.cfg").string(); }
     std::string baseBytes() const { return readFile(m_dir / "DataChip.cfg"); }
     bool scratchLeft() const { return std::filesystem::exists(m_dir / "temp.ini"); }
+    void saveMixedDatabase(TIniBrisel& db);
 
     chipdbtest::TempFolder m_dir;
     TIniBrisel m_db;
@@ -251,35 +253,47 @@ TEST_F(TIniBriselTest, SaveBaseWritesListOrderFirstRecordOfEachPair) {
 
 TEST_F(TIniBriselTest, SaveBaseMatchesAScanPerChipOnAMixedDatabase) {
     // Many duplicates and moves; the expected file is built the slow way,
-    // by searching the old file from its start for each listed chip.
+    // by searching the old file from its start for each listed chip. Once
+    // with the platform's files and once through wrappers that make the
+    // writer copy the portable way.
+    for (const bool wrapped : {false, true}) {
+        SCOPED_TRACE(wrapped ? "portable copy" : "platform copy");
+        chipdbtest::FailingFileSystem fs;
+        fs.wrapReads = wrapped;
+        TIniBrisel db(fs);
+        saveMixedDatabase(db);
+    }
+}
+
+void TIniBriselTest::saveMixedDatabase(TIniBrisel& db) {
     std::vector<chipdbtest::Pair> pairs;
     std::uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
     for (int i = 0; i < 300; ++i) pairs.push_back({"G" + std::to_string(next() % 7), "c" + std::to_string(next() % 40)});
     writeBase(pairs);
     const auto records = makeChips(pairs);
-    ASSERT_TRUE(m_db.myLoadBase(basePath()));
+    ASSERT_TRUE(db.myLoadBase(basePath()));
     for (int i = 0; i < 200; ++i) {
-        const int g = static_cast<int>(next()) % m_db.myGroupCount();
-        const std::string group = m_db.myGroupName(g);
-        const std::string chip = m_db.myChipName(g, static_cast<int>(next()) % m_db.myChipCount(g));
+        const int g = static_cast<int>(next()) % db.myGroupCount();
+        const std::string group = db.myGroupName(g);
+        const std::string chip = db.myChipName(g, static_cast<int>(next()) % db.myChipCount(g));
         switch (next() % 5) {
-            case 0: m_db.myGroupUp(group); break;
-            case 1: m_db.myGroupDown(group); break;
-            case 2: m_db.myChipUp(group, chip); break;
-            case 3: m_db.myChipDown(group, chip); break;
-            default: if (next() % 4 == 0) m_db.myDeleteChip(group, chip);
+            case 0: db.myGroupUp(group); break;
+            case 1: db.myGroupDown(group); break;
+            case 2: db.myChipUp(group, chip); break;
+            case 3: db.myChipDown(group, chip); break;
+            default: if (next() % 4 == 0) db.myDeleteChip(group, chip);
         }
     }
     std::vector<ChipRecord> expected;
-    for (int g = 0; g < m_db.myGroupCount(); ++g)
-        for (int c = 0; c < m_db.myChipCount(g); ++c)
+    for (int g = 0; g < db.myGroupCount(); ++g)
+        for (int c = 0; c < db.myChipCount(g); ++c)
             for (const auto& r : records)
-                if (r.GroupName == m_db.myGroupName(g) && r.ChipName == m_db.myChipName(g, c)) {
+                if (r.GroupName == db.myGroupName(g) && r.ChipName == db.myChipName(g, c)) {
                     expected.push_back(r);
                     break;
                 }
-    ASSERT_TRUE(m_db.mySaveBase());
+    ASSERT_TRUE(db.mySaveBase());
     EXPECT_EQ(baseBytes(), recordBytes(expected));
 }
 
