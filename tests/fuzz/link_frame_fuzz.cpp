@@ -36,12 +36,13 @@ void receiveAll(std::string_view bytes) {
     link.setLogSink(&log);
     flags.DebugLevel = bytes.empty() ? 1 : static_cast<std::uint8_t>(1 + (bytes[0] & 1));
     port.deliver(bytes);
-    // Every round takes at least one byte or ends on silence.
+    // Every round takes at least one byte or ends on silence; a round that
+    // got only noise ends as nothing while bytes may still wait.
     for (std::size_t round = 0; round <= bytes.size(); ++round) {
         const LinkAnswer answer = link.ReadAnswer();
-        if (answer.result == kReceiveNothing) break;
+        if (answer.result == kReceiveNothing && port.pending() == 0) break;
         check(answer.result == kReceived || answer.result == kReceiveChannelFault ||
-              answer.result == kReceiveUnknownAnswer);
+              answer.result == kReceiveUnknownAnswer || answer.result == kReceiveNothing);
         if (answer.result != kReceived) continue;
         check(!answer.mnemonic.empty());
         if (answer.mnemonic == "Data") {
