@@ -150,10 +150,11 @@ std::uint16_t clearedBits(const HeaderOption& option, std::uint16_t mask) {
     return static_cast<std::uint16_t>(mask & ~option.value);
 }
 
-// An old header lists every option of a register in one run: options that
-// clear a common bit belong to one field, and an option that clears none
-// (the all-ones default such as _CP_OFF) joins the field whose names begin
-// as its own.
+// An old header lists every option of a register in one run (and a few
+// sections hold several fields without a blank line between them): options
+// that clear a common bit belong to one field, and an option that clears
+// none (the all-ones default such as _CP_OFF, _RC_OSC) joins the field whose
+// names begin or end as its own, or the only field there is.
 std::vector<std::vector<HeaderOption>> splitByBits(const std::vector<HeaderOption>& all, std::uint16_t mask,
                                                    std::string_view registerName) {
     std::vector<std::size_t> parent(all.size());
@@ -167,31 +168,53 @@ std::vector<std::vector<HeaderOption>> splitByBits(const std::vector<HeaderOptio
             if (clearedBits(all[i], mask) & clearedBits(all[j], mask)) parent[root(i)] = root(j);
         }
     }
-    const auto firstToken = [&](const HeaderOption& o) {
-        const Tokens t = nameTokens(o.name, registerName);
-        return t.empty() ? std::string() : t.front();
-    };
+    std::vector<Tokens> tokens;
+    for (const HeaderOption& o : all) tokens.push_back(nameTokens(o.name, registerName));
     std::vector<std::size_t> roots;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (clearedBits(all[i], mask) != 0 && std::find(roots.begin(), roots.end(), root(i)) == roots.end())
             roots.push_back(root(i));
     }
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (clearedBits(all[i], mask) != 0) continue;
+    const auto joinByName = [&](std::size_t i, bool atFront) {
         for (std::size_t j = 0; j < all.size(); ++j) {
-            if (clearedBits(all[j], mask) != 0 && firstToken(all[j]) == firstToken(all[i])) {
+            if (clearedBits(all[j], mask) == 0 || tokens[i].empty() || tokens[j].empty()) continue;
+            if (atFront ? tokens[j].front() == tokens[i].front() : tokens[j].back() == tokens[i].back()) {
                 parent[i] = root(j);
-                break;
+                return true;
             }
         }
-        if (parent[i] == i && roots.size() == 1) parent[i] = roots.front();
+        return false;
+    };
+    std::vector<bool> placed(all.size(), true);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (clearedBits(all[i], mask) != 0) continue;
+        if (joinByName(i, true) || joinByName(i, false)) continue;
+        if (roots.size() == 1) parent[i] = roots.front();
+        else placed[i] = false;
     }
     std::vector<std::vector<HeaderOption>> groups(roots.size());
     for (std::size_t i = 0; i < all.size(); ++i) {
         const auto it = std::find(roots.begin(), roots.end(), root(i));
-        if (it != roots.end()) groups[static_cast<std::size_t>(it - roots.begin())].push_back(all[i]);
+        if (placed[i] && it != roots.end()) groups[static_cast<std::size_t>(it - roots.begin())].push_back(all[i]);
     }
     return groups;
+}
+
+// A group whose names share neither their first nor their last word, and
+// whose options clear bits that no option clears together, holds several
+// fields (p16c61.inc lists CP, PWRTE, WDT and the oscillator in one run).
+// Names that share a word keep a group whole even so: SOSCSEL's values 01,
+// 10 and 11 clear bits that never meet.
+bool holdsSeveralFields(const std::vector<HeaderOption>& group, std::uint16_t mask, std::string_view registerName) {
+    std::set<std::string> firsts;
+    std::set<std::string> lasts;
+    for (const HeaderOption& o : group) {
+        const Tokens t = nameTokens(o.name, registerName);
+        if (t.empty()) continue;
+        firsts.insert(t.front());
+        lasts.insert(t.back());
+    }
+    return firsts.size() > 1 && lasts.size() > 1 && splitByBits(group, mask, registerName).size() > 1;
 }
 
 bool sameField(const OptionField& a, const OptionField& b) {
@@ -204,7 +227,14 @@ bool sameField(const OptionField& a, const OptionField& b) {
 
 DerivedFields deriveOptionFields(const HeaderRegister& reg, const RegisterPlace& place) {
     const std::uint16_t mask = place.registerMask;
-    const auto groups = reg.grouped || reg.groups.empty() ? reg.groups : splitByBits(reg.groups.front(), mask, reg.name);
+    std::vector<std::vector<HeaderOption>> groups;
+    for (const auto& group : reg.groups) {
+        if (reg.grouped && !holdsSeveralFields(group, mask, reg.name)) {
+            groups.push_back(group);
+            continue;
+        }
+        for (auto& part : splitByBits(group, mask, reg.name)) groups.push_back(std::move(part));
+    }
     DerivedFields result;
     for (const auto& group : groups) {
         std::vector<NamedOption> options;
