@@ -12,6 +12,8 @@
 #include "chipdbtestfiles.h"
 #include "chipimporter.h"
 #include "config/configgrid.h"
+#include "deviceheader.h"
+#include "image/hextext.h"
 #include "image/cp1251.h"
 #include "importtestfiles.h"
 
@@ -95,6 +97,59 @@ TEST(ImportedDatabaseTest, EveryChipsOptionsRoundTripThroughTheEditor) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string readHeaderOf(const ChipRecord& chip) {
+    const std::string device = LowerText(chip.ChipName.starts_with("PIC") ? chip.ChipName.substr(3) : chip.ChipName);
+    return chipdbtest::readFile(importtest::kGputilsDir / "header" / ("p" + device + ".inc"));
+}
+
+// Every value the header gives a configuration option, written into an
+// erased word, is recognised by the imported chip's editor as an option
+// that sets exactly those bits: no option of gputils is lost or bent.
+TEST(ImportedDatabaseTest, EveryHeaderOptionIsAnOptionOfTheEditor) {
+    if (!importtest::haveGputils()) GTEST_SKIP() << "gputils is not installed";
+    std::size_t checked = 0;
+    for (const ChipRecord& chip : importtest::readTextDatabase(kImportedDir / "DataChip.txt")) {
+        SCOPED_TRACE(chip.ChipName);
+        const DeviceHeader header = DeviceHeader::parse(readHeaderOf(chip));
+        const bool pic18 = chip.ProgType == 0x04;
+        const std::uint16_t registerMask = pic18 ? 0x00FF : chip.CfgMask;
+        std::vector<std::string> lines;
+        for (const std::string& line : chip.EditorLines)
+            if (!line.empty()) lines.push_back(line);
+        ConfigGrid grid;
+        ASSERT_TRUE(grid.myInit(chip.CfgStart, chip.CfgSize, lines, chip.CfgMask));
+        for (const HeaderRegister& reg : header.registers) {
+            const std::uint32_t address = reg.address.value_or(chip.CfgStart);
+            const std::uint32_t word = pic18 ? address / 2 : address;
+            const int shift = pic18 ? static_cast<int>(address & 1) * 8 : 0;
+            for (const auto& group : reg.groups) {
+                for (const HeaderOption& option : group) {
+                    const auto cleared = static_cast<std::uint16_t>((registerMask & ~option.value) << shift);
+                    if (cleared == 0) continue;
+                    const auto value = static_cast<std::uint16_t>(chip.CfgMask & ~cleared);
+                    bool outside = false;
+                    ASSERT_TRUE(grid.mySaveConfig(ValueToHex(word, 6) + ValueToHex(value, 4), outside));
+                    ASSERT_FALSE(outside);
+                    bool found = false;
+                    for (int n = 0; n < ConfigGrid::kFieldCount; ++n) {
+                        const ConfigField& field = grid.field(n);
+                        if (!field.prActive() || field.fieldAddress() != word || field.selected() < 0) continue;
+                        const auto bits = static_cast<std::uint16_t>(~field.keepMask(field.selected()));
+                        if ((bits & cleared) == cleared && field.setBits(field.selected()) == (value & bits)) found = true;
+                    }
+                    EXPECT_TRUE(found) << option.name;
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 10000u);
 }
 
 }  // namespace
