@@ -174,10 +174,11 @@ DeviceSimulator::Answer DeviceSimulator::init(const std::string& dataHex) {
     if (progType == kService) return {kErrorF, {}};
     m_progType = progType;
     const std::uint16_t core = coreMask(progType);
-    // PIC18 keeps identifier, signature and configuration as bytes; data
-    // EEPROM is byte wide on every core.
-    const std::uint16_t small = progType == kPic18 ? 0x00FF : core;
-    const std::uint16_t widths[kAreaCount] = {core, 0x00FF, small, small, small};
+    // The chip database carries the byte-wide PIC18 areas (EEPROM, ID,
+    // configuration, device ID) two chip bytes to a word, the even byte low,
+    // so a PIC18 word keeps all 16 bits; elsewhere the EEPROM is byte wide.
+    const std::uint16_t dataWidth = progType == kPic18 ? 0xFFFF : 0x00FF;
+    const std::uint16_t widths[kAreaCount] = {core, dataWidth, core, core, core};
     for (std::size_t a = 0; a < kAreaCount; ++a) {
         m_areas[a].start = fields[1 + 3 * a];
         m_areas[a].size = fields[2 + 3 * a];
