@@ -1,16 +1,36 @@
 #!/usr/bin/env bash
 # Builds the program and starts it in ./out (its start-up directory, where
-# the chip database and the state file live).
+# the chip database and the state file live). When no real programmer is
+# configured, the simulated device (tools/devsim) answers on COM1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target brisel18
+cmake --build build -j "$(nproc)" --target brisel18 devsim
 
 mkdir -p out
 # First run: start from the starter chip database; later runs keep whatever
 # the operator's edits made of it.
 [ -f out/DataChip.cfg ] || cp data/DataChip.cfg out/DataChip.cfg
+
+# The port map of the program (see README, "Serial ports"). Without one, COM1
+# is pointed at the simulator; a map naming real devices is left alone.
+ports=${XDG_CONFIG_HOME:-$HOME/.config}/brisel18/ports.ini
+sim_link=/tmp/brisel18-devsim-$(id -u)
+if [ ! -f "$ports" ]; then
+  mkdir -p "$(dirname "$ports")"
+  printf '[ports]\nCOM1=%s\n' "$sim_link" > "$ports"
+  echo "No port map yet: wrote $ports with COM1 on the simulated device."
+fi
+
+sim_pid=
+if grep -q "=$sim_link\$" "$ports"; then
+  build/tools/devsim/devsim --link "$sim_link" --memory out/devsim-chip.hex > out/devsim.log 2>&1 &
+  sim_pid=$!
+  trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null' EXIT
+  echo "Simulated programmer on $sim_link (log: out/devsim.log)."
+fi
+
 cd out
-exec ../build/src/app/brisel18 "$@"
+../build/src/app/brisel18 "$@"
