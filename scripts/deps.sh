@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  gputils srecord socat xvfb xauth
+  gputils srecord socat xvfb xauth bc
   clang libclang-rt-14-dev
 )
 
