@@ -72,13 +72,11 @@ bool ConfigGrid::mySaveConfig(std::string_view text, bool& outside) {
     outside = false;
     m_error = 0;
     m_errorText.clear();
-    if (text.size() < kDataTextAddressDigits + kDataTextWordDigits) return fail();
-    const ParsedValue first = HexToValue(text.substr(0, kDataTextAddressDigits));
-    if (first.error) return fail();
+    const std::optional<std::uint32_t> first = DataTextAddress(text);
+    if (!first) return fail();
     std::string_view rest = text.substr(kDataTextAddressDigits);
-    if (rest.size() % kDataTextWordDigits != 0) return fail();
 
-    std::uint32_t address = first.value;
+    std::uint32_t address = *first;
     bool ok = true;
     for (; !rest.empty(); rest.remove_prefix(kDataTextWordDigits), ++address) {
         const ParsedValue word = HexToValue(rest.substr(0, kDataTextWordDigits));

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+std::optional<std::uint32_t> DataTextAddress(std::string_view text) {
+    if (!isDataTextShape(text)) return std::nullopt;
+    const ParsedValue address = HexToValue(text.substr(0, kDataTextAddressDigits));
+    if (address.error) return std::nullopt;
+    return address.value;
+}
+
 std::string RemoveSpaces(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ constexpr bool isDataTextShape(std::string_view text) {
     return text.size() >= kDataTextAddressDigits + kDataTextWordDigits &&
            (text.size() - kDataTextAddressDigits) % kDataTextWordDigits == 0;
 }
+
+// The first word's address of a text of DataText shape, or nullopt when the
+// shape is wrong or the address is not hex. The word digits are left to the
+// reader, which decides what a bad word means.
+std::optional<std::uint32_t> DataTextAddress(std::string_view text);
 
 // A number read from text. error is set when a character was refused (or, for
 // DecToValue, the text was empty); value then holds the digits to the right

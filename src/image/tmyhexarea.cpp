@@ -72,15 +72,13 @@ bool TMyHexArea::walk(Walk kind, std::string_view text, bool& result, bool& allI
     bool repaint = false;
     const bool onlyImage = kind == Walk::BlankTest || kind == Walk::VerifTest;
 
-    if (text.size() < kDataTextAddressDigits + kDataTextWordDigits) return fail(kBadInput, !onlyImage);
-    const ParsedValue first = HexToValue(text.substr(0, kDataTextAddressDigits));
-    if (first.error) return fail(kBadInput, !onlyImage);
+    const std::optional<std::uint32_t> first = DataTextAddress(text);
+    if (!first) return fail(kBadInput, !onlyImage);
     const std::string_view rest = text.substr(kDataTextAddressDigits);
-    if (rest.size() % kDataTextWordDigits != 0) return fail(kBadInput, !onlyImage);
 
     const std::int64_t start = m_start;
     const std::int64_t last = start + m_size - 1;
-    const std::int64_t addr = first.value;
+    const std::int64_t addr = *first;
     std::int64_t index = 0;  // words taken so far: the address of word j is addr + index
     const std::size_t words = rest.size() / kDataTextWordDigits;
     for (std::size_t j = 0; j < words; ++j) {

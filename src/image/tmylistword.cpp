@@ -52,7 +52,6 @@ void TMyListWord::setStep(ErrorCode code, std::string_view path) {
 void TMyListWord::clearError() { setStep(kNoError); }
 
 bool TMyListWord::myReset(std::int32_t n) {
-    setStep(kReserveFailed);
     myRelease();
     n = std::clamp(n, 0, kMaxWords);
     setStep(kReserveFailed);

@@ -217,11 +217,10 @@ bool TWorkHexFile::myReadBlock(DataText& out) {
 }
 
 bool TWorkHexFile::dataTextToRecord(std::string_view text, TRecordHex32& record) {
-    if (!isDataTextShape(text)) return false;
-    const ParsedValue address = HexToValue(text.substr(0, kDataTextAddressDigits));
-    if (address.error) return false;
+    const std::optional<std::uint32_t> address = DataTextAddress(text);
+    if (!address) return false;
     const bool words = prFormatData == TFormatData::fdWord;
-    const std::uint32_t byteAddress = words ? address.value * 2 : address.value;
+    const std::uint32_t byteAddress = words ? *address * 2 : *address;
     const auto upper = static_cast<std::uint16_t>(byteAddress / 65536);
     record.data.clear();
     if (upper != m_upperAddress) {
