@@ -1,0 +1,33 @@
+#pragma once
+// The memory image of the current chip: the four area views' models and the
+// configuration grid, as the image files, the state file and the device
+// steps reach them. The chip record says which areas are present; an absent
+// area's pointer may still be set (the windows own all five for the whole
+// run) and is then never touched.
+
+#include <string>
+#include <string_view>
+
+struct ChipRecord;
+class TMyHexArea;
+class ConfigGrid;
+
+struct ChipImage {
+    TMyHexArea* prog = nullptr;
+    TMyHexArea* data = nullptr;
+    TMyHexArea* id = nullptr;
+    TMyHexArea* sign = nullptr;
+    ConfigGrid* cfg = nullptr;
+};
+
+struct PlaceResult {
+    // Some present area took every word of the text.
+    bool placed = true;
+    // The failing component's text; empty when nothing failed.
+    std::string error;
+};
+
+// Offers a run of words to the present areas in the order program, data,
+// identifier, signature, configuration; the first area that takes the whole
+// text ends the walk. Areas that take part of it keep that part.
+PlaceResult PlaceData(const ChipRecord& chip, const ChipImage& image, std::string_view text);

@@ -1,0 +1,39 @@
+#pragma once
+// Whole images between files and the areas of the current chip: an Intel
+// HEX file into every area, a BIN file into the program or the data area,
+// and back. Each flow tells the operator itself how it went (one box per
+// failure, the data-loss warning) and returns a result the file commands use
+// to update the window. Paths are Windows-1251 texts.
+
+#include <string_view>
+
+#include "image/chipimage.h"
+
+struct ChipRecord;
+class OperatorMessages;
+class TWorkHexFile;
+
+class ImageFiles {
+public:
+    // All four outlive this object; the chip is read afresh by every call.
+    ImageFiles(const ChipRecord& chip, const ChipImage& image, TWorkHexFile& codec, OperatorMessages& messages);
+
+    // 1 when the file was read (also after a data-loss warning), 0 after an
+    // error.
+    int LoadHexImage(std::string_view path);
+    bool LoadBinImage(std::string_view path);
+    // A save replaces an existing file only once the new one is complete, so
+    // a failure part-way leaves the old file whole.
+    int SaveHexImage(std::string_view path);
+    bool SaveBinImage(std::string_view path);
+
+    // The data format of HEX files for the chip: words when some present
+    // area other than the signature has a mask above 0xFF.
+    static bool usesWordFormat(const ChipRecord& chip);
+
+private:
+    const ChipRecord& m_chip;
+    ChipImage m_image;
+    TWorkHexFile& m_codec;
+    OperatorMessages& m_messages;
+};
