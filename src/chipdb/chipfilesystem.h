@@ -29,13 +29,14 @@ public:
     };
     // Appends the pieces of `source` in order, as readAt() and write() would;
     // returns the bytes appended (fewer when the source ends early) or -1.
-    // The platform's files copy without a detour through a buffer.
     virtual std::int64_t copyFrom(ChipFile& source, std::span<const Piece> pieces);
     // Hands buffered bytes to the operating system.
     virtual bool flush() = 0;
-    // Makes the file's content durable on the disk (fsync).
+    // Hands buffered bytes to the operating system and waits until the
+    // file's content is on the disk.
     virtual bool sync() = 0;
-    // Closing twice is harmless; bytes still buffered are not written.
+    // Closing twice is harmless. Bytes still buffered may or may not reach
+    // the file; a writer that cares calls flush() and sync() first.
     virtual bool close() = 0;
 };
 
