@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "image/cp1251.h"
+#include "image/hextext.h"
+
 namespace {
 
 using namespace chiplayout;
@@ -108,4 +111,60 @@ ChipRecord::Bytes ChipRecord::toBytes() const {
 
 ChipRecord::KeyView ChipRecord::keyOf(std::span<const std::uint8_t> bytes) {
     return {storedText(bytes, kGroupName, kNameCapacity), storedText(bytes, kChipName, kNameCapacity)};
+}
+
+namespace {
+
+struct AreaOfRecord {
+    std::string_view name;
+    std::uint32_t start;
+    std::uint32_t size;
+    bool signedSize;  // the program and data sizes are signed 32-bit numbers
+};
+
+std::string areaFault(const AreaOfRecord& area) {
+    std::string fault(area.name);
+    fault += " (начало "_w;
+    fault += ValueToHex(area.start, 6);
+    fault += "h, размер "_w;
+    fault += ValueToHex(area.size, 6);
+    fault += "h слов) "_w;
+    if (area.signedSize && static_cast<std::int32_t>(area.size) < 0) {
+        fault += "имеет отрицательный размер."_w;
+    } else if (area.size > ChipRecord::kMaxAreaWords) {
+        fault += "больше "_w;
+        fault += ValueToHex(ChipRecord::kMaxAreaWords, 6);
+        fault += "h слов."_w;
+    } else if (static_cast<std::uint64_t>(area.start) + area.size - 1 > ChipRecord::kLastWordAddress) {
+        fault += "выходит за адрес "_w;
+        fault += ValueToHex(ChipRecord::kLastWordAddress, 6);
+        fault += "h."_w;
+    } else {
+        return {};
+    }
+    return fault;
+}
+
+}  // namespace
+
+std::string ChipRecord::areaError() const {
+    const AreaOfRecord areas[] = {
+        {"Программная область"_w, ProgStart, ProgSize, true},
+        {"Область данных"_w, DataStart, DataSize, true},
+        {"Область идентификатора"_w, IdStart, IdSize, false},
+        {"Область сигнатуры"_w, SignStart, SignSize, false},
+        {"Область конфигурации"_w, CfgStart, CfgSize, false},
+    };
+    for (const AreaOfRecord& area : areas) {
+        if (area.size == 0) continue;
+        const std::string fault = areaFault(area);
+        if (fault.empty()) continue;
+        std::string message("Запись микросхемы \""_w);
+        message += ChipName;
+        message += "\" отклонена:"_w;
+        message += '\r';
+        message += fault;
+        return message;
+    }
+    return {};
 }

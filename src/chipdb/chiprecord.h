@@ -90,6 +90,19 @@ struct ChipRecord {
 
     static constexpr bool isWideMask(std::uint16_t mask) { return mask >= kWideMask; }
 
+    // Words are addressed by six hex digits wherever they are exchanged
+    // (DataText), so no area may reach past this word address, and no area
+    // can hold more words than that.
+    static constexpr std::uint32_t kLastWordAddress = 0xFFFFFF;
+    static constexpr std::uint32_t kMaxAreaWords = kLastWordAddress + 1;
+
+    // Empty for a record whose areas can be set up; otherwise a message for
+    // the operator (Windows-1251) naming the chip, the first bad area and its
+    // fault: a negative program or data size, more than kMaxAreaWords words,
+    // or an area running past kLastWordAddress. Absent areas are not checked.
+    // Records from files are checked before their areas are allocated.
+    std::string areaError() const;
+
     // Field-wise equality; two records read from bytes are equal exactly when
     // their significant bytes are.
     friend bool operator==(const ChipRecord&, const ChipRecord&) = default;

@@ -5,11 +5,13 @@
 // failure, the data-loss warning) and returns a result the file commands use
 // to update the window. Paths are Windows-1251 texts.
 
+#include <string>
 #include <string_view>
 
 #include "image/chipimage.h"
 
 struct ChipRecord;
+class ChipFileSystem;
 class OperatorMessages;
 class TWorkHexFile;
 
@@ -31,9 +33,23 @@ public:
     // area other than the signature has a mask above 0xFF.
     static bool usesWordFormat(const ChipRecord& chip);
 
+    // The file system the saves make their files durable and rename them
+    // through; the platform's unless a test replaces it. Not owned.
+    void setFileSystem(ChipFileSystem& fileSystem) { m_fileSystem = &fileSystem; }
+
+    // The data-loss warning's text, lines joined by carriage returns.
+    static std::string dataLossText();
+
 private:
+    void showError(std::string_view text);
+    void refreshViews();
+    // Writes the program, data and identifier areas, then the configuration
+    // words, to the open codec. On a failure of an area, error is its text.
+    bool writeHexAreas(int wordsPerRecord, std::string& error);
+
     const ChipRecord& m_chip;
     ChipImage m_image;
     TWorkHexFile& m_codec;
     OperatorMessages& m_messages;
+    ChipFileSystem* m_fileSystem;
 };

@@ -13,6 +13,8 @@
 
 #include "chipdb/chiprecord.h"
 
+class ChipFileSystem;
+
 struct OperatorSettings {
     static constexpr std::size_t kSize = 20;
     static constexpr int kUserJobStepCount = 6;
@@ -60,6 +62,8 @@ struct StateRecord {
 // The record in the file, or nullopt for a missing file, a file shorter than
 // one record or a read error; bytes past the record are ignored.
 std::optional<StateRecord> readStateFile(std::string_view path);
-// Writes through a scratch file beside the target and renames it over, so
-// the old file stays whole unless the new one is complete and flushed.
+// Writes through a scratch file beside the target ("Brisel18.ini.new") and
+// renames it over, so the old file stays whole unless the new one is
+// complete and on disk. The second form lets a test make any step fail.
 bool writeStateFile(std::string_view path, const StateRecord& record);
+bool writeStateFile(ChipFileSystem& fileSystem, std::string_view path, const StateRecord& record);
