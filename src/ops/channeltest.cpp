@@ -1,0 +1,124 @@
+#include "ops/channeltest.h"
+
+#include "image/hextext.h"
+#include "link/devicelink.h"
+#include "link/linkprotocol.h"
+
+namespace {
+
+std::string_view sendErrorText(std::uint8_t result) {
+    return result == kSendPortClosed ? channeltext::kPortClosed : channeltext::kSendUnexpected;
+}
+
+std::string_view receiveErrorText(std::uint8_t result) {
+    switch (result) {
+        case kReceiveNothing: return channeltext::kNoAnswer;
+        case kReceiveChannelFault: return channeltext::kBadFormat;
+        case kReceivePortClosed: return channeltext::kPortClosed;
+        case kReceiveUnknownAnswer: return channeltext::kNotInProcedure;
+        default: return channeltext::kReceiveUnexpected;
+    }
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerChar(a[i]) != LowerChar(b[i])) return false;
+    return true;
+}
+
+bool isHexPairs(std::string_view text) {
+    if (text.size() % 2 != 0) return false;
+    for (std::size_t i = 0; i < text.size(); i += 2)
+        if (HexToValue(text.substr(i, 2)).error) return false;
+    return true;
+}
+
+}  // namespace
+
+ChannelTestCheck CheckChannelTestFields(ChannelTestKind kind, std::string_view pattern, std::string_view countText) {
+    ChannelTestCheck check;
+    if (kind == ChannelTestKind::kQorPanel) {
+        check.fields = ChannelTestFields{};
+        return check;
+    }
+    if (!isHexPairs(pattern)) {
+        check.error = channeltext::kPatternFieldError;
+        return check;
+    }
+    const ParsedValue count = DecToValue(countText);
+    if (count.error || count.value == 0) {
+        check.error = channeltext::kCountFieldError;
+        return check;
+    }
+    check.fields = ChannelTestFields{std::string(pattern), count.value};
+    return check;
+}
+
+std::string MirrorData(std::string_view pattern) {
+    std::string out;
+    out.reserve(pattern.size());
+    for (std::size_t i = 0; i + 1 < pattern.size(); i += 2)
+        AppendHex(out, HexToValue(pattern.substr(i, 2)).value ^ 0xFFu, 2);
+    return out;
+}
+
+ChannelTestOutcome RunChannelTest(DeviceLink& link, ChannelTestKind kind, const ChannelTestFields& fields,
+                                  ChannelTestSink& sink) {
+    link.DrainInput();
+    if (kind == ChannelTestKind::kQorPanel) {
+        sink.message(channeltext::kQorPanelNotDefined, false);
+        return ChannelTestOutcome::kNotRun;
+    }
+
+    const bool mirror = kind == ChannelTestKind::kMirror;
+    const std::uint8_t code = mirror ? linkcode::kTestMir : linkcode::kTest;
+    const std::string_view expectedMnemonic = mirror ? "TestMir" : "Test";
+    const std::string expectedData = mirror ? MirrorData(fields.pattern) : fields.pattern;
+    // The progress bar counts in int; a count past that range is no test
+    // anyone waits for, but it must not wrap.
+    const int maximum = fields.count > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(fields.count);
+
+    sink.message(mirror ? channeltext::kMirrorTitle : channeltext::kDirectTitle, false);
+    sink.progress(0, maximum);
+
+    std::string_view error;
+    bool cancelled = false;
+    for (std::uint32_t pass = 1; pass <= fields.count; ++pass) {
+        sink.progress(pass > 0x7FFFFFFFu ? maximum : static_cast<int>(pass), maximum);
+        const std::uint8_t sent = link.SendRequest(code, fields.pattern);
+        if (sent != kSent) {
+            error = sendErrorText(sent);
+            break;
+        }
+        const LinkAnswer answer = link.WaitAnswer(DeviceLink::kAnswerTimeoutMs);
+        if (answer.result == kReceiveUserAbort) {
+            cancelled = true;
+            break;
+        }
+        if (answer.result != kReceived) {
+            error = receiveErrorText(answer.result);
+            break;
+        }
+        if (answer.mnemonic != expectedMnemonic) {
+            error = channeltext::kNotInProcedure;
+            break;
+        }
+        if (!equalIgnoringCase(answer.data, expectedData)) {
+            error = channeltext::kWrongData;
+            break;
+        }
+    }
+
+    if (!error.empty()) {
+        sink.message(error, true);
+        sink.message(channeltext::kStopped, true);
+        return ChannelTestOutcome::kFailed;
+    }
+    if (cancelled) {
+        sink.message(channeltext::kCancelled, false);
+        return ChannelTestOutcome::kCancelled;
+    }
+    sink.message(channeltext::kPassed, false);
+    return ChannelTestOutcome::kPassed;
+}
