@@ -1,5 +1,8 @@
 #include "link/devicelink.h"
 
+#include <algorithm>
+
+#include "chipdb/chiprecord.h"
 #include "image/hextext.h"
 #include "link/blockpayload.h"
 #include "link/eventpump.h"
@@ -11,8 +14,20 @@
 #include "link/linktexts.h"
 #include "link/serialport.h"
 
+namespace {
+// Internal result of a reception cut by the end of its round.
+constexpr std::uint8_t kInProgress = 0x80;
+}  // namespace
+
 DeviceLink::DeviceLink(SerialPort& port, LinkClock& clock, EventPump& pump, LinkFlags& flags)
-    : m_port(port), m_clock(clock), m_pump(pump), m_flags(flags) {}
+    : m_port(port), m_clock(clock), m_pump(pump), m_flags(flags) {
+    m_port.setWriteWait([this] {
+        m_pump.processEvents();
+        return m_flags.LinkAbortFlag == 0;
+    });
+}
+
+DeviceLink::~DeviceLink() { m_port.setWriteWait({}); }
 
 void DeviceLink::log(int level, std::string_view prefix, std::string_view text) {
     if (m_log == nullptr || m_flags.DebugLevel != level) return;
@@ -39,6 +54,7 @@ std::uint8_t DeviceLink::SendFrame(std::uint8_t code, std::string_view dataHex) 
     if (built != kBuildOk) return built;
     if (!m_port.connected()) return kSendPortClosed;
     if (!m_port.write(frame)) return kSendFailure;
+    ++m_owed;
     log(1, linktext::kLogSent, FrameToHex(frame));
     log(2, linktext::kLogSent, decodedLogText(code, dataHex));
     return kSent;
@@ -53,9 +69,13 @@ std::uint8_t DeviceLink::sendRow(const RequestRow& row, std::string_view dataHex
         case RequestData::kFixed03:
             data = "03";
             break;
-        case RequestData::kInitData:
-            if (m_chip != nullptr) data = BuildInitData(*m_chip);
+        case RequestData::kInitData: {
+            // The device reads 35 bytes of parameters whatever happens; an
+            // empty record says "no areas" rather than a frame it cannot parse.
+            static const ChipRecord kNoChip;
+            data = BuildInitData(m_chip != nullptr ? *m_chip : kNoChip);
             break;
+        }
         case RequestData::kCaller:
             if (dataHex.size() < row.minDigits || dataHex.size() > row.maxDigits) return kSendWrongData;
             data = dataHex;
@@ -119,18 +139,25 @@ std::string DeviceLink::SendDataBlock(std::string_view dataText, int format) {
     return sendErrorText(notHexAsWrongData(sent));
 }
 
-ReceivedFrame DeviceLink::ReceiveFrame() {
+void DeviceLink::forgetPartial() {
+    m_raw.clear();
+    m_frame.clear();
+}
+
+ReceivedFrame DeviceLink::ReceiveFrame() { return receive(-1); }
+
+ReceivedFrame DeviceLink::receive(std::int64_t untilMs) {
     ReceivedFrame out;
     if (!m_port.connected()) {
+        forgetPartial();
         out.result = kReceivePortClosed;
         return out;
     }
-    FrameBytes raw;
-    FrameBytes frame;
     for (;;) {
         char byte = 0;
         const auto read = m_port.readByte(byte, kByteTimeoutMs);
         if (read == SerialPort::ReadResult::kFailed) {
+            forgetPartial();
             out.result = kReceiveFailure;
             return out;
         }
@@ -140,30 +167,46 @@ ReceivedFrame DeviceLink::ReceiveFrame() {
         // reception ends as if silence had come, and the wait's time-out and
         // cancel button stay in force.
         const bool silent = read == SerialPort::ReadResult::kNothing;
-        if (!silent) raw += byte;
-        const bool noStart = frame.empty() && (silent || byte != kFrameStart);
-        if (silent || (noStart && raw.size() >= kMaxFrameSize) || frame.size() >= kMaxFrameSize) {
-            if (!raw.empty()) log(1, linktext::kLogReceived, FrameToHex(raw));
-            out.result = frame.empty() ? kReceiveNothing : kReceiveChannelFault;
+        if (!silent) m_raw += byte;
+        const bool noStart = m_frame.empty() && (silent || byte != kFrameStart);
+        if (silent || (noStart && m_raw.size() >= kMaxFrameSize) || m_frame.size() >= kMaxFrameSize) {
+            if (!m_raw.empty()) log(1, linktext::kLogReceived, FrameToHex(m_raw));
+            out.result = m_frame.empty() ? kReceiveNothing : kReceiveChannelFault;
+            // A spoilt frame is still the device's one answer to a request.
+            if (!m_frame.empty() && m_owed > 0) --m_owed;
+            forgetPartial();
             return out;
         }
-        if (noStart) continue;
-        frame += byte;
-        if (TestFrame(frame) != kFrameValid) continue;
-        if (ParseFrame(frame, out.code, out.data) != kFrameValid) {
-            out.result = kReceiveFailure;
+        if (!noStart) {
+            m_frame += byte;
+            if (TestFrame(m_frame) == kFrameValid) break;
+        }
+        // Bytes trickling in (noise every 45 ms, say) keep a reception going
+        // for seconds; the round ends here and the caller looks at its flags.
+        if (untilMs >= 0 && m_clock.nowMs() >= untilMs) {
+            out.result = kInProgress;
             return out;
         }
-        log(1, linktext::kLogReceived, FrameToHex(raw));
-        log(2, linktext::kLogReceived, decodedLogText(out.code, out.data));
-        out.result = kReceived;
+    }
+    if (m_owed > 0) --m_owed;
+    const FrameBytes frame = std::move(m_frame);
+    const FrameBytes raw = std::move(m_raw);
+    forgetPartial();
+    if (ParseFrame(frame, out.code, out.data) != kFrameValid) {
+        out.result = kReceiveFailure;
         return out;
     }
+    log(1, linktext::kLogReceived, FrameToHex(raw));
+    log(2, linktext::kLogReceived, decodedLogText(out.code, out.data));
+    out.result = kReceived;
+    return out;
 }
 
-LinkAnswer DeviceLink::ReadAnswer() {
+LinkAnswer DeviceLink::ReadAnswer() { return readAnswer(-1); }
+
+LinkAnswer DeviceLink::readAnswer(std::int64_t untilMs) {
     LinkAnswer answer;
-    ReceivedFrame frame = ReceiveFrame();
+    ReceivedFrame frame = receive(untilMs);
     answer.result = frame.result;
     if (frame.result != kReceived) return answer;
     const std::string_view mnemonic = answerMnemonic(frame.code);
@@ -187,6 +230,7 @@ LinkAnswer DeviceLink::ReadAnswer() {
 LinkAnswer DeviceLink::WaitAnswer(int timeoutMs) {
     m_flags.LinkAbortFlag = 0;
     m_flags.AnswerTimeoutFlag = 0;
+    forgetPartial();
     // The time-out runs from the start of the wait; traffic does not restart it.
     const std::int64_t deadline = m_clock.nowMs() + timeoutMs;
     for (;;) {
@@ -196,9 +240,15 @@ LinkAnswer DeviceLink::WaitAnswer(int timeoutMs) {
         // A flag raised by now would drop whatever this round reads, so the
         // round is not waited out: a cancel click acts within one round.
         LinkAnswer answer;
-        if (m_flags.LinkAbortFlag == 0 && m_flags.AnswerTimeoutFlag == 0) answer = ReadAnswer();
-        if (m_flags.LinkAbortFlag != 0) return {{}, {}, kReceiveUserAbort};
-        if (m_flags.AnswerTimeoutFlag != 0) return {{}, {}, kReceiveNothing};
+        if (m_flags.LinkAbortFlag == 0 && m_flags.AnswerTimeoutFlag == 0) {
+            const std::int64_t roundEnd = std::min(deadline, m_clock.nowMs() + kRoundMs);
+            answer = readAnswer(roundEnd);
+            if (answer.result == kInProgress) continue;
+        }
+        if (m_flags.LinkAbortFlag != 0 || m_flags.AnswerTimeoutFlag != 0) {
+            forgetPartial();
+            return {{}, {}, m_flags.LinkAbortFlag != 0 ? std::uint8_t{kReceiveUserAbort} : std::uint8_t{kReceiveNothing}};
+        }
         if (answer.result >= kReceiveFailure) {
             answer.result = kReceiveFailure;
             return answer;
@@ -208,7 +258,7 @@ LinkAnswer DeviceLink::WaitAnswer(int timeoutMs) {
 }
 
 AwaitedAnswer DeviceLink::AwaitAnswer() {
-    LinkAnswer answer = WaitAnswer(kAnswerTimeoutMs);
+    LinkAnswer answer = WaitAnswer(m_answerTimeoutMs);
     AwaitedAnswer out;
     switch (answer.result) {
         case kReceived:
@@ -234,7 +284,62 @@ AwaitedAnswer DeviceLink::AwaitAnswer() {
     return out;
 }
 
-void DeviceLink::DrainInput() {
-    while (ReceiveFrame().result == kReceived) {
+bool DeviceLink::DrainInput() {
+    m_flags.LinkAbortFlag = 0;
+    forgetPartial();
+    const std::int64_t limit = m_clock.nowMs() + kDrainLimitMs;
+    for (;;) {
+        m_pump.processEvents();
+        if (m_flags.LinkAbortFlag != 0) {
+            forgetPartial();
+            return true;
+        }
+        if (m_clock.nowMs() >= limit) {
+            forgetPartial();
+            return false;
+        }
+        const ReceivedFrame frame = receive(std::min(limit, m_clock.nowMs() + kRoundMs));
+        if (frame.result != kReceived && frame.result != kInProgress) return false;
+    }
+}
+
+std::string DeviceLink::Resynchronise(bool& userAbort) {
+    userAbort = false;
+    if (m_owed <= 0) return {};
+    // Data the device has never been sent before, so an echo of an earlier
+    // resynchronisation cannot pass for this one.
+    std::string marker;
+    AppendHex(marker, static_cast<std::uint32_t>(m_clock.nowMs()), 8);
+    AppendHex(marker, ++m_resyncCount, 8);
+    std::uint8_t sent = SendRequest(linkcode::kTest, marker);
+    if (sent != kSent) return sendErrorText(sent);
+    int resent = 0;
+    const std::int64_t deadline = m_clock.nowMs() + m_answerTimeoutMs;
+    for (;;) {
+        const std::int64_t left = deadline - m_clock.nowMs();
+        const AwaitedAnswer answer = [&] {
+            if (left <= 0) return AwaitedAnswer{{}, {}, std::string(linktext::kNoAnswer), false};
+            const int saved = m_answerTimeoutMs;
+            m_answerTimeoutMs = static_cast<int>(left);
+            AwaitedAnswer got = AwaitAnswer();
+            m_answerTimeoutMs = saved;
+            return got;
+        }();
+        if (answer.userAbort) {
+            userAbort = true;
+            return {};
+        }
+        if (!answer.error.empty() && answer.error != linktext::kChannelFault) return answer.error;
+        if (answer.mnemonic == "Test" && answer.data == marker) {
+            m_owed = 0;
+            return {};
+        }
+        // The device could not read the marker; a stale "RequestSE" merely
+        // costs one more echo, which the next drain takes.
+        if (answer.mnemonic == "RequestSE" && resent < 3) {
+            ++resent;
+            sent = SendRequest(linkcode::kTest, marker);
+            if (sent != kSent) return sendErrorText(sent);
+        }
     }
 }

@@ -64,13 +64,27 @@ public:
     // The wait of AwaitAnswer and of the channel tests.
     static constexpr int kAnswerTimeoutMs = 5000;
 
+    // A reception round of a wait ends after this long even while bytes keep
+    // coming, so the flags are looked at (and the interface handles a cancel
+    // click) at least this often; a frame cut by a round goes on in the next.
+    static constexpr int kRoundMs = 40;
+    // DrainInput gives up after this long on a line that never falls silent.
+    static constexpr int kDrainLimitMs = 1000;
+
     DeviceLink(SerialPort& port, LinkClock& clock, EventPump& pump, LinkFlags& flags);
+    ~DeviceLink();
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
 
     // Where the debug lines go; none when null.
     void setLogSink(LinkLogSink* sink) { m_log = sink; }
-    // The chip whose parameters "init" carries; "init" carries no data
-    // while there is none.
+    // The chip whose parameters "init" carries; while there is none, "init"
+    // carries the 35 bytes of an empty record, never a short frame.
     void setCurrentChip(const ChipRecord* chip) { m_chip = chip; }
+    // The wait of AwaitAnswer; kAnswerTimeoutMs unless a test over a real
+    // line shortens it.
+    void setAnswerTimeoutMs(int ms) { m_answerTimeoutMs = ms; }
+    int answerTimeoutMs() const { return m_answerTimeoutMs; }
 
     std::uint8_t SendFrame(std::uint8_t code, std::string_view dataHex);
     // One request by its function code (0xA0 + N for "function" N).
@@ -86,7 +100,20 @@ public:
     LinkAnswer ReadAnswer();
     LinkAnswer WaitAnswer(int timeoutMs);
     AwaitedAnswer AwaitAnswer();
-    void DrainInput();
+    // Throws away the frames waiting on the line, for at most kDrainLimitMs,
+    // letting the interface run between frames. True when a cancel ended it.
+    bool DrainInput();
+
+    // Requests sent whose answers have not come (yet). The device answers
+    // every request with one frame, in order; after a wait that ended without
+    // its answer, or a "stop" sent without waiting, a late answer may still
+    // be on its way and would be taken for the answer to the next request.
+    int owedAnswers() const { return m_owed; }
+    // When answers are owed: sends "test" with data never used before and
+    // throws away every frame until its echo, so that whatever the device
+    // still owed has come and gone. Empty text on success (also when nothing
+    // was owed); userAbort when a cancel ended the wait.
+    std::string Resynchronise(bool& userAbort);
 
     LinkFlags& flags() { return m_flags; }
 
@@ -95,6 +122,11 @@ public:
 private:
     std::uint8_t sendRow(const RequestRow& row, std::string_view dataHex);
     void log(int level, std::string_view prefix, std::string_view text);
+    // One reception that gives up at untilMs (none when negative) with the
+    // internal result kInProgress, keeping its bytes for the next call.
+    ReceivedFrame receive(std::int64_t untilMs);
+    LinkAnswer readAnswer(std::int64_t untilMs);
+    void forgetPartial();
 
     SerialPort& m_port;
     LinkClock& m_clock;
@@ -102,4 +134,10 @@ private:
     LinkFlags& m_flags;
     LinkLogSink* m_log = nullptr;
     const ChipRecord* m_chip = nullptr;
+    int m_answerTimeoutMs = kAnswerTimeoutMs;
+    int m_owed = 0;
+    std::uint32_t m_resyncCount = 0;
+    // The bytes of a reception cut by the end of a round.
+    std::string m_raw;
+    std::string m_frame;
 };

@@ -44,7 +44,8 @@ TEST_F(DeviceLinkTest, SendMnemonic) {
         {"STOP", "FFFF", "1B00233E", ""},
         {"YesPrm", "", "1B00304B", ""},
         {"RequestVers", "", "1B00506B", ""},
-        {"init", "0102", "1B00011C", ""},
+        // No chip handed over: still the 35 bytes the device reads.
+        {"init", "0102", "1B2301" + std::string(70, '0') + "3F", ""},
         {"Function5", "", "1B00A5C0", ""},
         {"function15", "", "1B00AFCA", ""},
         {"function007", "", "1B00A7C2", ""},
@@ -302,6 +303,131 @@ TEST_F(DeviceLinkTest, DrainInputTakesWaitingFramesAndStopsAtSilence) {
     link.DrainInput();
     EXPECT_EQ(clock.nowMs() - start, DeviceLink::kByteTimeoutMs);
     EXPECT_EQ(port.pending(), 4u);
+}
+
+TEST_F(DeviceLinkTest, TricklingBytesCannotStretchTheWait) {
+    // One byte every 45 ms never lets a reception fall silent. The wait still
+    // ends at its deadline, and a cancel acts within 100 ms of the click.
+    const struct {
+        const char* name;
+        std::string stream;
+        bool cancelAt1s;
+        std::uint8_t result;
+        std::int64_t endMs;  // when the wait must have ended, from its start
+    } cases[] = {
+        {"noise, time-out", std::string(400, '\x55'), false, kReceiveNothing, 5000 + 100},
+        {"noise, cancel", std::string(400, '\x55'), true, kReceiveUserAbort, 1000 + 100},
+        {"endless frame, cancel", "\x1B\xFB" + std::string(400, '\x55'), true, kReceiveUserAbort, 1000 + 100},
+    };
+    for (const auto& c : cases) {
+        FakeLinePort line(clock);
+        FakePump clicks;
+        LinkFlags own;
+        DeviceLink slow(line, clock, clicks, own);
+        line.deliver(c.stream, 0, 45);
+        const std::int64_t start = clock.nowMs();
+        clicks.onPump = [&](int) {
+            if (c.cancelAt1s && clock.nowMs() - start >= 1000) own.LinkAbortFlag = 1;
+        };
+        EXPECT_EQ(slow.WaitAnswer(5000).result, c.result) << c.name;
+        EXPECT_LE(clock.nowMs() - start, c.endMs) << c.name;
+    }
+}
+
+TEST_F(DeviceLinkTest, FrameCutByRoundsIsStillTaken) {
+    // A Data frame whose bytes come 30 ms apart spans many rounds.
+    port.deliver(hexBytes("1B061000210001AB1210"), 0, 30);
+    const AwaitedAnswer answer = link.AwaitAnswer();
+    EXPECT_EQ(answer.mnemonic, "Data");
+    EXPECT_EQ(answer.data, "00210000AB0012");
+}
+
+TEST_F(DeviceLinkTest, DrainInputIsBoundedAndCancellable) {
+    // A device that sends a frame every 10 ms without end.
+    std::string frames;
+    for (int i = 0; i < 1000; ++i) frames += hexBytes("1B00324D");
+    port.deliver(frames, 0, 2);
+    std::int64_t start = clock.nowMs();
+    EXPECT_FALSE(link.DrainInput());
+    EXPECT_LE(clock.nowMs() - start, DeviceLink::kDrainLimitMs + 100);
+
+    pump.calls = 0;
+    pump.onPump = [this](int call) {
+        if (call == 5) flags.LinkAbortFlag = 1;
+    };
+    start = clock.nowMs();
+    EXPECT_TRUE(link.DrainInput());
+    EXPECT_LE(clock.nowMs() - start, 5 * 100);
+}
+
+TEST_F(DeviceLinkTest, OwedAnswersCountSentRequestsNotAnswered) {
+    ASSERT_EQ(link.SendMnemonic("stop", ""), "");
+    ASSERT_EQ(link.SendMnemonic("yesprm", ""), "");
+    EXPECT_EQ(link.owedAnswers(), 2);
+    port.deliver(hexBytes("1B00324D"));
+    EXPECT_EQ(link.AwaitAnswer().mnemonic, "YesCommand");
+    EXPECT_EQ(link.owedAnswers(), 1);
+    // A spoilt frame is an answer too; a silent line is none.
+    port.deliver(hexBytes("1B00233F"));
+    EXPECT_EQ(link.AwaitAnswer().error, linktext::kChannelFault);
+    EXPECT_EQ(link.owedAnswers(), 0);
+    EXPECT_EQ(link.AwaitAnswer().error, linktext::kNoAnswer);
+    EXPECT_EQ(link.owedAnswers(), 0);
+}
+
+// A device that answers a "test" with its echo, after whatever it still owed.
+class EchoingLine : public DeviceLinkTest {
+protected:
+    EchoingLine() {
+        port.onWrite = [this](std::string_view bytes) {
+            std::uint8_t code = 0;
+            std::string data;
+            if (!echo || ParseFrame(bytes, code, data) != kFrameValid || code != 0x52) return;
+            for (const std::string& frame : late) port.deliver(hexBytes(frame), lateMs);
+            FrameBytes answer;
+            BuildFrame(0x52, data, answer);
+            port.deliver(answer, 5);
+        };
+    }
+    bool echo = true;
+    std::vector<std::string> late;
+    std::int64_t lateMs = 0;
+};
+
+TEST_F(EchoingLine, ResynchroniseSkipsLateAnswersUpToItsEcho) {
+    bool userAbort = false;
+    // Nothing owed: nothing is sent.
+    EXPECT_EQ(link.Resynchronise(userAbort), "");
+    EXPECT_TRUE(port.writes.empty());
+
+    // "yesprm" timed out; its answer and one more stray frame come 1 s late.
+    ASSERT_EQ(link.SendMnemonic("yesprm", ""), "");
+    EXPECT_EQ(link.AwaitAnswer().error, linktext::kNoAnswer);
+    late = {"1B00324D", "1B00233E"};
+    lateMs = 1000;
+    EXPECT_EQ(link.Resynchronise(userAbort), "");
+    EXPECT_FALSE(userAbort);
+    EXPECT_EQ(link.owedAnswers(), 0);
+    EXPECT_EQ(port.pending(), 0u);
+    // The line is in step again: the next answer is the next request's.
+    port.onWrite = [this](std::string_view) { port.deliver(hexBytes("1B025101 0574")); };
+    ASSERT_EQ(link.SendMnemonic("RequestVers", ""), "");
+    EXPECT_EQ(link.AwaitAnswer().mnemonic, "Version");
+}
+
+TEST_F(EchoingLine, ResynchroniseFailures) {
+    bool userAbort = false;
+    ASSERT_EQ(link.SendMnemonic("stop", ""), "");
+    echo = false;
+    EXPECT_EQ(link.Resynchronise(userAbort), linktext::kNoAnswer);
+    EXPECT_GT(link.owedAnswers(), 0);
+
+    pump.onPump = [this](int) { flags.LinkAbortFlag = 1; };
+    EXPECT_EQ(link.Resynchronise(userAbort), "");
+    EXPECT_TRUE(userAbort);
+
+    port.setConnected(false);
+    EXPECT_EQ(link.Resynchronise(userAbort), linktext::kSendPortClosed);
 }
 
 }  // namespace

@@ -94,10 +94,21 @@ TEST_P(DeviceSuite, MemorySurvivesARestart) {
     EXPECT_EQ(words.at(0x14), 0x3FFF);
 }
 
+// Over a real line the answer wait is cut to this, so that the no-answer
+// paths take half a second instead of five; "$late" in a fault's options
+// stands for a delay a little longer than the wait in force.
+constexpr int kRealTimeAnswerMs = 500;
+
+std::vector<std::string> withLate(std::vector<std::string> args, int answerMs) {
+    for (std::string& arg : args)
+        if (arg == "$late") arg = std::to_string(answerMs * 6 / 5);
+    return args;
+}
+
 struct Fault {
     const char* name;
     std::vector<std::string> args;
-    bool realTimeCostly;  // needs seconds of real time over a terminal
+    bool realTimeCostly;  // run with a shortened wait over a terminal
     std::vector<std::pair<std::string, std::string>> requests;  // mnemonic, data
     std::vector<Reply> replies;                                   // what each request gets
 };
@@ -130,13 +141,15 @@ TEST_P(DeviceFaults, Faults) {
         {"line closes mid-job", {"--close-after", "2"}, false,
          {{"test", "01"}, {"test", "02"}}, {{"Test", "01"}, {"!", kReceiveUnexpected}}},
         {"silent device", {"--silence", "1"}, true, {{"test", "01"}}, {{"!", kNoAnswer}}},
-        {"function longer than the wait", {"--function-ms", "6000"}, true,
+        {"function longer than the wait", {"--function-ms", "$late"}, true,
          {{"Init", ""}, {"Function0", ""}, {"YesPrm", ""}}, {{"YesCommand", ""}, {"YesWork", ""}, {"!", kNoAnswer}}},
     };
     for (const Fault& fault : faults) {
-        if (fault.realTimeCostly && GetParam()->realTime) continue;
         SCOPED_TRACE(fault.name);
-        start(fault.args);
+        const bool shortWait = fault.realTimeCostly && GetParam()->realTime;
+        const int answerMs = shortWait ? kRealTimeAnswerMs : DeviceLink::kAnswerTimeoutMs;
+        start(withLate(fault.args, answerMs));
+        m_link->setAnswerTimeoutMs(answerMs);
         for (std::size_t i = 0; i < fault.requests.size(); ++i) {
             const auto& [mnemonic, data] = fault.requests[i];
             const Reply reply = mnemonic == "#" ? sendBlock(data, 2) : ask(mnemonic, data);
@@ -147,6 +160,21 @@ TEST_P(DeviceFaults, Faults) {
             }
         }
     }
+}
+
+TEST_P(DeviceFaults, LateAnswerIsNotTakenForTheNextRequest) {
+    // The device finishes a function after the wait for it has ended; its
+    // "YesCommand" comes while the host already asks something else.
+    const int answerMs = GetParam()->realTime ? kRealTimeAnswerMs : DeviceLink::kAnswerTimeoutMs;
+    start(withLate({"--function-ms", "$late"}, answerMs));
+    m_link->setAnswerTimeoutMs(answerMs);
+    ASSERT_EQ(ask("Init").mnemonic, "YesCommand");
+    ASSERT_EQ(ask("Function0").mnemonic, "YesWork");
+    ASSERT_EQ(ask("YesPrm").data, kNoAnswer);
+    EXPECT_EQ(m_link->owedAnswers(), 1);
+    bool userAbort = false;
+    EXPECT_EQ(m_link->Resynchronise(userAbort), "");
+    EXPECT_EQ(ask("RequestVers").mnemonic, "Version");
 }
 
 TEST_P(DeviceSuite, GarbageShowsInTheLevel1Line) {

@@ -1,5 +1,7 @@
 #include "app/link/tcomport.h"
 
+#include <QDeadlineTimer>
+
 TComPort::TComPort(ComPortMap map) : m_map(std::move(map)) {}
 
 bool TComPort::setPort(const QString& portName) {
@@ -44,9 +46,22 @@ bool TComPort::write(std::string_view bytes) {
     const auto size = static_cast<qint64>(bytes.size());
     if (m_serial.write(bytes.data(), size) != size) return false;
     // 1000 ms in all plus 100 ms a byte, as generous as the line needs.
-    const int timeoutMs = 1000 + 100 * static_cast<int>(bytes.size());
-    while (m_serial.bytesToWrite() > 0)
-        if (!m_serial.waitForBytesWritten(timeoutMs)) return false;
+    QDeadlineTimer deadline(1000 + 100 * static_cast<qint64>(bytes.size()));
+    // A frame takes at most 133 ms at 19200 baud; slices of 20 ms keep a
+    // cancel click alive while a line with its flow stopped holds the bytes.
+    constexpr int kSliceMs = 20;
+    while (m_serial.bytesToWrite() > 0) {
+        if (deadline.hasExpired()) {
+            m_serial.clear(QSerialPort::Output);
+            return false;
+        }
+        if (!m_serial.waitForBytesWritten(kSliceMs) && m_serial.error() != QSerialPort::TimeoutError) return false;
+        m_serial.clearError();
+        if (m_stillWanted && !m_stillWanted()) {
+            m_serial.clear(QSerialPort::Output);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QSerialPort>
 #include <QString>
+#include <functional>
 
 #include "app/link/comportmap.h"
 #include "link/serialport.h"
@@ -27,7 +28,11 @@ public:
     void close();
 
     bool connected() const override;
+    // Waits for the bytes to leave in slices of a few milliseconds, letting
+    // the interface run between them (see setWriteWait), so a cancel is not
+    // dead while a stuck line holds a frame.
     bool write(std::string_view bytes) override;
+    void setWriteWait(std::function<bool()> stillWanted) override { m_stillWanted = std::move(stillWanted); }
     // Sleeps in the system's wait for input (no polling), so a silent
     // device costs no processor time.
     ReadResult readByte(char& byte, int timeoutMs) override;
@@ -38,4 +43,5 @@ private:
     QSerialPort m_serial;
     QByteArray m_pending;
     qsizetype m_pendingPos = 0;
+    std::function<bool()> m_stillWanted;
 };
