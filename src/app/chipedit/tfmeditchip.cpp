@@ -1,0 +1,245 @@
+#include "app/chipedit/tfmeditchip.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <string>
+#include <vector>
+
+#include "app/chipedit/messageboxes.h"
+#include "app/chipedit/tfmpropertychip.h"
+#include "app/qtext.h"
+#include "chipdb/tinibrisel.h"
+#include "image/cp1251.h"
+
+namespace {
+
+void fillList(QListWidget* list, const std::vector<std::string>& names) {
+    list->clear();
+    for (const std::string& name : names) list->addItem(toQString(name));
+}
+
+// Selects `row`, or the first line when there is no such row.
+void selectRow(QListWidget* list, int row) {
+    if (row < 0 || row >= list->count()) row = 0;
+    if (list->count() > 0) list->setCurrentRow(row);
+}
+
+QPushButton* makeButton(std::string_view caption, std::string_view hint, QWidget* parent) {
+    auto* button = new QPushButton(toQString(caption), parent);
+    if (!hint.empty()) button->setToolTip(toQString(hint));
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TFmEditChip::TFmEditChip(TIniBrisel& store, QWidget* owner, OperatorMessages* messages)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      m_store(store),
+      m_owner(owner),
+      m_ownMessages(messages ? nullptr : std::make_unique<MessageBoxes>(this)),
+      m_messages(messages ? *messages : *m_ownMessages) {
+    setWindowTitle(toQString("Редактор конфигурации программируемых микросхем"_w));
+    setFixedSize(530, 276);
+
+    auto* groupFrame = new QGroupBox(toQString(" Группа: "_w), this);
+    ListBoxGroup = new QListWidget(groupFrame);
+    (new QVBoxLayout(groupFrame))->addWidget(ListBoxGroup);
+    auto* chipFrame = new QGroupBox(toQString(" Микросхема: "_w), this);
+    ListBoxChip = new QListWidget(chipFrame);
+    (new QVBoxLayout(chipFrame))->addWidget(ListBoxChip);
+
+    Button1 = makeButton("Свойства"_w, "Параметры выбранной микросхемы"_w, this);
+    Button2 = makeButton("Добавить"_w, "Добавить новую микросхему"_w, this);
+    Button6 = makeButton("Удалить"_w, "Удалить выбранную микросхему"_w, this);
+    Button5 = makeButton("Справка"_w, {}, this);
+    Button3 = makeButton("Применить"_w, {}, this);
+    Button4 = makeButton("Отмена"_w, {}, this);
+
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* button : {Button1, Button2, Button6, Button5}) buttons->addWidget(button);
+    buttons->addStretch();
+    buttons->addWidget(Button3);
+    buttons->addWidget(Button4);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(groupFrame, 1);
+    layout->addWidget(chipFrame, 1);
+    layout->addLayout(buttons);
+
+    ListBoxGroup->installEventFilter(this);
+    ListBoxChip->installEventFilter(this);
+    connect(ListBoxGroup, &QListWidget::currentRowChanged, this, [this] {
+        if (!m_refreshing) RefreshLists();
+    });
+    connect(Button1, &QPushButton::clicked, this, &TFmEditChip::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TFmEditChip::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TFmEditChip::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TFmEditChip::Button4Click);
+    connect(Button6, &QPushButton::clicked, this, &TFmEditChip::Button6Click);
+    // "Справка" has no help to offer yet.
+
+    std::vector<std::string> names;
+    m_store.myListGroups(names);
+    fillList(ListBoxGroup, names);
+    m_store.myListChips(0, names);
+    fillList(ListBoxChip, names);
+    selectRows(0, 0);
+    Button3->setEnabled(false);
+}
+
+TFmEditChip::~TFmEditChip() = default;
+
+void TFmEditChip::ShowEditor() {
+    Button3->setEnabled(false);
+    show();
+    activateWindow();
+    if (m_owner) m_owner->setEnabled(false);
+}
+
+void TFmEditChip::RefreshLists() {
+    const int group = std::max(ListBoxGroup->currentRow(), 0);
+    const int chip = ListBoxChip->currentRow();
+    m_refreshing = true;
+    std::vector<std::string> names;
+    m_store.myListGroups(names);
+    fillList(ListBoxGroup, names);
+    selectRow(ListBoxGroup, group);
+    m_store.myListChips(std::max(ListBoxGroup->currentRow(), 0), names);
+    fillList(ListBoxChip, names);
+    selectRow(ListBoxChip, chip);
+    m_refreshing = false;
+}
+
+void TFmEditChip::selectRows(int group, int chip) {
+    m_refreshing = true;
+    selectRow(ListBoxGroup, group);
+    selectRow(ListBoxChip, chip);
+    m_refreshing = false;
+}
+
+TFmPropertyChip& TFmEditChip::propertyDialog() {
+    if (!m_property) {
+        m_property = std::make_unique<TFmPropertyChip>(m_store, m_messages);
+        connect(m_property.get(), &TFmPropertyChip::chipStored, this, &TFmEditChip::RefreshLists);
+    }
+    return *m_property;
+}
+
+void TFmEditChip::Button1Click() { openProperties(false); }
+
+void TFmEditChip::Button2Click() { openProperties(true); }
+
+// "Добавить" starts from a copy of the selected chip, whose group and name
+// the operator then edits, or from an empty record.
+void TFmEditChip::openProperties(bool adding) {
+    TFmPropertyChip& dialog = propertyDialog();
+    dialog.ShowPropertyDialog(this);
+    if (adding)
+        dialog.AddMode();
+    else
+        dialog.ModifyMode();
+
+    ChipRecord record;
+    const int group = ListBoxGroup->currentRow();
+    const int chip = ListBoxChip->currentRow();
+    if (group >= 0 && chip >= 0) {
+        ChipRecord read;
+        if (m_store.myReadChip(m_store.myGroupName(group), m_store.myChipName(group, chip), read) ==
+            TIniBrisel::Outcome::kTrue)
+            record = read;
+    }
+
+    std::vector<std::string> groups;
+    m_store.myListGroups(groups);
+    dialog.ComboBox1->clear();
+    for (const std::string& name : groups) dialog.ComboBox1->addItem(toQString(name));
+    dialog.ComboBox2->clear();
+    for (int type = 0; type <= 255; ++type) dialog.ComboBox2->addItem(QString::number(type));
+    dialog.FillDialog(record);
+}
+
+void TFmEditChip::Button3Click() {
+    // A failed save keeps the store's error text and leaves "Применить" on,
+    // so the operator can try again.
+    if (m_store.mySaveBase()) Button3->setEnabled(false);
+}
+
+void TFmEditChip::Button4Click() {
+    const bool reloaded = m_store.myReloadBase();
+    // The lists show what the store holds now, even after a failed reload.
+    RefreshLists();
+    if (!reloaded) return;
+    Button3->setEnabled(false);
+    close();
+}
+
+void TFmEditChip::Button6Click() {
+    const int group = ListBoxGroup->currentRow();
+    const int chip = ListBoxChip->currentRow();
+    if (group < 0 || chip < 0) {
+        m_messages.inform(OperatorMessages::Title::kMessage, "Отказано в выполнении. Нет выбранной микросхемы."_w);
+        return;
+    }
+    m_store.myDeleteChip(m_store.myGroupName(group), m_store.myChipName(group, chip));
+    RefreshLists();
+    Button3->setEnabled(true);
+}
+
+void TFmEditChip::moveGroup(int step) {
+    const int group = ListBoxGroup->currentRow();
+    if (group < 0) return;
+    const std::string name = m_store.myGroupName(group);
+    if (step < 0)
+        m_store.myGroupUp(name);
+    else
+        m_store.myGroupDown(name);
+    Button3->setEnabled(true);
+    // The moved group stays selected; at an end it stays where it is.
+    const int moved = m_store.myFindGroup(name).value_or(group);
+    selectRows(moved, ListBoxChip->currentRow());
+    RefreshLists();
+}
+
+void TFmEditChip::moveChip(int step) {
+    const int group = ListBoxGroup->currentRow();
+    const int chip = ListBoxChip->currentRow();
+    if (group < 0 || chip < 0) return;
+    if (step < 0)
+        m_store.myChipUp(m_store.myGroupName(group), m_store.myChipName(group, chip));
+    else
+        m_store.myChipDown(m_store.myGroupName(group), m_store.myChipName(group, chip));
+    Button3->setEnabled(true);
+    const int last = m_store.myChipCount(group) - 1;
+    m_refreshing = true;
+    ListBoxChip->setCurrentRow(std::clamp(chip + step, 0, std::max(last, 0)));
+    m_refreshing = false;
+    RefreshLists();
+}
+
+bool TFmEditChip::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == ListBoxGroup || watched == ListBoxChip)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool shift = key->modifiers() & Qt::ShiftModifier;
+        if (shift && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            const int step = key->key() == Qt::Key_Up ? -1 : 1;
+            if (watched == ListBoxGroup)
+                moveGroup(step);
+            else
+                moveChip(step);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFmEditChip::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous() && m_owner) m_owner->setEnabled(true);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The chip database editor: the groups and the chips of the selected group
+// in the store's order, Shift+Up/Down to reorder them, delete, and the chip
+// property dialog to add a chip or change one. Adding and changing are
+// written to the database file at once by the property dialog; deleting
+// and reordering change only the store's lists until "Применить" rewrites
+// the file in list order, and "Отмена" drops them by reloading the file.
+//
+// The window is not a Qt child of its owner, which it disables while it is
+// shown (a child would be disabled with it); whoever creates it deletes it.
+
+#include <QDialog>
+#include <memory>
+
+class MessageBoxes;
+class OperatorMessages;
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+class TFmPropertyChip;
+class TIniBrisel;
+
+class TFmEditChip : public QDialog {
+    Q_OBJECT
+public:
+    // Fills the lists from the store, which must be loaded and must outlive
+    // the window. Message boxes go to `messages` when given, else to real
+    // boxes.
+    TFmEditChip(TIniBrisel& store, QWidget* owner, OperatorMessages* messages = nullptr);
+    ~TFmEditChip() override;
+
+    // The command "Редактор БД микросхем": shows the window as it was left
+    // (the lists are not refilled), disables the owner and "Применить".
+    void ShowEditor();
+
+    // Refills both lists from the store, keeping the selected positions
+    // where they still exist.
+    void RefreshLists();
+
+    // The property dialog, created on first use.
+    TFmPropertyChip& propertyDialog();
+
+    QListWidget* ListBoxGroup = nullptr;
+    QListWidget* ListBoxChip = nullptr;
+    QPushButton* Button1 = nullptr;  // "Свойства"
+    QPushButton* Button2 = nullptr;  // "Добавить"
+    QPushButton* Button3 = nullptr;  // "Применить"
+    QPushButton* Button4 = nullptr;  // "Отмена"
+    QPushButton* Button5 = nullptr;  // "Справка"
+    QPushButton* Button6 = nullptr;  // "Удалить"
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button6Click();
+    void openProperties(bool adding);
+    // Shift+Up (-1) or Shift+Down (+1) in one of the lists.
+    void moveGroup(int step);
+    void moveChip(int step);
+    void selectRows(int group, int chip);
+
+    TIniBrisel& m_store;
+    QWidget* m_owner;
+    std::unique_ptr<MessageBoxes> m_ownMessages;
+    OperatorMessages& m_messages;
+    std::unique_ptr<TFmPropertyChip> m_property;
+    bool m_refreshing = false;
+};

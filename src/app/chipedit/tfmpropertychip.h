@@ -1,0 +1,69 @@
+#pragma once
+// The chip property dialog: one chip record as editable text on four pages,
+// stored as a new chip (add mode) or in place of its own record (modify
+// mode) by "Ok". What the texts mean, the checks and the store live in
+// chipdb/chipproperties.h; this window only moves texts in and out.
+//
+// The dialog is a window of its own, not a Qt child of the window that opens
+// it: it disables that window while it is shown (ShowPropertyDialog), and a
+// child would be disabled with it.
+
+#include <QDialog>
+
+#include "chipdb/chipproperties.h"
+
+class OperatorMessages;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class TIniBrisel;
+
+class TFmPropertyChip : public QDialog {
+    Q_OBJECT
+public:
+    // `store` and `messages` must outlive the dialog.
+    TFmPropertyChip(TIniBrisel& store, OperatorMessages& messages);
+
+    // Shows the dialog and disables `owner` until the dialog is hidden,
+    // whichever way that happens.
+    void ShowPropertyDialog(QWidget* owner);
+    void AddMode();
+    void ModifyMode();
+    PropertyMode mode() const { return m_mode; }
+
+    // Every control shows the record; the lists of ComboBox1 and ComboBox2
+    // are the caller's.
+    void FillDialog(const ChipRecord& record);
+    // The controls as texts, the way "Ok" reads them.
+    ChipPropertyTexts dialogTexts() const;
+    void setDialogTexts(const ChipPropertyTexts& texts);
+
+    QComboBox* ComboBox1 = nullptr;  // group name
+    QLineEdit* Edit1 = nullptr;      // chip name
+    QComboBox* ComboBox2 = nullptr;  // programming type
+    QTabWidget* PageControl1 = nullptr;
+    QTableWidget* StringGridData = nullptr;    // "Поля Данных"
+    QTableWidget* StringGridEditor = nullptr;  // "Ред. Конфигурации"
+    QTableWidget* StringGridFun = nullptr;     // "Доп. Функции"
+    QTableWidget* StringGridParam = nullptr;   // "Доп. Параметры"
+    QPushButton* Button1 = nullptr;  // "Ok"
+    QPushButton* Button2 = nullptr;  // "Отмена"
+
+signals:
+    // A chip was stored, or the store failed and said so: the editor
+    // refreshes its lists (the store has reloaded them).
+    void chipStored();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void Button1Click();
+
+    TIniBrisel& m_store;
+    OperatorMessages& m_messages;
+    PropertyMode m_mode = PropertyMode::kAdd;
+    QWidget* m_owner = nullptr;
+};

@@ -1,0 +1,372 @@
+// The chip database editor and the chip property dialog driven as an operator
+// would: buttons clicked, texts typed, Shift+arrows pressed, against a copy
+// of the starter database. What reaches "DataChip.cfg" is checked through a
+// fresh store loading the file, as the next run of the program would.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/chipedit/messageboxes.h"
+#include "app/chipedit/tfmeditchip.h"
+#include "app/chipedit/tfmpropertychip.h"
+#include "app/qtext.h"
+#include "chipdb/tinibrisel.h"
+#include "image/cp1251.h"
+#include "image/operatormessages.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+class RecordingMessages final : public OperatorMessages {
+public:
+    void inform(Title title, std::string_view text) override { shown.push_back({title, std::string(text)}); }
+    bool confirm(Title, std::string_view) override { return true; }
+    struct Box {
+        Title title;
+        std::string text;
+    };
+    std::vector<Box> shown;
+};
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// "A[x,y] B[z]": the lists of a store, as a new run of the program would see
+// the file.
+std::string listing(TIniBrisel& db) {
+    std::string out;
+    for (int g = 0; g < db.myGroupCount(); ++g) {
+        out += (g ? " " : "") + db.myGroupName(g) + "[";
+        for (int c = 0; c < db.myChipCount(g); ++c) out += (c ? "," : "") + db.myChipName(g, c);
+        out += "]";
+    }
+    return out;
+}
+
+std::string fileListing(const std::string& path) {
+    TIniBrisel fresh;
+    fresh.myLoadBase(path);
+    return listing(fresh);
+}
+
+std::string listText(const QListWidget* list) {
+    std::string out;
+    for (int row = 0; row < list->count(); ++row)
+        out += (row ? "," : "") + *fromQString(list->item(row)->text());
+    return out;
+}
+
+std::string selected(const QListWidget* list) {
+    return list->currentItem() ? *fromQString(list->currentItem()->text()) : std::string("-");
+}
+
+void typeInto(QLineEdit* edit, const std::string& cp1251Text) {
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, toQString(cp1251Text));
+}
+
+void setCell(QTableWidget* table, int row, int column, const std::string& cp1251Text) {
+    if (!table->item(row, column)) table->setItem(row, column, new QTableWidgetItem);
+    table->item(row, column)->setText(toQString(cp1251Text));
+}
+
+const std::string kStarterListing =
+    "PIC12[PIC12F675] PIC16[PIC16F84A,PIC16F628A,PIC16F877A] PIC18[PIC18F452] "s + std::string("Сервис[Прошивка Brisel18]"_w);
+
+}  // namespace
+
+class TFmEditChipTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensOverADisabledOwnerAndPropertiesOverADisabledEditor();
+    void parseDialogStagesThroughTheWindow();
+    void addedChipReachesTheFileAndAFreshStore();
+    void deleteThenCancelLeavesTheFileByteForByte();
+    void deleteThenApplyDropsTheGroupOfItsLastChip();
+    void shiftArrowOrderSurvivesARestart();
+    void emptyDatabaseRefusesDeleteAndAddsFromNothing();
+    void screenshots();
+
+private:
+    void selectChip(int group, int chip) {
+        m_editor->ListBoxGroup->setCurrentRow(group);
+        m_editor->ListBoxChip->setCurrentRow(chip);
+    }
+    TFmPropertyChip& clickAdd() {
+        QTest::mouseClick(m_editor->Button2, Qt::LeftButton);
+        return m_editor->propertyDialog();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::string m_base;
+    std::unique_ptr<TIniBrisel> m_store;
+    std::unique_ptr<QWidget> m_owner;
+    RecordingMessages m_messages;
+    std::unique_ptr<TFmEditChip> m_editor;
+};
+
+void TFmEditChipTest::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_base = m_dir->filePath("DataChip.cfg").toStdString();
+    std::filesystem::copy_file(std::string(BRISEL_DATA_DIR) + "/DataChip.cfg", m_base);
+    m_store = std::make_unique<TIniBrisel>();
+    QVERIFY(m_store->myLoadBase(m_base));
+    m_owner = std::make_unique<QWidget>();
+    m_owner->show();
+    m_messages.shown.clear();
+    m_editor = std::make_unique<TFmEditChip>(*m_store, m_owner.get(), &m_messages);
+    m_editor->ShowEditor();
+}
+
+void TFmEditChipTest::cleanup() {
+    m_editor.reset();
+    m_owner.reset();
+    m_store.reset();
+    m_dir.reset();
+}
+
+void TFmEditChipTest::opensOverADisabledOwnerAndPropertiesOverADisabledEditor() {
+    QCOMPARE(listText(m_editor->ListBoxGroup), "PIC12,PIC16,PIC18,"s + std::string("Сервис"_w));
+    QCOMPARE(selected(m_editor->ListBoxGroup), "PIC12"s);
+    QCOMPARE(selected(m_editor->ListBoxChip), "PIC12F675"s);
+    QVERIFY(!m_owner->isEnabled());
+    QVERIFY(m_editor->isEnabled());
+    QVERIFY(!m_editor->Button3->isEnabled());
+
+    m_editor->ListBoxGroup->setCurrentRow(1);  // a click in the group list refreshes the chips
+    QCOMPARE(listText(m_editor->ListBoxChip), "PIC16F84A,PIC16F628A,PIC16F877A"s);
+    m_editor->ListBoxChip->setCurrentRow(1);
+    QTest::mouseClick(m_editor->Button1, Qt::LeftButton);
+    TFmPropertyChip& dialog = m_editor->propertyDialog();
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!m_editor->isEnabled());
+    QCOMPARE(dialog.windowTitle(), toQString("Изменить параметры микросхемы"_w));
+    QVERIFY(!dialog.ComboBox1->isEnabled() && !dialog.Edit1->isEnabled());
+    QCOMPARE(dialog.Edit1->text(), QString("PIC16F628A"));
+    QCOMPARE(dialog.ComboBox2->count(), 256);
+    QCOMPARE(dialog.ComboBox2->itemText(255), QString("255"));
+    QCOMPARE(dialog.ComboBox1->count(), 4);
+
+    QTest::mouseClick(dialog.Button2, Qt::LeftButton);  // "Отмена"
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(m_editor->isEnabled());
+
+    // "Ok" at once in modify mode rewrites the same record.
+    const std::string before = readBytes(m_base);
+    QTest::mouseClick(m_editor->Button1, Qt::LeftButton);
+    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    QVERIFY(m_messages.shown.empty());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(readBytes(m_base) == before, true);
+    QCOMPARE(selected(m_editor->ListBoxChip), "PIC16F628A"s);  // positions kept by RefreshLists
+
+    m_editor->close();
+    QVERIFY(m_owner->isEnabled());
+}
+
+// Each case starts from "Добавить" on PIC16F628A (a copy of it), changes
+// what an operator would type and presses "Ok".
+void TFmEditChipTest::parseDialogStagesThroughTheWindow() {
+    const auto page = [](std::string_view caption) {
+        return std::string("Неправильно предоствлены данные на странице "_w) + "\"" + std::string(caption) + "\"";
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TFmPropertyChip&)> type;
+        std::string message;  // empty: stored
+        std::function<void(const ChipRecord&)> check;
+    };
+    const Case cases[] = {
+        {"three spaces as group", [](TFmPropertyChip& d) { typeInto(d.ComboBox1->lineEdit(), "   "); },
+         std::string("Неопределена группа для микросхемы"_w), {}},
+        {"no chip name", [](TFmPropertyChip& d) { typeInto(d.Edit1, ""); },
+         std::string("Неопределено название микросхемы"_w), {}},
+        {"type 256",
+         [](TFmPropertyChip& d) { typeInto(d.Edit1, "T256"); typeInto(d.ComboBox2->lineEdit(), "256"); },
+         std::string("Неопределен тип программирования микросхемы"_w), {}},
+        {"FFh as type",
+         [](TFmPropertyChip& d) { typeInto(d.Edit1, "SERVICE"); typeInto(d.ComboBox2->lineEdit(), "FFh"); }, "",
+         [](const ChipRecord& r) { QCOMPARE(r.ProgType, 255); }},
+        {"4000 against 4000h",
+         [](TFmPropertyChip& d) {
+             typeInto(d.Edit1, "SIZES");
+             setCell(d.StringGridData, 1, 1, "4000");
+             setCell(d.StringGridData, 4, 1, "4000h");
+         },
+         "",
+         [](const ChipRecord& r) {
+             QCOMPARE(r.ProgSize, 4000u);
+             QCOMPARE(r.DataSize, 16384u);
+         }},
+        {"data page", [](TFmPropertyChip& d) { typeInto(d.Edit1, "D"); setCell(d.StringGridData, 2, 1, "10000h"); },
+         page("Поля Данных"_w), {}},
+        {"editor row with only column 3",
+         [](TFmPropertyChip& d) { typeInto(d.Edit1, "E"); setCell(d.StringGridEditor, 60, 3, "Osc"); },
+         page("Ред. Конфигурации"_w), {}},
+        {"parameter code without comment",
+         [](TFmPropertyChip& d) { typeInto(d.Edit1, "P"); setCell(d.StringGridParam, 9, 0, "1"); },
+         page("Доп. Параметры"_w), {}},
+        {"chip already in the database", [](TFmPropertyChip&) {},
+         std::string("Сохранение не будет выполнено.\rВозможно указанная микросхема уже существует в БД."_w), {}},
+    };
+    for (const Case& c : cases) {
+        qInfo("case: %s", c.name);
+        selectChip(1, 1);
+        TFmPropertyChip& dialog = clickAdd();
+        QCOMPARE(dialog.windowTitle(), toQString("Добавить новую микросхему в БД"_w));
+        QCOMPARE(dialog.Edit1->text(), QString("PIC16F628A"));
+        c.type(dialog);
+        m_messages.shown.clear();
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        if (!c.message.empty()) {
+            QCOMPARE(m_messages.shown.size(), std::size_t{1});
+            QCOMPARE(m_messages.shown[0].text, c.message);
+            QVERIFY(dialog.isVisible());  // everything stays as typed
+            QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+            continue;
+        }
+        QVERIFY(m_messages.shown.empty());
+        QVERIFY(!dialog.isVisible());
+        ChipRecord stored;
+        const std::string chip = *fromQString(dialog.Edit1->text());
+        QCOMPARE(m_store->myReadChip("PIC16", chip, stored), TIniBrisel::Outcome::kTrue);
+        c.check(stored);
+    }
+}
+
+void TFmEditChipTest::addedChipReachesTheFileAndAFreshStore() {
+    TFmPropertyChip& dialog = clickAdd();
+    typeInto(dialog.ComboBox1->lineEdit(), "PIC10");
+    typeInto(dialog.Edit1, "PIC10F200");
+    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    QVERIFY(m_messages.shown.empty());
+    QCOMPARE(fileListing(m_base), kStarterListing + " PIC10[PIC10F200]");
+    QCOMPARE(listText(m_editor->ListBoxGroup), "PIC12,PIC16,PIC18,"s + std::string("Сервис"_w) + ",PIC10");
+    QVERIFY(!m_editor->Button3->isEnabled());  // the file already holds it
+    ChipRecord copy, original;
+    QCOMPARE(m_store->myReadChip("PIC10", "PIC10F200", copy), TIniBrisel::Outcome::kTrue);
+    QCOMPARE(m_store->myReadChip("PIC12", "PIC12F675", original), TIniBrisel::Outcome::kTrue);
+    QCOMPARE(copy.ProgSize, original.ProgSize);  // "Добавить" started from the selected chip
+}
+
+void TFmEditChipTest::deleteThenCancelLeavesTheFileByteForByte() {
+    const std::string before = readBytes(m_base);
+    selectChip(1, 1);
+    QTest::mouseClick(m_editor->Button6, Qt::LeftButton);
+    QCOMPARE(listText(m_editor->ListBoxChip), "PIC16F84A,PIC16F877A"s);
+    QCOMPARE(selected(m_editor->ListBoxChip), "PIC16F877A"s);
+    QVERIFY(m_editor->Button3->isEnabled());
+    QTest::mouseClick(m_editor->Button4, Qt::LeftButton);
+    QVERIFY(!m_editor->isVisible());
+    QVERIFY(m_owner->isEnabled());
+    QVERIFY(readBytes(m_base) == before);
+    QCOMPARE(listing(*m_store), kStarterListing);
+    QCOMPARE(listText(m_editor->ListBoxChip), "PIC16F84A,PIC16F628A,PIC16F877A"s);
+}
+
+void TFmEditChipTest::deleteThenApplyDropsTheGroupOfItsLastChip() {
+    selectChip(2, 0);  // PIC18F452, alone in its group
+    QTest::mouseClick(m_editor->Button6, Qt::LeftButton);
+    QCOMPARE(listText(m_editor->ListBoxGroup), "PIC12,PIC16,"s + std::string("Сервис"_w));
+    QCOMPARE(selected(m_editor->ListBoxGroup), std::string("Сервис"_w));
+    QTest::mouseClick(m_editor->Button3, Qt::LeftButton);
+    QVERIFY(!m_editor->Button3->isEnabled());
+    QCOMPARE(fileListing(m_base),
+             "PIC12[PIC12F675] PIC16[PIC16F84A,PIC16F628A,PIC16F877A] "s + std::string("Сервис[Прошивка Brisel18]"_w));
+    QCOMPARE(std::filesystem::file_size(m_base), std::uintmax_t{5 * ChipRecord::kSize});
+}
+
+void TFmEditChipTest::shiftArrowOrderSurvivesARestart() {
+    selectChip(1, 0);
+    QTest::keyClick(m_editor->ListBoxGroup, Qt::Key_Up, Qt::ShiftModifier);  // PIC16 first
+    QCOMPARE(selected(m_editor->ListBoxGroup), "PIC16"s);
+    QVERIFY(m_editor->Button3->isEnabled());
+    QTest::keyClick(m_editor->ListBoxGroup, Qt::Key_Up, Qt::ShiftModifier);  // already first: no change
+    QTest::keyClick(m_editor->ListBoxGroup, Qt::Key_Up);  // without Shift only the selection moves
+    QCOMPARE(listText(m_editor->ListBoxGroup), "PIC16,PIC12,PIC18,"s + std::string("Сервис"_w));
+
+    m_editor->ListBoxChip->setCurrentRow(0);
+    QTest::keyClick(m_editor->ListBoxChip, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(m_editor->ListBoxChip, Qt::Key_Down, Qt::ShiftModifier);  // PIC16F84A last
+    QTest::keyClick(m_editor->ListBoxChip, Qt::Key_Down, Qt::ShiftModifier);  // already last
+    QCOMPARE(listText(m_editor->ListBoxChip), "PIC16F628A,PIC16F877A,PIC16F84A"s);
+    QCOMPARE(selected(m_editor->ListBoxChip), "PIC16F84A"s);
+
+    m_editor->ListBoxGroup->setCurrentRow(3);
+    QTest::keyClick(m_editor->ListBoxGroup, Qt::Key_Up, Qt::ShiftModifier);  // Сервис before PIC18
+    QCOMPARE(selected(m_editor->ListBoxGroup), std::string("Сервис"_w));
+    QCOMPARE(fileListing(m_base), kStarterListing);  // nothing written before "Применить"
+
+    QTest::mouseClick(m_editor->Button3, Qt::LeftButton);
+    const std::string expected = "PIC16[PIC16F628A,PIC16F877A,PIC16F84A] PIC12[PIC12F675] "s +
+                                 std::string("Сервис[Прошивка Brisel18]"_w) + " PIC18[PIC18F452]";
+    QCOMPARE(fileListing(m_base), expected);
+    // The next run's editor shows the same order.
+    TIniBrisel restarted;
+    QVERIFY(restarted.myLoadBase(m_base));
+    TFmEditChip again(restarted, nullptr, &m_messages);
+    QCOMPARE(listText(again.ListBoxGroup), "PIC16,PIC12,"s + std::string("Сервис"_w) + ",PIC18");
+    QCOMPARE(listText(again.ListBoxChip), "PIC16F628A,PIC16F877A,PIC16F84A"s);
+}
+
+void TFmEditChipTest::emptyDatabaseRefusesDeleteAndAddsFromNothing() {
+    { std::ofstream(m_base, std::ios::binary | std::ios::trunc); }
+    TIniBrisel empty;
+    QVERIFY(empty.myLoadBase(m_base));
+    TFmEditChip editor(empty, nullptr, &m_messages);
+    editor.ShowEditor();
+    QCOMPARE(editor.ListBoxGroup->count(), 0);
+    QTest::mouseClick(editor.Button6, Qt::LeftButton);
+    QCOMPARE(m_messages.shown.size(), std::size_t{1});
+    QCOMPARE(m_messages.shown[0].title, OperatorMessages::Title::kMessage);
+    QCOMPARE(m_messages.shown[0].text, std::string("Отказано в выполнении. Нет выбранной микросхемы."_w));
+
+    QTest::mouseClick(editor.Button2, Qt::LeftButton);
+    TFmPropertyChip& dialog = editor.propertyDialog();
+    QCOMPARE(dialog.dialogTexts(), FillDialog(ChipRecord{}));
+    typeInto(dialog.ComboBox1->lineEdit(), "G");
+    typeInto(dialog.Edit1, "C");
+    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    QCOMPARE(listText(editor.ListBoxGroup), "G"s);
+    QCOMPARE(listText(editor.ListBoxChip), "C"s);
+    QCOMPARE(std::filesystem::file_size(m_base), std::uintmax_t{ChipRecord::kSize});
+}
+
+// Pictures of both windows for the record; set BRISEL_SCREENSHOT_DIR to
+// keep them.
+void TFmEditChipTest::screenshots() {
+    const QByteArray folder = qgetenv("BRISEL_SCREENSHOT_DIR");
+    if (folder.isEmpty()) QSKIP("BRISEL_SCREENSHOT_DIR not set");
+    selectChip(1, 1);
+    QVERIFY(m_editor->grab().save(QString::fromUtf8(folder) + "/tfmeditchip.png"));
+    QTest::mouseClick(m_editor->Button1, Qt::LeftButton);
+    TFmPropertyChip& dialog = m_editor->propertyDialog();
+    QVERIFY(dialog.grab().save(QString::fromUtf8(folder) + "/tfmpropertychip.png"));
+    dialog.PageControl1->setCurrentIndex(1);
+    QVERIFY(dialog.grab().save(QString::fromUtf8(folder) + "/tfmpropertychip-editor.png"));
+}
+
+QTEST_MAIN(TFmEditChipTest)
+#include "tfmeditchip_test.moc"
