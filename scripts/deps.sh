@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gputils srecord socat xvfb xauth bc
-  libsodium-dev
+  libsodium-dev libqt6svg6
   clang libclang-rt-14-dev
 )
 

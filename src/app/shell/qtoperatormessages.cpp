@@ -1,0 +1,35 @@
+#include "app/shell/qtoperatormessages.h"
+
+#include <QMessageBox>
+
+#include "app/qtext.h"
+
+namespace {
+QMessageBox::Icon iconOf(OperatorMessages::Title title) {
+    switch (title) {
+        case OperatorMessages::Title::kError: return QMessageBox::Critical;
+        case OperatorMessages::Title::kWarning: return QMessageBox::Warning;
+        case OperatorMessages::Title::kMessage: break;
+    }
+    return QMessageBox::Information;
+}
+
+// The core joins the lines of a message with a lone carriage return.
+QString messageText(std::string_view text) {
+    QString shown = toQString(text);
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+int run(QWidget* owner, OperatorMessages::Title title, std::string_view text, QMessageBox::StandardButtons buttons) {
+    QMessageBox box(iconOf(title), toQString(OperatorMessages::titleText(title)), messageText(text), buttons, owner);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec();
+}
+}  // namespace
+
+void QtOperatorMessages::inform(Title title, std::string_view text) { run(m_owner, title, text, QMessageBox::Ok); }
+
+bool QtOperatorMessages::confirm(Title title, std::string_view text) {
+    return run(m_owner, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}

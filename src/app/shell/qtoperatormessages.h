@@ -1,0 +1,19 @@
+#pragma once
+// Message boxes of the operator, shown as Qt message boxes over the owner.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "image/operatormessages.h"
+
+class QtOperatorMessages : public OperatorMessages {
+public:
+    explicit QtOperatorMessages(QWidget* owner = nullptr) : m_owner(owner) {}
+    void setOwner(QWidget* owner) { m_owner = owner; }
+
+    void inform(Title title, std::string_view text) override;
+    bool confirm(Title title, std::string_view text) override;
+
+private:
+    QPointer<QWidget> m_owner;
+};

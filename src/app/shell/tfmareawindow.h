@@ -1,0 +1,39 @@
+#pragma once
+// A small window holding the view of one chip area that the main window
+// does not show: the identifier (TFmInd) and the signature (TFmSign). Closing
+// it hides it and keeps its contents; the view lives as long as the window.
+
+#include <QDialog>
+
+class TMyHexGrid;
+
+class TFmAreaWindow : public QDialog {
+    Q_OBJECT
+public:
+    TFmAreaWindow(const QString& caption, QWidget* parent = nullptr);
+
+    TMyHexGrid* grid() const { return m_grid; }
+
+    // Shows the window, or brings it to the front when it is shown.
+    void showArea();
+
+signals:
+    void shownChanged(bool shown);
+
+private:
+    TMyHexGrid* m_grid;
+};
+
+class TFmInd : public TFmAreaWindow {
+    Q_OBJECT
+public:
+    explicit TFmInd(QWidget* parent = nullptr);
+    TMyHexGrid* MyHexGridInd() const { return grid(); }
+};
+
+class TFmSign : public TFmAreaWindow {
+    Q_OBJECT
+public:
+    explicit TFmSign(QWidget* parent = nullptr);
+    TMyHexGrid* MyHexGridSign() const { return grid(); }
+};

@@ -1,0 +1,74 @@
+#pragma once
+// The enabled and visible state of every main-window command that changes
+// while the program runs: at start-up, when a chip is applied, when a
+// password is given and after the file commands. The window only mirrors
+// these states into its menu items and tool buttons, so the rules are tested
+// without it.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+struct ChipRecord;
+
+// Named as the window's components; menu items and tool buttons are separate
+// commands because the rules sometimes treat them apart.
+enum class Command : std::uint8_t {
+    N2, ToolButton1,                 // open
+    N3, ToolButton2, N22,            // save, save as
+    N25, ToolButton3,                // clear
+    N16, ToolButton7,                // identifier window
+    N15, ToolButton6,                // signature window
+    NRead, ToolButton11,
+    NBlank, ToolButton12,
+    NVerif, ToolButton13,
+    NProg, NProgAll, NProgP, NProgD, NProgI, NProgC, ToolButton10,
+    F51, ToolButton9,                // user job
+    DopFun, ToolButton14,            // additional functions, erase
+    Fun01, Fun11, Fun21, Fun31, Fun41, Fun51, Fun61, Fun71,
+    Fun81, Fun91, Fun101, Fun111, Fun121, Fun131, Fun141, Fun151,
+    N10, ToolButton17,               // chip database editor
+    N17, ToolButton18,               // debug window
+    N20, ToolButton20,               // firmware upgrade
+    N19, ToolButton19,               // device test
+    kCount
+};
+
+inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::kCount);
+
+// The additional function item of number k (0..15).
+constexpr Command funCommand(int k) { return static_cast<Command>(static_cast<int>(Command::Fun01) + k); }
+
+struct CommandState {
+    bool enabled = true;
+    bool visible = true;
+};
+
+class CommandStates {
+public:
+    CommandState& operator[](Command c) { return m_states[static_cast<std::size_t>(c)]; }
+    const CommandState& operator[](Command c) const { return m_states[static_cast<std::size_t>(c)]; }
+
+    void enable(Command c, bool on = true) { (*this)[c].enabled = on; }
+    void show(Command c, bool on = true) { (*this)[c].visible = on; }
+
+    // The state the main window's creation leaves: additional functions
+    // hidden, saving and the administrative commands disabled, the device
+    // test enabled, everything else enabled and visible.
+    static CommandStates initial();
+
+    // The chip-dependent commands for a chip being applied. The commands
+    // of the additional functions keep their state when the chip is not
+    // usable, as do the password-dependent ones always.
+    void applyChip(const ChipRecord& chip);
+
+    // The six administrative commands for access level 0, 1 or 2.
+    void applyAccessLevel(int level);
+
+private:
+    std::array<CommandState, kCommandCount> m_states{};
+};
+
+// Program, data or configuration area present: only then are the file and
+// job commands offered.
+bool ChipUsable(const ChipRecord& chip);
