@@ -7,12 +7,15 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target brisel18 devsim
+cmake --build build -j "$(nproc)" --target brisel18 devsim chipdb
 
 mkdir -p out
-# First run: start from the starter chip database; later runs keep whatever
-# the operator's edits made of it.
-[ -f out/DataChip.cfg ] || cp data/DataChip.cfg out/DataChip.cfg
+# First run: the program's own chip database, made of the starter chips (with
+# their Russian texts and the device firmware record) and every chip imported
+# from gputils that they do not name. Later runs keep whatever the operator's
+# edits made of it.
+[ -f out/DataChip.cfg ] ||
+  build/tools/chipdb/chipdb merge out/DataChip.cfg data/DataChip.cfg data/imported/DataChip.cfg
 
 # The port map of the program (see README, "Serial ports"). Without one, COM1
 # is pointed at the simulator; a map naming real devices is left alone.
