@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# mySaveBase on a database of 20,000 records (219 MB) beside `cp` of the same
-# file to a new name on the same disk. mySaveBase indexes the file, copies
-# the records in list order into the scratch file, syncs it to disk and
-# renames it over the database (which also releases the old file's blocks);
-# `cp` leaves its data in the page cache, so `cp` + `sync` is shown as well.
-# Two layouts: "listed" (groups stand together, as after an earlier save)
-# and "scattered" (every group spread over the whole file, the worst case).
+# mySaveBase against `cp` followed by `sync` of the same file on the same
+# disk. The save is durable: it indexes the database, copies the records in
+# list order into the scratch file, syncs it to disk, renames it over the
+# database and syncs the folder. `cp` + `sync` is therefore the fair
+# yardstick; the goal is a save of at most 1.5 times that.
+#
+# Databases: the imported library of 477 chips (data/imported/DataChip.cfg)
+# and a made database of 20,000 records (219 MB) in two layouts, "listed"
+# (groups stand together, as after an earlier save) and "scattered" (every
+# group spread over the whole file, the worst case for the save's reads).
 # The machine is shared, so the commands are timed in turns, round after
-# round, and the best time of each counts.
+# round, and the best time of each counts. Exits 1 when a goal is missed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$root/build}
 records=${RECORDS:-20000}
 rounds=${ROUNDS:-5}
+goal=1.5
 cmake --build "$build" --target chipdb_bench >/dev/null
 bench="$build/bench/chipdb/chipdb_bench"
 
@@ -27,20 +31,28 @@ seconds() {  # wall time of a command in seconds
 lower() { echo "if ($1 < $2) $1 else $2" | bc -l; }
 copy_and_sync() { cp "$1" "$2" && sync "$2"; }
 
-printf 'database: %d records, %d bytes; best of %d rounds\n' "$records" "$((records * 10960))" "$rounds"
-printf '%-10s %8s %10s %11s %9s %16s\n' layout "cp s" "cp+sync s" "mySaveBase s" "/ cp" "/ (cp + sync)"
-for layout in listed scattered; do
-  "$bench" make "$work/DataChip.cfg" "$records" "$layout"
-  cp_time=999 cp_sync_time=999 save_time=999
+missed=0
+measure() {  # name; the database is $work/DataChip.cfg
+  local name=$1 size cp_sync_time=999 save_time=999 ratio verdict
+  size=$(stat -c %s "$work/DataChip.cfg")
   for _ in $(seq "$rounds"); do
-    cp_time=$(lower "$(seconds cp "$work/DataChip.cfg" "$work/copy.cfg")" "$cp_time")
-    rm -f "$work/copy.cfg"
     cp_sync_time=$(lower "$(seconds copy_and_sync "$work/DataChip.cfg" "$work/copy.cfg")" "$cp_sync_time")
     rm -f "$work/copy.cfg"
     save_time=$(lower "$("$bench" save "$work/DataChip.cfg" 1)" "$save_time")
   done
-  test "$(stat -c %s "$work/DataChip.cfg")" -eq $((records * 10960)) || { echo "saved file has the wrong size" >&2; exit 1; }
-  printf '%-10s %8.3f %10.3f %11.3f %8.2fx %15.2fx\n' "$layout" "$cp_time" "$cp_sync_time" "$save_time" \
-    "$(echo "$save_time / $cp_time" | bc -l)" "$(echo "$save_time / $cp_sync_time" | bc -l)"
+  test "$(stat -c %s "$work/DataChip.cfg")" -eq "$size" || { echo "$name: saved file has the wrong size" >&2; exit 1; }
+  ratio=$(echo "$save_time / $cp_sync_time" | bc -l)
+  verdict=ok
+  if [ "$(echo "$ratio > $goal" | bc -l)" -eq 1 ]; then verdict=MISSED; missed=1; fi
+  printf '%-24s %8d %11.3f %13.3f %14.2fx  %s\n' "$name" "$((size / 10960))" "$cp_sync_time" "$save_time" "$ratio" "$verdict"
+}
+
+printf 'best of %d rounds; goal: mySaveBase at most %sx (cp + sync)\n' "$rounds" "$goal"
+printf '%-24s %8s %11s %13s %15s\n' database records "cp+sync s" "mySaveBase s" "/ (cp + sync)"
+cp "$root/data/imported/DataChip.cfg" "$work/DataChip.cfg"
+measure "imported library"
+for layout in listed scattered; do
+  "$bench" make "$work/DataChip.cfg" "$records" "$layout"
+  measure "$records $layout"
 done
-echo "goal: mySaveBase at most 3x cp"
+exit "$missed"

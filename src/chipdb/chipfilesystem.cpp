@@ -1,7 +1,6 @@
 #include "chipdb/chipfilesystem.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -44,9 +43,17 @@ namespace {
 class StreamFile final : public ChipFile {
 public:
     StreamFile(std::filesystem::path path, std::ios::openmode mode) : m_path(std::move(path)) {
-        // A write buffer of a few records: small writes gather, whole records
-        // and large copies go to the system directly.
-        m_stream.rdbuf()->pubsetbuf(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+        if (mode & std::ios::out) {
+            // Small writes gather in a buffer of a few records; whole records
+            // and large copies go to the system directly.
+            m_buffer.resize(kWriteBuffer);
+            m_stream.rdbuf()->pubsetbuf(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+        } else {
+            // Reads are keys of 82 bytes at scattered places, whole records
+            // and large pieces: a read buffer would only be refilled and
+            // thrown away at every jump.
+            m_stream.rdbuf()->pubsetbuf(nullptr, 0);
+        }
         m_stream.open(m_path, mode | std::ios::binary);
     }
     StreamFile(const StreamFile&) = delete;
@@ -56,12 +63,14 @@ public:
 
     std::ptrdiff_t read(std::span<std::uint8_t> into) override {
         if (!m_stream.is_open()) return -1;
-        m_stream.read(reinterpret_cast<char*>(into.data()), static_cast<std::streamsize>(into.size()));
-        const std::streamsize got = m_stream.gcount();
-        if (m_stream.bad()) return -1;
-        // The end of the file is no failure; later reads simply find nothing.
-        m_stream.clear();
-        return static_cast<std::ptrdiff_t>(got);
+        if (m_moved) {
+            m_stream.seekg(m_position);
+            if (m_stream.fail()) return -1;
+            m_moved = false;
+        }
+        const std::ptrdiff_t got = readHere(into);
+        if (got > 0) m_position += got;
+        return got;
     }
 
     std::int64_t size() override {
@@ -71,16 +80,17 @@ public:
         return error ? -1 : static_cast<std::int64_t>(bytes);
     }
 
+    // read() goes on from its own position, restored only when it is next
+    // called, so a scan of keys costs one seek per key.
     std::ptrdiff_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         if (!m_stream.is_open()) return -1;
-        const std::fstream::pos_type back = m_stream.tellg();
-        if (back == std::fstream::pos_type(-1)) return -1;
+        m_moved = true;
         m_stream.seekg(static_cast<std::streamoff>(offset));
-        const std::ptrdiff_t got = m_stream.fail() ? -1 : read(into);
-        m_stream.clear();
-        m_stream.seekg(back);
-        if (m_stream.fail()) return -1;
-        return got;
+        if (m_stream.fail()) {
+            m_stream.clear();
+            return -1;
+        }
+        return readHere(into);
     }
 
     bool write(std::span<const std::uint8_t> bytes) override {
@@ -104,9 +114,22 @@ public:
     }
 
 private:
+    static constexpr std::size_t kWriteBuffer = 64 << 10;  // bytes
+
+    std::ptrdiff_t readHere(std::span<std::uint8_t> into) {
+        m_stream.read(reinterpret_cast<char*>(into.data()), static_cast<std::streamsize>(into.size()));
+        const std::streamsize got = m_stream.gcount();
+        const bool failed = m_stream.bad();
+        // The end of the file is no failure; later reads simply find nothing.
+        m_stream.clear();
+        return failed ? -1 : static_cast<std::ptrdiff_t>(got);
+    }
+
     std::filesystem::path m_path;
-    std::array<char, 64 << 10> m_buffer{};
+    std::vector<char> m_buffer;  // declared before the stream, which writes through it when destroyed
     std::fstream m_stream;
+    std::streamoff m_position = 0;  // of read()
+    bool m_moved = false;           // readAt() has moved the stream since
 };
 
 std::unique_ptr<ChipFile> openStream(const std::filesystem::path& path, std::ios::openmode mode) {

@@ -99,10 +99,10 @@ TFmPropertyChip::TFmPropertyChip(TIniBrisel& store, OperatorMessages& messages)
     setHeaders(StringGridEditor, {chipproperties::editorHeader(0), chipproperties::editorHeader(1),
                                   chipproperties::editorHeader(2), chipproperties::editorHeader(3),
                                   chipproperties::editorHeader(4)});
-    StringGridEditor->setColumnWidth(0, 80);
+    StringGridEditor->setColumnWidth(0, 78);
     StringGridEditor->setColumnWidth(1, 60);
-    StringGridEditor->setColumnWidth(2, 130);
-    StringGridEditor->setColumnWidth(3, 110);
+    StringGridEditor->setColumnWidth(2, 150);
+    StringGridEditor->setColumnWidth(3, 100);
     StringGridEditor->horizontalHeader()->setStretchLastSection(true);
 
     StringGridFun = makeTable(static_cast<int>(Texts::kFunRows), 2, PageControl1);
