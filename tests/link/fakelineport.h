@@ -87,8 +87,16 @@ public:
         ++calls;
         if (onPump) onPump(calls);
     }
+    // A wait for a button: what the operator does, else one more round.
+    void waitForEvents() override {
+        ++waits;
+        if (onWait) onWait();
+        else processEvents();
+    }
     int calls = 0;
+    int waits = 0;
     std::function<void(int)> onPump;
+    std::function<void()> onWait;
 };
 
 class FakeLogSink : public LinkLogSink {

@@ -1,0 +1,38 @@
+#pragma once
+// The report lines of the device steps and the jobs (Windows-1251).
+
+#include <string_view>
+
+#include "image/cp1251.h"
+
+namespace opstext {
+// Step results.
+inline constexpr std::string_view kNormal = " - Норма."_w;
+inline constexpr std::string_view kAlgorithm = "Ошибка! Нарушение алгоритма."_w;
+// The loops' own wording, unlike the link's "Неисправность канала связи".
+inline constexpr std::string_view kChannelFaulty = "Ошибка! Неисправен канал связи."_w;
+
+inline constexpr std::string_view kInitTitle = "Инициализация внешнего устройства."_w;
+inline constexpr std::string_view kInitDone = "Инициализация внешнего устройства - Норма."_w;
+
+inline constexpr std::string_view kProgError = "Ошибка программирования: "_w;
+inline constexpr std::string_view kReadError = "Ошибка чтения микросхемы: "_w;
+inline constexpr std::string_view kWrongChipData = "Данные не соответствуют типу выбранной м/с."_w;
+inline constexpr std::string_view kProcessingError = "Непредвиденная ошибка при обработке данных"_w;
+inline constexpr std::string_view kChipSilent = "Ошибка! Микросхема не отвечает."_w;
+
+inline constexpr std::string_view kVersionTitle = "Определение текущей версии ВУ."_w;
+inline constexpr std::string_view kVersion = "Текущая версия ВУ: "_w;
+inline constexpr std::string_view kVersionUnknown = "Текущая версия ВУ: ?\?/?\?"_w;
+inline constexpr std::string_view kUpgradeTitle = "Обновление программы внешнего устройства."_w;
+inline constexpr std::string_view kUpgradeDone = "Обновление программы внешнего устройства - Норма."_w;
+inline constexpr std::string_view kUpgradeError = "Ошибка программирования микросхемы по адресу: "_w;
+
+// Job ends.
+inline constexpr std::string_view kJobDone = "Задание выполнено."_w;
+inline constexpr std::string_view kJobCancelled = "Задание прервано пользователем."_w;
+inline constexpr std::string_view kJobStopped = "Задание прервано."_w;
+// The blank-check job has always worded it so.
+inline constexpr std::string_view kBlankJobStopped = "Задание перервано."_w;
+inline constexpr std::string_view kConfirm = "Подтвердите выбор действия."_w;
+}  // namespace opstext
