@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <set>
+#include <map>
 #include <variant>
 
 #include "image/cp1251.h"
@@ -45,6 +45,29 @@ const IndexedField kIndexedFields[] = {
     {"FunName", &ChipRecord::FunNames, ChipRecord::kFunNameCapacity},
     {"ParamCode", &ChipRecord::ParamCodes, 0},
     {"ParamNote", &ChipRecord::ParamNotes, ChipRecord::kParamNoteCapacity},
+};
+
+// The five areas; an area with a size is present and must end by word
+// FFFFFFh, or its last words would be handed out at wrong addresses.
+struct AreaFields {
+    std::string_view area;
+    std::string_view startName;
+    std::string_view sizeName;
+    std::uint32_t (*start)(const ChipRecord&);
+    std::uint32_t (*size)(const ChipRecord&);
+};
+
+const AreaFields kAreas[] = {
+    {"program", "ProgStart", "ProgSize", [](const ChipRecord& r) { return r.ProgStart; },
+     [](const ChipRecord& r) { return r.ProgSize; }},
+    {"data", "DataStart", "DataSize", [](const ChipRecord& r) { return r.DataStart; },
+     [](const ChipRecord& r) { return r.DataSize; }},
+    {"identifier", "IdStart", "IdSize", [](const ChipRecord& r) { return r.IdStart; },
+     [](const ChipRecord& r) { return std::uint32_t{r.IdSize}; }},
+    {"signature", "SignStart", "SignSize", [](const ChipRecord& r) { return r.SignStart; },
+     [](const ChipRecord& r) { return std::uint32_t{r.SignSize}; }},
+    {"configuration", "CfgStart", "CfgSize", [](const ChipRecord& r) { return r.CfgStart; },
+     [](const ChipRecord& r) { return std::uint32_t{r.CfgSize}; }},
 };
 
 constexpr std::string_view kEditorLine = "EditorLine";
@@ -146,9 +169,11 @@ std::optional<Failure> parseNumber(std::string_view value, std::size_t bytes, st
     for (const char c : digits) digitsOnly = digitsOnly && HexDigitValue(c) >= 0;
     if (!digitsOnly) return Failure{Code::kBadNumber, "'" + std::string(value) + "' is not a 0x-hex number"};
     const std::uint32_t v = HexToValue(digits).value;
-    if (bytes < 4 && v >> (8 * bytes) != 0)
-        return Failure{Code::kBadNumber,
-                       "0x" + ValueToHex(v, 1) + " does not fit in " + std::to_string(8 * bytes) + " bits"};
+    // The 32-bit fields are word addresses and word counts, which have six
+    // hex digits wherever they are used.
+    const std::size_t bits = bytes < 4 ? 8 * bytes : 24;
+    if (v >> bits != 0)
+        return Failure{Code::kBadNumber, "0x" + ValueToHex(v, 1) + " does not fit in " + std::to_string(bits) + " bits"};
     out = v;
     return std::nullopt;
 }
@@ -239,7 +264,7 @@ private:
                                                 " EditorLine entries in one chip");
             return check(key, parseQuoted(value, ChipRecord::kEditorLineCapacity, m_chip->EditorLines[m_editorLines++]));
         }
-        if (!m_seen.insert(std::string(key)).second)
+        if (!m_seen.emplace(std::string(key), m_line).second)
             return fail(Code::kDuplicateField, "field '" + std::string(key) + "' given twice in one chip");
         for (const auto& field : kScalarFields)
             if (key == field.name)
@@ -286,9 +311,22 @@ private:
                 return fail(Code::kMissingField, "chip without " + std::string(required));
             }
         }
+        for (const AreaFields& a : kAreas) {
+            const std::uint32_t start = a.start(*m_chip);
+            const std::uint32_t size = a.size(*m_chip);
+            if (fitsDataTextAddresses(start, size)) continue;
+            m_line = std::max(lineOf(a.startName), lineOf(a.sizeName));
+            return fail(Code::kBadNumber, std::string(a.area) + " area of 0x" + ValueToHex(size, 1) +
+                                              " words from 0x" + ValueToHex(start, 1) + " runs past word 0xFFFFFF");
+        }
         m_result.records.push_back(std::move(*m_chip));
         m_chip.reset();
         return true;
+    }
+
+    std::size_t lineOf(std::string_view field) const {
+        const auto it = m_seen.find(std::string(field));
+        return it == m_seen.end() ? m_chipLine : it->second;
     }
 
     bool fail(Code code, const std::string& what) {
@@ -305,7 +343,7 @@ private:
     std::size_t m_line = 0;
     std::size_t m_chipLine = 0;
     std::size_t m_editorLines = 0;
-    std::set<std::string> m_seen;
+    std::map<std::string, std::size_t> m_seen;  // field name, line it was given on
 };
 
 }  // namespace

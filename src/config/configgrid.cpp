@@ -22,7 +22,10 @@ void ConfigGrid::changed() {
 }
 
 bool ConfigGrid::myInit(std::uint32_t start, int count, std::span<const std::string> lines, std::uint16_t mask) {
+    // Words leave the grid with six-digit addresses; an area reaching past
+    // FFFFFFh would hand its last words out at wrong ones.
     if (count < 0 || count > kMaxWords) return fail();
+    if (!fitsDataTextAddresses(start, static_cast<std::uint32_t>(count))) return fail();
     m_error = 0;
     m_errorText.clear();
     m_start = start;

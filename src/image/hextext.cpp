@@ -91,6 +91,10 @@ std::string ValueToHex(std::uint32_t value, int width) {
 }
 
 void AppendHex(std::string& out, std::uint32_t value, int digits) {
+    if (digits < 8 && value >> (4 * digits) != 0) {
+        out += ValueToHex(value, digits);
+        return;
+    }
     const std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(digits));
     for (char* p = out.data() + start + digits - 1; p >= out.data() + start; --p) {

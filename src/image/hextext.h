@@ -15,6 +15,14 @@ using DataText = std::string;
 
 inline constexpr std::size_t kDataTextAddressDigits = 6;
 inline constexpr std::size_t kDataTextWordDigits = 4;
+// Six address digits reach word FFFFFFh; an area must end below this.
+inline constexpr std::uint32_t kDataTextAddressLimit = 0x1000000;
+
+// True when count words from start all have six-digit addresses (an empty
+// run always fits).
+constexpr bool fitsDataTextAddresses(std::uint64_t start, std::uint64_t count) {
+    return count == 0 || start + count <= kDataTextAddressLimit;
+}
 
 // True when the text has the shape every DataText reader insists on: at
 // least one word and nothing left over.
@@ -73,8 +81,10 @@ ParsedValue NumberToValue(std::string_view text);
 // Upper-case hex of value with at least width digits; never truncates.
 std::string ValueToHex(std::uint32_t value, int width);
 
-// Appends exactly `digits` upper-case hex digits of value (the hot path of
-// DataText building; the value must fit).
+// Appends `digits` upper-case hex digits of value (the hot path of DataText
+// building). Like ValueToHex it never truncates: a value too wide keeps all
+// its digits, so an address past FFFFFFh gives a text of the wrong length,
+// which every DataText reader refuses, instead of a wrong address.
 void AppendHex(std::string& out, std::uint32_t value, int digits);
 
 namespace detail {

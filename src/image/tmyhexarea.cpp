@@ -37,6 +37,10 @@ bool TMyHexArea::fail(std::uint8_t fallback, bool reference) {
 
 bool TMyHexArea::mySetArea(std::int32_t start, std::int32_t size, std::uint16_t mask) {
     setError(kUnexpected);
+    // Words are handed out with six-digit addresses: an area reaching past
+    // FFFFFFh would give its last words wrong ones. Refused before anything
+    // changes, so the view keeps the area it had.
+    if (size > 0 && (start < 0 || !fitsDataTextAddresses(static_cast<std::uint32_t>(start), size))) return false;
     m_start = start;
     m_size = size;
     m_mask = mask;

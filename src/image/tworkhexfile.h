@@ -3,12 +3,21 @@
 // yields one DataText per data record, writing takes one DataText per data
 // record and adds extended linear address records as the address needs, so
 // images below 64 KiB come out in INHX8M form and larger ones in INHX32 form.
+//
+// With two bytes a word, a record may start or end half-way through a word
+// (PIC18 configuration bytes, files re-blocked by other tools). Such a half
+// is held back until some record gives the other byte of its word, and only
+// then handed out as a whole word; halves whose partner no record gives come
+// out after the last record, with FFh (erased) in the missing byte. A word
+// is therefore never handed out with an invented byte while the file holds
+// the real one.
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "image/hextext.h"
 
@@ -59,8 +68,11 @@ public:
     // Opening closes a file that is still open (writing its end record).
     bool myOpenRead(std::string_view path);
     bool myOpenWrite(std::string_view path);
-    // The next data record as DataText, or an empty text once nothing more is
-    // to be read (atEnd() is then true). Reuses out's storage.
+    // The next run of words as DataText, or an empty text once nothing more
+    // is to be read (atEnd() is then true). Reuses out's storage. A run is a
+    // data record's words; with fdWord, minus a half word still waiting for
+    // its other byte and plus a held-back half word the record completes.
+    // A record without data gives no run.
     bool myReadBlock(DataText& out);
     bool myWriteBlock(std::string_view dataText);
     // Writes the end of file record when writing; harmless when closed.
@@ -79,7 +91,17 @@ private:
     bool fail(ErrorCode code);
     bool fillBuffer();
     bool readLine(std::string& line);
-    bool recordToDataText(const TRecordHex32& record, DataText& out) const;
+    bool recordToDataText(const TRecordHex32& record, DataText& out);
+    bool wordsToDataText(std::uint64_t byteAddress, std::string_view data, DataText& out);
+    bool nextUnpairedRun(DataText& out);
+    struct WordPage;
+    WordPage& pageOf(std::uint32_t word);
+    void markWhole(std::uint32_t first, std::uint32_t end);
+    // Notes one byte of a word; true when that makes the word whole for the
+    // first time, which whole then holds.
+    bool takeHalf(std::uint32_t word, bool high, std::uint8_t value, std::uint16_t& whole);
+    // The first word from word on with one byte given, or 0x1000000.
+    std::uint32_t nextHalfWord(std::uint32_t word) const;
     bool dataTextToRecord(std::string_view text, TRecordHex32& record);
     bool flushOutput();
 
@@ -91,6 +113,19 @@ private:
     std::FILE* m_file = nullptr;
     std::uint16_t m_upperAddress = 0;
 
+    // Reading with fdWord: which bytes of each word some record has given
+    // (two bits a word) and, for a word with one byte given so far, that
+    // byte. Pages are made when a record first touches them, so a file uses
+    // 16 KiB per 64 Ki words it covers, plus 64 KiB per such page where a
+    // record ends half-way through a word.
+    static constexpr std::uint32_t kWordPageWords = 1 << 16;
+    static constexpr std::uint32_t kWordPageCount = 0x1000000 / kWordPageWords;
+    std::vector<std::unique_ptr<WordPage>> m_pages;
+    // Set once the last record is read: the half words nobody completed are
+    // then handed out, from this word address on.
+    bool m_flushingHalves = false;
+    std::uint32_t m_halfCursor = 0;
+
     // Reading and writing go through one large buffer: HEX files of tens of
     // megabytes are read line by line and must not cost a system call a line.
     static constexpr std::size_t kBufferSize = 1 << 20;
@@ -98,6 +133,9 @@ private:
     std::size_t m_bufferPos = 0;
     std::size_t m_bufferEnd = 0;
     bool m_sourceDrained = false;
+    // A write the disk refused loses buffered data: the file can no longer be
+    // completed, so every later write and the close report it.
+    bool m_writeFailed = false;
     std::string m_line;
     TRecordHex32 m_record;
 };

@@ -17,7 +17,7 @@ ChipRecord awkwardRecord() {
     r.ChipName = std::string("Микросхема \"1\" \\ ёЁ"_w);
     r.GroupName = std::string(40, 'G');
     r.ProgType = 0xFF;
-    r.ProgStart = 0xFFFFFFFFu;
+    r.ProgStart = 0xEDCBAA;  // the area's last word is FFFFFFh, the last there is
     r.ProgSize = 0x00123456;
     r.ProgMask = 0xFFFF;
     r.DataStart = 1;
@@ -64,7 +64,7 @@ TEST(ChipDbTextTest, TextIsReadableUtf8WithHexNumbers) {
     for (const char* expected : {
              "ChipName = \"Микросхема \\\"1\\\" \\\\ ёЁ\"\n",
              "ProgSize = 0x123456\n",
-             "ProgStart = 0xFFFFFFFF\n",
+             "ProgStart = 0xEDCBAA\n",
              "IdSize = 0xFF\n",
              "DataMask = 0x00FF\n",
              "EditorLine = \"F00=002007-XXXXXXXXXXXXX011-Osc-RC\"\nEditorLine = \"\"\nEditorLine = \"xxx",
@@ -116,6 +116,20 @@ TEST(ChipDbTextTest, BadTextGivesItsLineAndReason) {
         {"ProgSize = 0x123456789\n", Code::kBadNumber,
          "DataChip.txt:4: ProgSize: '0x123456789' is not a 0x-hex number"},
         {"ProgMask = 0x10000\n", Code::kBadNumber, "DataChip.txt:4: ProgMask: 0x10000 does not fit in 16 bits"},
+        // Word addresses and counts have six digits; no area may run past
+        // word FFFFFFh, whichever of its two fields comes last.
+        {"ProgStart = 0x1000000\n", Code::kBadNumber, "DataChip.txt:4: ProgStart: 0x1000000 does not fit in 24 bits"},
+        {"DataSize = 0xFFFFFFFF\n", Code::kBadNumber, "DataChip.txt:4: DataSize: 0xFFFFFFFF does not fit in 24 bits"},
+        {"ProgStart = 0xFFFFF0\nProgSize = 0x11\n", Code::kBadNumber,
+         "DataChip.txt:5: program area of 0x11 words from 0xFFFFF0 runs past word 0xFFFFFF"},
+        {"DataSize = 0x800000\nDataStart = 0x800001\n", Code::kBadNumber,
+         "DataChip.txt:5: data area of 0x800000 words from 0x800001 runs past word 0xFFFFFF"},
+        {"IdSize = 0x02\nIdStart = 0xFFFFFF\nProgSize = 0x1\n", Code::kBadNumber,
+         "DataChip.txt:5: identifier area of 0x2 words from 0xFFFFFF runs past word 0xFFFFFF"},
+        {"SignStart = 0xFFFFFE\nSignSize = 0x03\n", Code::kBadNumber,
+         "DataChip.txt:5: signature area of 0x3 words from 0xFFFFFE runs past word 0xFFFFFF"},
+        {"CfgStart = 0xFFFFF0\nCfgSize = 0xFF\n", Code::kBadNumber,
+         "DataChip.txt:5: configuration area of 0xFF words from 0xFFFFF0 runs past word 0xFFFFFF"},
         {"IdSize = 0x100\n", Code::kBadNumber, "DataChip.txt:4: IdSize: 0x100 does not fit in 8 bits"},
         {"ParamCode[2] = 0x1FF\n", Code::kBadNumber, "DataChip.txt:4: ParamCode[2]: 0x1FF does not fit in 8 bits"},
         {"FunName[16] = \"x\"\n", Code::kUnknownField, "DataChip.txt:4: index of 'FunName[16]' must be 0..15"},
@@ -146,6 +160,18 @@ TEST(ChipDbTextTest, BadTextGivesItsLineAndReason) {
         EXPECT_EQ(parsed.error.message, c.message);
         EXPECT_TRUE(parsed.records.empty());
     }
+}
+
+TEST(ChipDbTextTest, AreasEndingAtTheLastWordOrAbsentAreAccepted) {
+    const std::string text =
+        "[chip]\nChipName = \"c\"\nGroupName = \"g\"\n"
+        "ProgStart = 0xFFFFF0\nProgSize = 0x10\n"  // last word FFFFFFh
+        "DataStart = 0xFFFFFF\nDataSize = 0x0\n"   // no data area
+        "CfgStart = 0xFFFFFF\nCfgSize = 0x01\n";
+    const ChipDbText parsed = parseChipDbText(text, "x");
+    ASSERT_TRUE(parsed.error.ok()) << parsed.error.message;
+    ASSERT_EQ(parsed.records.size(), 1u);
+    EXPECT_EQ(parsed.records[0].ProgStart + parsed.records[0].ProgSize, 0x1000000u);
 }
 
 TEST(ChipDbTextTest, ErrorsOutsideAChipAndLimits) {

@@ -85,6 +85,24 @@ TEST(ConfigGrid, InitRefusesTooManyWordsAndBadFieldNumbers) {
     }
 }
 
+TEST(ConfigGrid, InitRefusesAnAreaPastTheLastSixDigitAddress) {
+    ConfigGrid g;
+    ASSERT_TRUE(g.myInit(0xFFFFF9, 7, {}, 0xFFFF)) << g.prStError();
+    g.myPntBegin();
+    bool done = false;
+    const DataText words = g.myReadConfig(50, done);
+    EXPECT_EQ(words.substr(0, 6), "FFFFF9");
+    EXPECT_EQ(words.size(), 6u + 7 * 4);
+    // One word more would be handed out at 000000.
+    ConfigGrid past;
+    EXPECT_FALSE(past.myInit(0xFFFFF9, 8, {}, 0xFFFF));
+    expectFailure(past);
+    EXPECT_FALSE(past.myInit(0xFFFFFFFF, 1, {}, 0xFFFF));
+    expectFailure(past);
+    // Without words the start plays no part.
+    EXPECT_TRUE(past.myInit(0xFFFFFFFF, 0, {}, 0xFFFF));
+}
+
 TEST(ConfigGrid, AnEmptyAreaReadsNothingAndChecksNothing) {
     ConfigGrid g;
     init(g, 0, {});

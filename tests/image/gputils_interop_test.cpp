@@ -1,6 +1,8 @@
-// HEX files that no one here wrote: programs assembled by gpasm, read by the
-// codec and compared byte for byte with what srec_cat makes of the same file;
-// then the words written back by the codec must convert to the same binary.
+// HEX files that no one here wrote: programs assembled by gpasm, as gpasm
+// writes them and re-blocked by srec_cat into records of odd lengths, read by
+// the codec and compared byte for byte with what srec_cat makes of the same
+// file; then the words written back by the codec must convert to the same
+// binary.
 
 #include <gtest/gtest.h>
 
@@ -73,9 +75,12 @@ CodecImage readWithCodec(const std::string& path, TFormatData format) {
 }
 
 struct InteropCase {
-    const char* source;
+    std::string source;  // under the test data folder
     const char* gpasmFormat;
     TFormatData format;
+    // srec_cat writes the file again with records of this many bytes, so
+    // that words are split between records; 0 keeps gpasm's records.
+    int blockSize;
 };
 
 class GputilsInterop : public testing::TestWithParam<InteropCase> {};
@@ -85,9 +90,16 @@ TEST_P(GputilsInterop, CodecAgreesWithSrecCat) {
         if (!haveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
     const InteropCase& c = GetParam();
     ScratchDir dir;
-    const std::string source = std::string(BRISEL_TEST_DATA_DIR) + "/asm/" + c.source;
-    const std::string hexPath = dir.file("prog.hex");
-    ASSERT_EQ(run("gpasm -a " + std::string(c.gpasmFormat) + " -o '" + hexPath + "' '" + source + "'"), 0);
+    const std::string source = std::string(BRISEL_TEST_DATA_DIR) + "/" + c.source;
+    const std::string gpasmPath = dir.file("gpasm.hex");
+    ASSERT_EQ(run("gpasm -a " + std::string(c.gpasmFormat) + " -o '" + gpasmPath + "' '" + source + "'"), 0);
+    std::string hexPath = gpasmPath;
+    if (c.blockSize > 0) {
+        hexPath = dir.file("prog.hex");
+        ASSERT_EQ(run("srec_cat '" + gpasmPath + "' -intel -o '" + hexPath + "' -intel -obs " +
+                      std::to_string(c.blockSize)),
+                  0);
+    }
     ASSERT_EQ(run("srec_cat '" + hexPath + "' -intel -o '" + dir.file("ref.bin") + "' -binary"), 0);
     std::string expected = ScratchDir::read(dir.file("ref.bin"));
     const std::vector<Range> ranges = definedRanges(hexPath, dir.file("ranges.txt"));
@@ -128,15 +140,37 @@ TEST_P(GputilsInterop, CodecAgreesWithSrecCat) {
 }
 
 const InteropCase kInteropCases[] = {
-    {"p16f84a.asm", "inhx8m", TFormatData::fdWord},
-    {"p16f84a.asm", "inhx8m", TFormatData::fdByte},
-    {"p16f877a.asm", "inhx32", TFormatData::fdWord},
-    {"p18f452.asm", "inhx32", TFormatData::fdWord},
+    {"asm/p16f84a.asm", "inhx8m", TFormatData::fdWord, 0},
+    {"asm/p16f84a.asm", "inhx8m", TFormatData::fdByte, 0},
+    {"asm/p16f877a.asm", "inhx32", TFormatData::fdWord, 0},
+    {"asm/p18f452.asm", "inhx32", TFormatData::fdWord, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, GputilsInterop, testing::ValuesIn(kInteropCases), [](const auto& info) {
-    std::string name = std::string(info.param.source) + "_" +
-                       (info.param.format == TFormatData::fdWord ? "words" : "bytes");
+    std::string name = info.param.source.substr(4) + "_" + (info.param.format == TFormatData::fdWord ? "words" : "bytes");
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+// The starter chips' samples, which touch both ends of every area, in
+// records of one, three and five bytes: most words then lie across two
+// records, and with one byte a record every word does.
+std::vector<InteropCase> reblockedCases() {
+    std::vector<InteropCase> cases;
+    for (const char* chip : {"pic12f675", "pic16f84a", "pic16f628a", "pic16f877a", "pic18f452"})
+        for (const int blockSize : {1, 3, 5})
+            for (const TFormatData format : {TFormatData::fdWord, TFormatData::fdByte})
+                cases.push_back({std::string("../chipdb/gpasm/") + chip + ".asm", "inhx32", format, blockSize});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reblocked, GputilsInterop, testing::ValuesIn(reblockedCases()), [](const auto& info) {
+    const std::string& source = info.param.source;
+    const std::size_t slash = source.find_last_of('/');
+    std::string name = source.substr(slash + 1, source.size() - slash - 5) + "_" +
+                       (info.param.format == TFormatData::fdWord ? "words" : "bytes") + "_by" +
+                       std::to_string(info.param.blockSize);
     for (char& ch : name)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;

@@ -64,6 +64,16 @@ TEST(ValueToHex, WidthIsAMinimumNeverATruncation) {
     std::string out = "x";
     AppendHex(out, 0x3f, 4);
     EXPECT_EQ(out, "x003F");
+    // The address one past the last word keeps its carry; the text it leads
+    // then has a shape no DataText reader takes.
+    out.clear();
+    AppendHex(out, 0x1000000, 6);
+    EXPECT_EQ(out, "1000000");
+    AppendHex(out, 0x3FFF, 4);
+    EXPECT_FALSE(DataTextAddress(out));
+    out.clear();
+    AppendHex(out, 0xFFFFFFFF, 6);
+    EXPECT_EQ(out, "FFFFFFFF");
 }
 
 TEST(TextHelpers, SpacesAndCase) {

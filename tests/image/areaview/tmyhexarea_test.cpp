@@ -136,6 +136,34 @@ TEST(TMyHexArea, StoresAndChecksDataTextWordsByTheAreaRules) {
     }
 }
 
+TEST(TMyHexArea, AnAreaMustEndByTheLastSixDigitAddress) {
+    // The last word of an area that fits is handed out at FFFFFF; one word
+    // more would come out at 000000 if the area were taken.
+    TMyHexArea a;
+    ASSERT_TRUE(a.mySetArea(0xFFFFF0, 0x10, 0x3FFF));
+    a.myDataBegin();
+    DataText t;
+    ASSERT_TRUE(a.myReadData(8, t));
+    ASSERT_TRUE(a.myReadData(8, t));
+    EXPECT_EQ(t.substr(0, 6), "FFFFF8");
+    ASSERT_TRUE(a.myReadData(8, t));
+    EXPECT_EQ(t, "");
+
+    const Area refused[] = {{0xFFFFF0, 0x11, 0x3FFF}, {0xFFFFFF, 2, 0x00FF}, {2, 0xFFFFFF, 0xFFFF}, {-1, 1, 0xFF}};
+    for (const Area& r : refused) {
+        SCOPED_TRACE(r.start);
+        EXPECT_FALSE(a.mySetArea(r.start, r.size, r.mask));
+        EXPECT_EQ(a.prError(), TMyHexArea::kUnexpected);
+        EXPECT_EQ(a.prStError(), "Непредвиденная ошибка"_w);
+        // The view keeps the area it had.
+        EXPECT_EQ(a.start(), 0xFFFFF0);
+        EXPECT_EQ(a.size(), 0x10);
+        EXPECT_EQ(a.count(), 0x10);
+    }
+    // An absent area's start plays no part.
+    EXPECT_TRUE(a.mySetArea(0x7FFFFFFF, 0, 0x3FFF));
+}
+
 TEST(TMyHexArea, AcceptingMakesTheImageTheReferenceAndClearAreaBlanksBoth) {
     TMyHexArea a;
     setUp(a, kProgramArea);
