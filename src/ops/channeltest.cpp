@@ -65,7 +65,12 @@ std::string MirrorData(std::string_view pattern) {
 
 ChannelTestOutcome RunChannelTest(DeviceLink& link, ChannelTestKind kind, const ChannelTestFields& fields,
                                   ChannelTestSink& sink) {
-    link.DrainInput();
+    // A cancel click while stale frames are thrown away stops the test
+    // before its first frame.
+    if (link.DrainInput()) {
+        sink.message(channeltext::kCancelled, false);
+        return ChannelTestOutcome::kCancelled;
+    }
     if (kind == ChannelTestKind::kQorPanel) {
         sink.message(channeltext::kQorPanelNotDefined, false);
         return ChannelTestOutcome::kNotRun;

@@ -206,6 +206,18 @@ TEST_F(ScriptedDevice, CancelDuringAWaitEndsAtOnce) {
     EXPECT_EQ(sink.lines, expected);
 }
 
+TEST_F(ScriptedDevice, CancelWhileStaleInputIsDrainedSendsNothing) {
+    // A device that keeps talking; the cancel comes between two of its frames.
+    for (int i = 0; i < 5; ++i) port.deliver(frame(linkcode::kTest, "01"), 10);
+    pump.onPump = [this](int calls) {
+        if (calls == 2) flags.LinkAbortFlag = 1;
+    };
+    EXPECT_EQ(run(ChannelTestKind::kDirect, "55", 100), ChannelTestOutcome::kCancelled);
+    EXPECT_EQ(frames, 0);
+    const std::vector<Line> expected{{std::string(channeltext::kCancelled), false}};
+    EXPECT_EQ(sink.lines, expected);
+}
+
 TEST_F(ScriptedDevice, QorPanelTestSendsNothingAndSaysSo) {
     port.deliver(frame(linkcode::kTest, "01"));
     EXPECT_EQ(run(ChannelTestKind::kQorPanel, "", 0), ChannelTestOutcome::kNotRun);
