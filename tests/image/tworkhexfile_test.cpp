@@ -68,7 +68,7 @@ const ReadCase kReadCases[] = {
     {"no colon", "02400E00FF3F72\r\n", TFormatData::fdWord, {}, 7},
     {"type 02", ":020000021000EC\r\n", TFormatData::fdWord, {}, 7},
     {"tab not removed", ":02400E00FF3F72\t\r\n", TFormatData::fdWord, {}, 7},
-    {"half word widened", ":01400E003F72\r\n", TFormatData::fdWord, {"002007FF3F"}, 0},
+    {"lone low byte, erased high byte", ":01400E003F72\r\n", TFormatData::fdWord, {"002007FF3F"}, 0},
     // The whole word comes at once; the lone high byte waits for a partner
     // to the end of the file.
     {"odd address", ":03000100220C0EC0\r\n", TFormatData::fdWord, {"0000010E0C", "00000022FF"}, 0},
