@@ -50,11 +50,3 @@ int AccessLevelFor(std::string_view entry, const PasswordHashes& hashes) {
     if (second) level = 2;
     return level;
 }
-
-AccessCommands CommandsForLevel(int level) {
-    AccessCommands commands;
-    commands.chipEditor = level == 1 || level == 2;
-    commands.upgrade = commands.chipEditor;
-    commands.debugWindow = level == 2;
-    return commands;
-}

@@ -1,5 +1,6 @@
 #pragma once
-// Access levels of the administrative commands. The operator's entry in the
+// Access levels of the administrative commands (which commands a level
+// enables is CommandStates::applyAccessLevel). The operator's entry in the
 // password dialog decides the level: 0 nothing unlocked, 1 the chip database
 // editor and the firmware upgrade, 2 those and the debug window. The two
 // passwords are kept only as salted, deliberately slow hashes (Argon2id of
@@ -40,11 +41,3 @@ std::optional<std::string> StoredPasswordText(std::string_view password);
 // The level an entry gives (Windows-1251): lowered (LowerText), not trimmed;
 // level 1 when it is the first password, then level 2 when it is the second.
 int AccessLevelFor(std::string_view entry, const PasswordHashes& hashes);
-
-// The six commands of the main window, as the level leaves them.
-struct AccessCommands {
-    bool chipEditor = false;  // N10, ToolButton17
-    bool upgrade = false;     // N20, ToolButton20
-    bool debugWindow = false; // N17, ToolButton18
-};
-AccessCommands CommandsForLevel(int level);

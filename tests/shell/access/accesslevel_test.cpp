@@ -75,23 +75,4 @@ TEST(AccessPasswords, SetPasswordsAreKeptInLowerCase) {
     EXPECT_EQ(AccessLevelFor("same", {shared, shared}), 2);
 }
 
-TEST(AccessPasswords, CommandsByLevel) {
-    const struct {
-        int level;
-        bool editor, upgrade, debug;
-    } cases[] = {
-        {0, false, false, false},
-        {1, true, true, false},
-        {2, true, true, true},
-        {3, false, false, false},
-        {-1, false, false, false},
-    };
-    for (const auto& c : cases) {
-        const AccessCommands commands = CommandsForLevel(c.level);
-        EXPECT_EQ(commands.chipEditor, c.editor) << c.level;
-        EXPECT_EQ(commands.upgrade, c.upgrade) << c.level;
-        EXPECT_EQ(commands.debugWindow, c.debug) << c.level;
-    }
-}
-
 }  // namespace
