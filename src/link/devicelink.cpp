@@ -146,7 +146,7 @@ void DeviceLink::forgetPartial() {
 
 ReceivedFrame DeviceLink::ReceiveFrame() { return receive(-1); }
 
-ReceivedFrame DeviceLink::receive(std::int64_t untilMs) {
+ReceivedFrame DeviceLink::receive(std::int64_t untilMs, int firstByteMs) {
     ReceivedFrame out;
     if (!m_port.connected()) {
         forgetPartial();
@@ -155,7 +155,7 @@ ReceivedFrame DeviceLink::receive(std::int64_t untilMs) {
     }
     for (;;) {
         char byte = 0;
-        const auto read = m_port.readByte(byte, kByteTimeoutMs);
+        const auto read = m_port.readByte(byte, m_raw.empty() ? firstByteMs : kByteTimeoutMs);
         if (read == SerialPort::ReadResult::kFailed) {
             forgetPartial();
             out.result = kReceiveFailure;
@@ -298,7 +298,8 @@ bool DeviceLink::DrainInput() {
             forgetPartial();
             return false;
         }
-        const ReceivedFrame frame = receive(std::min(limit, m_clock.nowMs() + kRoundMs));
+        const ReceivedFrame frame =
+            receive(std::min(limit, m_clock.nowMs() + kRoundMs), m_owed > 0 ? kByteTimeoutMs : 0);
         if (frame.result != kReceived && frame.result != kInProgress) return false;
     }
 }

@@ -102,6 +102,8 @@ public:
     AwaitedAnswer AwaitAnswer();
     // Throws away the frames waiting on the line, for at most kDrainLimitMs,
     // letting the interface run between frames. True when a cancel ended it.
+    // With no answer owed it takes only what has already arrived instead of
+    // waiting out 50 ms of silence before every command.
     bool DrainInput();
 
     // Requests sent whose answers have not come (yet). The device answers
@@ -124,7 +126,7 @@ private:
     void log(int level, std::string_view prefix, std::string_view text);
     // One reception that gives up at untilMs (none when negative) with the
     // internal result kInProgress, keeping its bytes for the next call.
-    ReceivedFrame receive(std::int64_t untilMs);
+    ReceivedFrame receive(std::int64_t untilMs, int firstByteMs = kByteTimeoutMs);
     LinkAnswer readAnswer(std::int64_t untilMs);
     void forgetPartial();
 

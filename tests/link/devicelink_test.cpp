@@ -297,12 +297,19 @@ TEST_F(DeviceLinkTest, WaitClearsAStaleCancel) {
 }
 
 TEST_F(DeviceLinkTest, DrainInputTakesWaitingFramesAndStopsAtSilence) {
-    port.deliver(hexBytes("1B00324D 1B00233E"));
-    port.deliver(hexBytes("1B00304B"), 200);
-    const std::int64_t start = clock.nowMs();
-    link.DrainInput();
-    EXPECT_EQ(clock.nowMs() - start, DeviceLink::kByteTimeoutMs);
-    EXPECT_EQ(port.pending(), 4u);
+    // With an answer owed the drain waits out 50 ms of silence; with none it
+    // takes only what is there.
+    for (const bool owed : {true, false}) {
+        SCOPED_TRACE(owed);
+        if (owed) ASSERT_EQ(link.SendMnemonic("stop", ""), "");
+        port.deliver(hexBytes("1B00324D 1B00233E"));
+        port.deliver(hexBytes("1B00304B"), 200);
+        const std::int64_t start = clock.nowMs();
+        link.DrainInput();
+        EXPECT_EQ(clock.nowMs() - start, owed ? DeviceLink::kByteTimeoutMs : 0);
+        EXPECT_EQ(port.pending(), 4u);
+        link.ReceiveFrame();
+    }
 }
 
 TEST_F(DeviceLinkTest, TricklingBytesCannotStretchTheWait) {

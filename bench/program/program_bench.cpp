@@ -1,0 +1,114 @@
+// Programs every area of a PIC16F877A image (8192 program words, 256 data
+// bytes, 4 identifier words, 1 configuration word) through the "Все" job
+// against the devsim program with 19200-baud line emulation, and sets the
+// time beside the line time of every byte exchanged (10 bits a byte). Then
+// request/answer round trips per second without emulation.
+
+#include <chrono>
+#include <cstdio>
+
+#include "chipdb/chiprecord.h"
+#include "config/configgrid.h"
+#include "deviceline.h"
+#include "fakelineport.h"
+#include "image/hextext.h"
+#include "image/tmyhexarea.h"
+#include "link/devicelink.h"
+#include "ops/jobrunner.h"
+#include "recordingdialog.h"
+#include "shell/staterecord.h"
+#include "testchip.h"
+
+namespace {
+
+// Counts the bytes that cross the line.
+class CountingPort : public SerialPort {
+public:
+    explicit CountingPort(SerialPort& inner) : m_inner(inner) {}
+    bool connected() const override { return m_inner.connected(); }
+    bool write(std::string_view bytes) override {
+        bytesOut += bytes.size();
+        return m_inner.write(bytes);
+    }
+    ReadResult readByte(char& byte, int timeoutMs) override {
+        const ReadResult r = m_inner.readByte(byte, timeoutMs);
+        if (r == ReadResult::kByte) ++bytesIn;
+        return r;
+    }
+    std::size_t bytesOut = 0;
+    std::size_t bytesIn = 0;
+
+private:
+    SerialPort& m_inner;
+};
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+}  // namespace
+
+int main() {
+    ChipRecord chip = midRangeChip(8192, 256);
+    TMyHexArea prog, data, id, sign;
+    ConfigGrid cfg;
+    prog.mySetArea(0, 8192, chip.ProgMask);
+    data.mySetArea(static_cast<std::int32_t>(chip.DataStart), 256, chip.DataMask);
+    id.mySetArea(static_cast<std::int32_t>(chip.IdStart), chip.IdSize, chip.IdMask);
+    sign.mySetArea(static_cast<std::int32_t>(chip.SignStart), chip.SignSize, chip.SignMask);
+    cfg.myInit(chip.CfgStart, chip.CfgSize, std::vector<std::string>{}, chip.CfgMask);
+    for (int i = 0; i < 8192; ++i) {
+        std::string text, shown;
+        AppendHex(text, static_cast<std::uint32_t>((i * 2654435761u) & 0x3FFF), 4);
+        prog.myEditWord(i, text, shown);
+    }
+
+    auto line = kDevsimPtyLine.make({});
+    if (!line) {
+        std::fprintf(stderr, "devsim did not start\n");
+        return 1;
+    }
+    CountingPort port(line->port());
+    FakePump pump;
+    LinkFlags linkFlags;
+    DeviceLink link(port, line->clock(), pump, linkFlags);
+    link.setCurrentChip(&chip);
+    OperatorSettings settings;  // no question first, no report kept open
+    JobEnvironment env{chip, settings, {&prog, &data, &id, &sign, &cfg}, link, pump};
+    RecordingDialog dialog(env.flags);
+    pump.onWait = [&] { dialog.operate(); };
+    JobRunner runner(env, dialog);
+
+    const auto start = std::chrono::steady_clock::now();
+    runner.runJob({JobKind::kProgramAll, 0, {}});
+    const double programming = seconds(std::chrono::steady_clock::now() - start);
+    if (dialog.lines.empty() || dialog.lines.back().text != "Задание выполнено.") {
+        std::fprintf(stderr, "the job failed: %s\n", dialog.lines.empty() ? "" : dialog.lines.back().text.c_str());
+        return 1;
+    }
+    const std::size_t bytes = port.bytesOut + port.bytesIn;
+    const double lineTime = static_cast<double>(bytes) * 10.0 / 19200.0;
+
+    // Round trips without line emulation: a "test" frame and its echo.
+    double perSecond = 0;
+    {
+        auto fast = kDevsimPtyLine.make({"--no-line-time"});
+        if (fast) {
+            FakePump quiet;
+            LinkFlags flags;
+            DeviceLink fastLink(fast->port(), fast->clock(), quiet, flags);
+            const int rounds = 2000;
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < rounds; ++i) {
+                fastLink.SendMnemonic("test", "00");
+                if (fastLink.AwaitAnswer().mnemonic != "Test") return 1;
+            }
+            perSecond = rounds / seconds(std::chrono::steady_clock::now() - t0);
+        }
+    }
+
+    std::printf("bytes exchanged: %zu (host %zu, device %zu)\n", bytes, port.bytesOut, port.bytesIn);
+    std::printf("line time at 19200 baud: %.2f s\n", lineTime);
+    std::printf("programming time: %.2f s\n", programming);
+    std::printf("round trips per second without line emulation: %.0f\n", perSecond);
+    std::printf("programming time / line time: %.2f\n", programming / lineTime);
+    return 0;
+}

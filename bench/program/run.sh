@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Programming a whole PIC16F877A image through devsim with 19200-baud line
+# emulation, beside the line time of the bytes exchanged; the last line is
+# the ratio (goal: at most 1.05).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD_DIR:-$root/build}
+cmake --build "$build" --target program_bench >/dev/null
+"$build/bench/program/program_bench"

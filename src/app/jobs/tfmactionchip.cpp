@@ -1,0 +1,205 @@
+#include "app/jobs/tfmactionchip.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/qtext.h"
+#include "image/cp1251.h"
+#include "link/devicelink.h"
+#include "ops/jobrunner.h"
+
+namespace {
+// The check boxes stand one under the other, this far apart.
+constexpr int kBoxStep = 24;
+constexpr int kReportHeight = 61;
+constexpr int kButtonPanelHeight = 69;
+constexpr int kWidth = 420;
+}  // namespace
+
+TFmActionChip::TFmActionChip(JobEnvironment& env, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      m_env(env),
+      m_owner(owner) {
+    setObjectName(QStringLiteral("TFmActionChip"));
+    setWindowTitle(QStringLiteral(" "));
+    QFont bold(QStringLiteral("MS Sans Serif"), 8);
+    bold.setBold(true);
+    setFont(bold);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Sunken);
+    Panel1->setAutoFillBackground(true);
+    for (std::size_t i = 0; i < CheckBoxes.size(); ++i) {
+        CheckBoxes[i] = new QCheckBox(Panel1);
+        CheckBoxes[i]->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
+        CheckBoxes[i]->move(12, 8 + kBoxStep * static_cast<int>(i));
+        CheckBoxes[i]->resize(kWidth - 30, 20);
+    }
+    connect(CheckBoxes[0], &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+
+    RichEdit1 = new QTextEdit(this);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->setReadOnly(true);
+    RichEdit1->setFixedHeight(kReportHeight);
+    RichEdit1->setFocusPolicy(Qt::ClickFocus);
+    QFont regular = bold;
+    regular.setBold(false);
+    RichEdit1->setFont(regular);
+
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(kButtonPanelHeight);
+    Gauge1 = new QProgressBar(Panel2);
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->setTextVisible(true);
+    Gauge1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: navy; }"));
+    Button1 = new QPushButton(QStringLiteral("Ok"), Panel2);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(toQString("Отмена"_w), Panel2);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    buttons->addStretch();
+    auto* bottom = new QVBoxLayout(Panel2);
+    bottom->addWidget(Gauge1);
+    bottom->addLayout(buttons);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1, 1);
+    layout->addWidget(RichEdit1);
+    layout->addWidget(Panel2);
+    setFixedSize(kWidth, kSingleHeight);
+
+    Timer1.setInterval(kAutoCloseTimerMs);
+    connect(&Timer1, &QTimer::timeout, this, [this] { m_env.flags.AutoCloseFlag = 1; });
+}
+
+void TFmActionChip::runJob(const JobRequest& request) {
+    JobRunner runner(m_env, *this);
+    runner.runJob(request);
+}
+
+void TFmActionChip::Button1Click() { m_env.flags.JobStartFlag = 1; }
+
+void TFmActionChip::Button2Click() {
+    m_env.flags.JobCancelFlag = 1;
+    m_env.link.flags().LinkAbortFlag = 1;
+}
+
+void TFmActionChip::CheckBox1Click() {
+    // A single-step job's box says what runs; it cannot be cleared.
+    if (CheckBoxes[1]->isHidden()) CheckBoxes[0]->setChecked(true);
+}
+
+void TFmActionChip::ReportLine(std::string_view text, ReportColour colour) {
+    RichEdit1->setFocus();
+    RichEdit1->setTextColor(colour == ReportColour::kRed ? Qt::red : Qt::black);
+    RichEdit1->append(toQString(text));
+    RichEdit1->moveCursor(QTextCursor::End);
+    RichEdit1->ensureCursorVisible();
+}
+
+void TFmActionChip::ReplaceReportLine(std::string_view text, ReportColour colour) {
+    QTextDocument* doc = RichEdit1->document();
+    if (!doc->isEmpty()) {
+        QTextCursor cursor(doc->lastBlock());
+        cursor.select(QTextCursor::BlockUnderCursor);
+        cursor.removeSelectedText();
+        // The first line has no break before it to take along.
+        if (doc->blockCount() == 1 && doc->firstBlock().text().isEmpty()) RichEdit1->clear();
+    }
+    ReportLine(text, colour);
+}
+
+void TFmActionChip::setGauge(int minimum, int maximum, int progress) {
+    Gauge1->setRange(minimum, std::max(minimum, maximum));
+    Gauge1->setValue(std::clamp(progress, minimum, std::max(minimum, maximum)));
+}
+
+void TFmActionChip::openDialog(const JobDialogSetup& setup) {
+    setFixedSize(kWidth, setup.userJob ? kUserJobHeight : kSingleHeight);
+    for (std::size_t i = 0; i < CheckBoxes.size(); ++i) {
+        const JobCheckBox& box = setup.boxes[i];
+        CheckBoxes[i]->setText(toQString(box.caption));
+        CheckBoxes[i]->setVisible(box.visible);
+        CheckBoxes[i]->setEnabled(box.enabled);
+        CheckBoxes[i]->setChecked(box.checked);
+    }
+    Button1->setText(setup.userJob ? toQString("Выполнить"_w) : QStringLiteral("Ok"));
+    Button1->setVisible(true);
+    Button1->setEnabled(true);
+    RichEdit1->clear();
+    QPalette palette = Panel1->palette();
+    palette.setColor(QPalette::Window, QColor(setup.colour.r, setup.colour.g, setup.colour.b));
+    Panel1->setPalette(palette);
+    Gauge1->setRange(0, 100);
+    Gauge1->setValue(0);
+    if (m_owner != nullptr) m_owner->setEnabled(false);
+    // Centred on the screen, above everything.
+    show();
+    raise();
+    activateWindow();
+}
+
+void TFmActionChip::setStartButton(bool visible, bool enabled) {
+    Button1->setVisible(visible);
+    Button1->setEnabled(enabled);
+}
+
+void TFmActionChip::focusCancel() { Button2->setFocus(); }
+
+std::array<bool, JobDialogSetup::kBoxCount> TFmActionChip::checkMarks() const {
+    std::array<bool, JobDialogSetup::kBoxCount> marks{};
+    for (std::size_t i = 0; i < marks.size(); ++i) marks[i] = CheckBoxes[i]->isChecked();
+    return marks;
+}
+
+void TFmActionChip::closeDialog() {
+    hide();
+    if (m_owner != nullptr) m_owner->setEnabled(true);
+}
+
+void TFmActionChip::startAutoClose(int ms) {
+    Timer1.setInterval(ms);
+    Timer1.start();
+}
+
+void TFmActionChip::stopAutoClose() { Timer1.stop(); }
+
+void TFmActionChip::closeEvent(QCloseEvent* event) {
+    // The job closes the dialog; a close asked for by the window system
+    // counts as "Отмена" so the job winds down through its own waits.
+    if (isVisible()) {
+        event->ignore();
+        Button2Click();
+        return;
+    }
+    event->accept();
+}
+
+void TFmActionChip::keyPressEvent(QKeyEvent* event) {
+    // Escape would close a QDialog behind the job's back.
+    if (event->key() == Qt::Key_Escape) {
+        Button2Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
