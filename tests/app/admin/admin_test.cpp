@@ -181,6 +181,20 @@ private slots:
         QVERIFY(!(file.permissions() & (QFile::ReadOther | QFile::ReadGroup)));
     }
 
+    void hashEditedInWithoutQuotesStillReads() {
+        // QSettings reads an unquoted value with commas as a list.
+        const QString path = m_dir.filePath(QStringLiteral("edited/access.ini"));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("edited")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[access]\nLevel1=" + QByteArray::fromStdString(*HashPassword("kestrel")) + "\n");
+        file.close();
+        const PasswordHashes hashes = PasswordStore(path).hashes();
+        QCOMPARE(AccessLevelFor("kestrel", hashes), 1);
+        // The missing level was filled in with its default.
+        QCOMPARE(AccessLevelFor("wobbler", hashes), 2);
+    }
+
     void administratorChangesAPassword() {
         const QString path = m_dir.filePath(QStringLiteral("changed/access.ini"));
         QString error;
