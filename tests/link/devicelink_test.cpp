@@ -297,19 +297,25 @@ TEST_F(DeviceLinkTest, WaitClearsAStaleCancel) {
 }
 
 TEST_F(DeviceLinkTest, DrainInputTakesWaitingFramesAndStopsAtSilence) {
-    // With an answer owed the drain waits out 50 ms of silence; with none it
-    // takes only what is there.
-    for (const bool owed : {true, false}) {
-        SCOPED_TRACE(owed);
-        if (owed) ASSERT_EQ(link.SendMnemonic("stop", ""), "");
-        port.deliver(hexBytes("1B00324D 1B00233E"));
-        port.deliver(hexBytes("1B00304B"), 200);
-        const std::int64_t start = clock.nowMs();
-        link.DrainInput();
-        EXPECT_EQ(clock.nowMs() - start, owed ? DeviceLink::kByteTimeoutMs : 0);
-        EXPECT_EQ(port.pending(), 4u);
-        link.ReceiveFrame();
-    }
+    // Nothing owed: what has arrived is taken at once, nothing waited for.
+    port.deliver(hexBytes("1B00324D 1B00233E"));
+    port.deliver(hexBytes("1B00304B"), 200);
+    std::int64_t start = clock.nowMs();
+    EXPECT_FALSE(link.DrainInput());
+    EXPECT_EQ(clock.nowMs() - start, 0);
+    EXPECT_EQ(port.pending(), 4u);
+    clock.advanceTo(clock.nowMs() + 300);
+    link.ReceiveFrame();
+
+    // An answer owed: the drain waits out 50 ms of silence for it.
+    ASSERT_EQ(link.SendMnemonic("stop", ""), "");
+    port.deliver(hexBytes("1B00324D"), 30);
+    port.deliver(hexBytes("1B00304B"), 200);
+    start = clock.nowMs();
+    EXPECT_FALSE(link.DrainInput());
+    EXPECT_EQ(port.pending(), 4u);
+    EXPECT_EQ(link.owedAnswers(), 0);
+    EXPECT_EQ(clock.nowMs() - start, 30);
 }
 
 TEST_F(DeviceLinkTest, TricklingBytesCannotStretchTheWait) {
@@ -350,7 +356,9 @@ TEST_F(DeviceLinkTest, FrameCutByRoundsIsStillTaken) {
 }
 
 TEST_F(DeviceLinkTest, DrainInputIsBoundedAndCancellable) {
-    // A device that sends a frame every 10 ms without end.
+    // A device that sends a frame every 8 ms without end, while the host
+    // still counts on answers.
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(link.SendMnemonic("stop", ""), "");
     std::string frames;
     for (int i = 0; i < 1000; ++i) frames += hexBytes("1B00324D");
     port.deliver(frames, 0, 2);
