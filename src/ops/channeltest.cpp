@@ -75,6 +75,20 @@ ChannelTestOutcome RunChannelTest(DeviceLink& link, ChannelTestKind kind, const 
         sink.message(channeltext::kQorPanelNotDefined, false);
         return ChannelTestOutcome::kNotRun;
     }
+    // After a cancelled or timed-out pass the device may still send the
+    // answer it owes; taken for the first pass's answer it would fail a good
+    // channel. The link waits it out behind a marked echo.
+    bool resyncAborted = false;
+    const std::string resyncError = link.Resynchronise(resyncAborted);
+    if (resyncAborted) {
+        sink.message(channeltext::kCancelled, false);
+        return ChannelTestOutcome::kCancelled;
+    }
+    if (!resyncError.empty()) {
+        sink.message(resyncError, true);
+        sink.message(channeltext::kStopped, true);
+        return ChannelTestOutcome::kFailed;
+    }
 
     const bool mirror = kind == ChannelTestKind::kMirror;
     const std::uint8_t code = mirror ? linkcode::kTestMir : linkcode::kTest;

@@ -75,7 +75,9 @@ enum class ChannelTestOutcome : std::uint8_t { kPassed, kFailed, kCancelled, kNo
 
 // Discards what the device sent before, then runs the test with checked
 // fields and writes its lines to sink. The panel test only discards input
-// and reports that it has nothing to send (kNotRun). A cancel while input
-// is discarded ends the test at once (kCancelled).
+// and reports that it has nothing to send (kNotRun). When an earlier wait
+// left an answer owed, the link first waits it out (Resynchronise), so a
+// late answer is not taken for the first pass's. A cancel before the first
+// frame ends the test at once (kCancelled).
 ChannelTestOutcome RunChannelTest(DeviceLink& link, ChannelTestKind kind, const ChannelTestFields& fields,
                                   ChannelTestSink& sink);

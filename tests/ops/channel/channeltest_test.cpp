@@ -74,10 +74,10 @@ TEST(ChannelTestFields, MirrorDataInvertsEveryByte) {
     EXPECT_EQ(MirrorData(""), "");
 }
 
-// A device that answers each frame the host sends as the script says.
-class ScriptedDevice : public ::testing::Test {
-protected:
-    ScriptedDevice() {
+// A device that answers each frame the host sends as the script says, and
+// the link to it.
+struct ScriptedRig {
+    ScriptedRig() {
         port.onWrite = [this](std::string_view bytes) {
             std::uint8_t code = 0;
             std::string data;
@@ -105,6 +105,8 @@ protected:
     std::function<std::string(std::uint8_t, const std::string&)> reply = echo;
     int frames = 0;
 };
+
+class ScriptedDevice : public ::testing::Test, protected ScriptedRig {};
 
 TEST_F(ScriptedDevice, HundredRightAnswersPassWithFullProgress) {
     const struct {
@@ -160,21 +162,21 @@ TEST_F(ScriptedDevice, EachFaultEndsTheTestInRed) {
         {"wrong data", ChannelTestKind::kDirect, with(frame(linkcode::kTest, "56")), channeltext::kWrongData, 1},
         {"bad answer in pass 3",
          ChannelTestKind::kDirect,
-         [this](std::uint8_t code, const std::string& data) {
-             return frames == 3 ? frame(code, "5555") : echo(code, data);
+         [n = 0](std::uint8_t code, const std::string& data) mutable {
+             return ++n == 3 ? frame(code, "5555") : ScriptedRig::echo(code, data);
          },
          channeltext::kWrongData, 3},
     };
+    // Each on a fresh line: a failed pass leaves its answer owed.
     for (const auto& c : cases) {
-        sink = {};
-        frames = 0;
-        reply = c.reply;
-        EXPECT_EQ(run(c.kind, "55", 10), ChannelTestOutcome::kFailed) << c.name;
-        EXPECT_EQ(frames, c.failingPass) << c.name;
-        EXPECT_EQ(sink.position, c.failingPass) << c.name;
-        ASSERT_EQ(sink.lines.size(), 3u) << c.name;
-        EXPECT_EQ(sink.lines[1], (Line{std::string(c.error), true})) << c.name;
-        EXPECT_EQ(sink.lines[2], (Line{std::string(channeltext::kStopped), true})) << c.name;
+        ScriptedRig rig;
+        rig.reply = c.reply;
+        EXPECT_EQ(rig.run(c.kind, "55", 10), ChannelTestOutcome::kFailed) << c.name;
+        EXPECT_EQ(rig.frames, c.failingPass) << c.name;
+        EXPECT_EQ(rig.sink.position, c.failingPass) << c.name;
+        ASSERT_EQ(rig.sink.lines.size(), 3u) << c.name;
+        EXPECT_EQ(rig.sink.lines[1], (Line{std::string(c.error), true})) << c.name;
+        EXPECT_EQ(rig.sink.lines[2], (Line{std::string(channeltext::kStopped), true})) << c.name;
     }
 }
 
@@ -207,8 +209,8 @@ TEST_F(ScriptedDevice, CancelDuringAWaitEndsAtOnce) {
 }
 
 TEST_F(ScriptedDevice, CancelWhileStaleInputIsDrainedSendsNothing) {
-    // A device that keeps talking; the cancel comes between two of its frames.
-    for (int i = 0; i < 5; ++i) port.deliver(frame(linkcode::kTest, "01"), 10);
+    // Frames left on the line; the cancel comes between two of them.
+    for (int i = 0; i < 5; ++i) port.deliver(frame(linkcode::kTest, "01"));
     pump.onPump = [this](int calls) {
         if (calls == 2) flags.LinkAbortFlag = 1;
     };
@@ -216,6 +218,27 @@ TEST_F(ScriptedDevice, CancelWhileStaleInputIsDrainedSendsNothing) {
     EXPECT_EQ(frames, 0);
     const std::vector<Line> expected{{std::string(channeltext::kCancelled), false}};
     EXPECT_EQ(sink.lines, expected);
+}
+
+TEST_F(ScriptedDevice, LateAnswerOfACancelledTestIsNotTakenForTheNext) {
+    // The device answers each frame 300 ms late, long after a cancel.
+    reply = nullptr;
+    port.onWrite = [this](std::string_view bytes) {
+        std::uint8_t code = 0;
+        std::string data;
+        ASSERT_EQ(ParseFrame(bytes, code, data), kFrameValid);
+        ++frames;
+        port.deliver(frame(code, code == linkcode::kTestMir ? MirrorData(data) : data), 300);
+    };
+    pump.onPump = [this](int calls) {
+        if (calls == 3) flags.LinkAbortFlag = 1;
+    };
+    EXPECT_EQ(run(ChannelTestKind::kDirect, "01", 100), ChannelTestOutcome::kCancelled);
+    pump.onPump = nullptr;
+    sink = {};
+    // The late "Test" answer with 01 must not meet the mirror test's pass 1.
+    EXPECT_EQ(run(ChannelTestKind::kMirror, "01", 3), ChannelTestOutcome::kPassed);
+    EXPECT_EQ(sink.lines.back(), (Line{std::string(channeltext::kPassed), false}));
 }
 
 TEST_F(ScriptedDevice, QorPanelTestSendsNothingAndSaysSo) {
