@@ -18,7 +18,12 @@
 #include <system_error>
 #include <vector>
 
+#include "app/admin/tfmactiontest.h"
+#include "app/admin/tfmcfgsoft.h"
+#include "app/admin/tfmdop.h"
+#include "app/chipedit/tfmeditchip.h"
 #include "app/config/tgridconfigpic.h"
+#include "app/jobs/tfmactionchip.h"
 #include "app/link/tfmotladka.h"
 #include "app/qtext.h"
 #include "app/shell/qtfiledialogs.h"
@@ -29,6 +34,7 @@
 #include "image/cp1251.h"
 #include "image/hextext.h"
 #include "image/imagefiles.h"
+#include "ops/jobenvironment.h"
 #include "shell/imagefilecommands.h"
 #include "shell/startup.h"
 
@@ -97,7 +103,9 @@ TForm1::TForm1(Seams seams, QWidget* parent)
     if (m_started) createWindows();
 }
 
-TForm1::~TForm1() = default;
+// The chip database editor is a window of its own (a child would be
+// disabled along with this window while it is open), so it goes here.
+TForm1::~TForm1() { delete FmEditChip; }
 
 void TForm1::FormCreate() {
     std::error_code error;
@@ -111,13 +119,23 @@ void TForm1::FormCreate() {
     m_started = true;
 }
 
+// In the order the operators' documentation gives; the chip database
+// editor fills its lists from the store the creation handler has loaded.
 void TForm1::createWindows() {
+    FmEditChip = new TFmEditChip(m_store, this, m_messages);
     FmSelectChip = new TFmSelectChip(m_store, m_state.settings, *m_messages, this);
+    FmDop = new TFmDop(this);
     FmSign = new TFmSign(this);
     FmInd = new TFmInd(this);
     FmOtladka = new TFmOtladka(m_flags, this);
     FmOtladka->setWindowFlag(Qt::Window);
     m_link.setLogSink(FmOtladka);
+    FmCfgSoft = new TFmCfgSoft(m_state.settings, [this](int port) { return OpenPort(port); }, this);
+    FmCfgSoft->setMessages(m_messages);
+    m_jobs = std::make_unique<JobEnvironment>(
+        JobEnvironment{m_state.CurrentChip, m_state.settings, chipImage(), m_link, m_pump, {}});
+    FmActionChip = new TFmActionChip(*m_jobs, this);
+    connect(this, &TForm1::jobRequested, this, [this](const JobRequest& request) { FmActionChip->runJob(request); });
 
     connect(FmInd, &TFmAreaWindow::shownChanged, this, [this](bool shown) {
         action(Command::N16)->setChecked(shown);
@@ -268,6 +286,11 @@ void TForm1::buildToolBar(QWidget* row) {
     connect(Gf1, &QAction::triggered, this, &TForm1::Gf1Click);
     connect(ToolButton16, &QAction::triggered, this, &TForm1::Gf1Click);
     connect(N24, &QAction::triggered, this, &QWidget::close);
+    connect(N8, &QAction::triggered, this, &TForm1::N8Click);
+    on(C::N10, &TForm1::N10Click);
+    on(C::ToolButton17, &TForm1::N10Click);
+    on(C::N19, &TForm1::N19Click);
+    on(C::ToolButton19, &TForm1::N19Click);
 
     auto job = [this](C c, JobKind kind) {
         connect(action(c), &QAction::triggered, this, [this, kind] { runDeviceCommand(JobRequest{kind, 0, {}}); });
@@ -435,7 +458,19 @@ void TForm1::N17Click() {
     action(Command::ToolButton18)->setChecked(true);
 }
 
-void TForm1::Gf1Click() { setAccessLevel(0); }
+void TForm1::Gf1Click() { setAccessLevel(FmDop->AskPassword()); }
+
+void TForm1::N8Click() { FmCfgSoft->ShowSettings(); }
+
+void TForm1::N10Click() { FmEditChip->ShowEditor(); }
+
+void TForm1::N19Click() {
+    if (!FmActionTest) {
+        FmActionTest = new TFmActionTest(m_link, m_flags, this);
+        FmActionTest->setMessages(m_messages);
+    }
+    FmActionTest->ShowTest();
+}
 
 void TForm1::setAccessLevel(int level) {
     m_commands.applyAccessLevel(level);

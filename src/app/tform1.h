@@ -38,6 +38,12 @@ class TFmSelectChip;
 class TFmInd;
 class TFmSign;
 class TFmOtladka;
+class TFmEditChip;
+class TFmDop;
+class TFmCfgSoft;
+class TFmActionChip;
+class TFmActionTest;
+struct JobEnvironment;
 class OperatorMessages;
 class FileDialogs;
 class ImageFiles;
@@ -84,6 +90,9 @@ public:
     void N15Click();  // signature window
     void N17Click();  // debug window
     void Gf1Click();  // password
+    void N8Click();   // settings
+    void N10Click();  // chip database editor
+    void N19Click();  // device test
     void runDeviceCommand(const JobRequest& request);
 
     // The window fits the chip: views, configuration, commands, label.
@@ -120,6 +129,12 @@ public:
     TFmInd* FmInd = nullptr;
     TFmSign* FmSign = nullptr;
     TFmOtladka* FmOtladka = nullptr;
+    TFmEditChip* FmEditChip = nullptr;
+    TFmDop* FmDop = nullptr;
+    TFmCfgSoft* FmCfgSoft = nullptr;
+    TFmActionChip* FmActionChip = nullptr;
+    // Made on first use, as the device test is rarely needed.
+    TFmActionTest* FmActionTest = nullptr;
 
     // The timers of the waits: TimerPrmCE ends an answer wait, Timer1 closes
     // a finished job's dialog; both only raise flags.
@@ -170,6 +185,8 @@ private:
     QtEventPump m_pump;
     SteadyLinkClock m_clock;
     DeviceLink m_link;
+    // What the jobs work on; made once the area windows exist.
+    std::unique_ptr<JobEnvironment> m_jobs;
 
     CommandStates m_commands = CommandStates::initial();
     std::array<QAction*, kCommandCount> m_actions{};

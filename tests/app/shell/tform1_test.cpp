@@ -264,6 +264,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         selectChip(form, QStringLiteral("PIC16"), QStringLiteral("PIC16F877A"));
         int requested = 0;
+        // Only the hand-over is checked here; the job dialog has tests of its own.
+        disconnect(&form, &TForm1::jobRequested, nullptr, nullptr);
         connect(&form, &TForm1::jobRequested, this, [&requested] { ++requested; });
         form.runDeviceCommand(JobRequest{JobKind::kUpgrade, 0, {}});
         QCOMPARE(requested, 0);
