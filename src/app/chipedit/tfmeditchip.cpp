@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/chipedit/messageboxes.h"
 #include "app/chipedit/tfmpropertychip.h"
 #include "app/qtext.h"
+#include "app/shell/qtoperatormessages.h"
 #include "chipdb/tinibrisel.h"
 #include "image/cp1251.h"
 
@@ -43,7 +43,7 @@ TFmEditChip::TFmEditChip(TIniBrisel& store, QWidget* owner, OperatorMessages* me
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       m_store(store),
       m_owner(owner),
-      m_ownMessages(messages ? nullptr : std::make_unique<MessageBoxes>(this)),
+      m_ownMessages(messages ? nullptr : std::make_unique<QtOperatorMessages>(this)),
       m_messages(messages ? *messages : *m_ownMessages) {
     setWindowTitle(toQString("Редактор конфигурации программируемых микросхем"_w));
     setFixedSize(530, 276);

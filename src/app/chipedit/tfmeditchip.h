@@ -12,7 +12,7 @@
 #include <QDialog>
 #include <memory>
 
-class MessageBoxes;
+class QtOperatorMessages;
 class OperatorMessages;
 class QGroupBox;
 class QListWidget;
@@ -67,7 +67,7 @@ private:
 
     TIniBrisel& m_store;
     QWidget* m_owner;
-    std::unique_ptr<MessageBoxes> m_ownMessages;
+    std::unique_ptr<QtOperatorMessages> m_ownMessages;
     OperatorMessages& m_messages;
     std::unique_ptr<TFmPropertyChip> m_property;
     bool m_refreshing = false;

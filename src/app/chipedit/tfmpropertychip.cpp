@@ -11,7 +11,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/chipedit/messageboxes.h"
 #include "app/qtext.h"
 #include "image/cp1251.h"
 
@@ -51,7 +50,7 @@ void setCell(QTableWidget* table, int row, int column, std::string_view text) {
 
 std::string cell(const QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
-    return item ? toCp1251Lossy(item->text()) : std::string();
+    return item ? fromQStringLossy(item->text()) : std::string();
 }
 
 void setHeaders(QTableWidget* table, std::initializer_list<std::string_view> headers) {
@@ -168,9 +167,9 @@ void TFmPropertyChip::FillDialog(const ChipRecord& record) { setDialogTexts(::Fi
 
 ChipPropertyTexts TFmPropertyChip::dialogTexts() const {
     Texts texts;
-    texts.group = toCp1251Lossy(ComboBox1->currentText());
-    texts.chip = toCp1251Lossy(Edit1->text());
-    texts.progType = toCp1251Lossy(ComboBox2->currentText());
+    texts.group = fromQStringLossy(ComboBox1->currentText());
+    texts.chip = fromQStringLossy(Edit1->text());
+    texts.progType = fromQStringLossy(ComboBox2->currentText());
     for (std::size_t row = 0; row < Texts::kDataRows; ++row)
         texts.dataFields[row] = cell(StringGridData, static_cast<int>(row), 1);
     for (std::size_t row = 0; row < Texts::kEditorRows; ++row)

@@ -1,5 +1,6 @@
 #include "app/shell/qtoperatormessages.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 #include "app/qtext.h"
@@ -14,15 +15,9 @@ QMessageBox::Icon iconOf(OperatorMessages::Title title) {
     return QMessageBox::Information;
 }
 
-// The core joins the lines of a message with a lone carriage return.
-QString messageText(std::string_view text) {
-    QString shown = toQString(text);
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return shown;
-}
-
 int run(QWidget* owner, OperatorMessages::Title title, std::string_view text, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(iconOf(title), toQString(OperatorMessages::titleText(title)), messageText(text), buttons, owner);
+    QMessageBox box(iconOf(title), toQString(OperatorMessages::titleText(title)), toQMessage(text), buttons,
+                    owner ? owner : QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     return box.exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Message boxes of the operator, shown as Qt message boxes over the owner.
+// Message boxes of the operator, shown as Qt message boxes over the owner
+// (or over the active window when there is none).
 
 #include <QPointer>
 #include <QWidget>

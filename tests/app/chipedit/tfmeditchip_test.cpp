@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "app/chipedit/messageboxes.h"
 #include "app/chipedit/tfmeditchip.h"
 #include "app/chipedit/tfmpropertychip.h"
 #include "app/qtext.h"
