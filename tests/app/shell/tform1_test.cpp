@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <random>
 
+#include "app/admin/passwordstore.h"
+#include "app/admin/tfmdop.h"
 #include "app/config/tgridconfigpic.h"
 #include "app/qtext.h"
 #include "app/shell/tfmselectchip.h"
@@ -235,6 +238,30 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.close();
         QCOMPARE(fs::file_size(dir() / "Brisel18.ini"), std::uintmax_t{StateRecord::kSize});
+    }
+
+    void passwordsSetTheAdministrativeCommands() {
+        copyStarterDatabase(dir());
+        startIn(dir());
+        TForm1 form(seams());
+        form.FmDop->setPasswordStore(PasswordStore(m_dir.filePath(QStringLiteral("access.ini"))));
+        struct Entry {
+            QString typed;
+            bool editor, debug;
+        };
+        // The defaults: level 1 "quillbrookfen", level 2 "wobbler".
+        for (const Entry& e : {Entry{"WOBBLER", true, true}, Entry{"nonsense", false, false},
+                               Entry{"QuillBrookFen", true, false}, Entry{"wobbler ", false, false}}) {
+            QTimer::singleShot(0, form.FmDop, [&form, e] {
+                QTest::keyClicks(form.FmDop->MaskEdit1, e.typed);
+                QTest::keyClick(form.FmDop->MaskEdit1, Qt::Key_Return);
+            });
+            form.Gf1Click();
+            QCOMPARE(form.action(Command::N10)->isEnabled(), e.editor);
+            QCOMPARE(form.action(Command::ToolButton20)->isEnabled(), e.editor);
+            QCOMPARE(form.action(Command::N17)->isEnabled(), e.debug);
+            QCOMPARE(form.action(Command::ToolButton18)->isEnabled(), e.debug);
+        }
     }
 
     void wideLayoutSwitchesBothViews() {
