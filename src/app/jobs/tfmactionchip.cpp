@@ -27,7 +27,9 @@ constexpr int kWidth = 420;
 }  // namespace
 
 TFmActionChip::TFmActionChip(JobEnvironment& env, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+    // No Qt parent: disabling the owner would disable its child windows too,
+    // this dialog's "Отмена" included. It stays on top instead.
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       m_env(env),
       m_owner(owner) {
     setObjectName(QStringLiteral("TFmActionChip"));
