@@ -1,0 +1,49 @@
+#include "channeltestcommand.h"
+
+#include <unistd.h>
+
+#include "app/link/qteventpump.h"
+#include "consoledialog.h"
+#include "consolemessages.h"
+#include "consoleoutput.h"
+#include "deviceconnection.h"
+#include "image/cp1251.h"
+#include "ops/channeltest.h"
+
+namespace {
+// The test's lines go to the report like a job's, its passes to the bar.
+class ConsoleTestSink : public ChannelTestSink {
+public:
+    explicit ConsoleTestSink(ConsoleDialog& dialog) : m_dialog(dialog) {}
+    void message(std::string_view text, bool red) override {
+        m_dialog.ReportLine(text, red ? ReportColour::kRed : ReportColour::kBlack);
+    }
+    void progress(int position, int maximum) override { m_dialog.setGauge(0, maximum, position); }
+
+private:
+    ConsoleDialog& m_dialog;
+};
+}  // namespace
+
+int runChannelTestCommand(const CliOptions& options, ConsoleOutput& output) {
+    const ChannelTestKind kind = options.command == "testmir" ? ChannelTestKind::kMirror : ChannelTestKind::kDirect;
+    const ChannelTestCheck check = CheckChannelTestFields(kind, options.pattern, options.count);
+    if (!check.fields) {
+        output.error("--pattern " + options.pattern + " --count " + options.count + ": " +
+                     ConsoleMessages::oneLine(check.error));
+        return output.finish(ExitCode::kBadInput);
+    }
+    QtEventPump pump;
+    DeviceConnection connection;
+    if (auto failure = connection.open(options.port, pump)) {
+        output.error(failure->message);
+        return output.finish(failure->code);
+    }
+    ConsoleDialog dialog(output, isatty(STDERR_FILENO) != 0);
+    dialog.openDialog(JobDialogSetup{});
+    ConsoleTestSink sink(dialog);
+    const ChannelTestOutcome outcome = RunChannelTest(connection.link(), kind, *check.fields, sink);
+    dialog.closeDialog();
+    // A failed test is a failure of the channel, not of a chip.
+    return output.finish(outcome == ChannelTestOutcome::kPassed ? ExitCode::kDone : ExitCode::kLinkFailure);
+}

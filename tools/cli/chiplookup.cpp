@@ -1,0 +1,53 @@
+#include "chiplookup.h"
+
+#include <vector>
+
+#include "chipdb/tinibrisel.h"
+#include "image/cp1251.h"
+
+std::optional<CliFailure> loadDatabase(TIniBrisel& store, const std::string& path) {
+    const std::optional<std::string> cpPath = cp1251::fromUtf8(path);
+    if (!cpPath) return CliFailure{ExitCode::kBadInput, "chip database " + path + ": the name cannot be stored"};
+    if (!store.myLoadBase(*cpPath))
+        return CliFailure{ExitCode::kBadInput,
+                          "chip database " + path + ": " + cp1251::toUtf8(store.prStError()) +
+                              " (give another with --db FILE)"};
+    return std::nullopt;
+}
+
+ChipLookup findChip(TIniBrisel& store, const std::string& name) {
+    ChipLookup out;
+    const std::optional<std::string> cpName = cp1251::fromUtf8(name);
+    if (!cpName) {
+        out.failure = CliFailure{ExitCode::kBadInput, "unknown chip \"" + name + "\""};
+        return out;
+    }
+    std::string group;
+    std::string chip = *cpName;
+    if (const auto slash = cpName->find('/'); slash != std::string::npos) {
+        group = cpName->substr(0, slash);
+        chip = cpName->substr(slash + 1);
+    }
+    std::vector<std::string> groups;
+    for (int g = 0; g < store.myGroupCount(); ++g) {
+        const std::string groupName = store.myGroupName(g);
+        if (!group.empty() && groupName != group) continue;
+        for (int c = 0; c < store.myChipCount(g); ++c)
+            if (store.myChipName(g, c) == chip) groups.push_back(groupName);
+    }
+    if (groups.empty()) {
+        out.failure = CliFailure{ExitCode::kBadInput,
+                                 "unknown chip \"" + name + "\" in " + cp1251::toUtf8(store.myBasePath()) +
+                                     " (\"brisel18-cli chips\" lists them)"};
+        return out;
+    }
+    if (groups.size() > 1) {
+        std::string choices;
+        for (const std::string& g : groups) choices += " " + cp1251::toUtf8(g + "/" + chip);
+        out.failure = CliFailure{ExitCode::kBadInput, "chip \"" + name + "\" is in several groups, name one of:" + choices};
+        return out;
+    }
+    if (store.myReadChip(groups.front(), chip, out.record) != TIniBrisel::Outcome::kTrue)
+        out.failure = CliFailure{ExitCode::kBadInput, "chip \"" + name + "\": " + cp1251::toUtf8(store.prStError())};
+    return out;
+}

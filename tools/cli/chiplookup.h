@@ -1,0 +1,21 @@
+#pragma once
+// Finding the chip a command names in the chip database.
+
+#include <optional>
+#include <string>
+
+#include "chipdb/chiprecord.h"
+#include "exitcode.h"
+
+class TIniBrisel;
+
+// Loads the database (path UTF-8); a failure names the file.
+std::optional<CliFailure> loadDatabase(TIniBrisel& store, const std::string& path);
+
+// name is NAME or GROUP/NAME (UTF-8, letter case as stored). A name found in
+// several groups is refused with the GROUP/NAME forms to choose from.
+struct ChipLookup {
+    ChipRecord record;
+    std::optional<CliFailure> failure;
+};
+ChipLookup findChip(TIniBrisel& store, const std::string& name);

@@ -1,0 +1,185 @@
+#include "clioptions.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+// Which options each subcommand takes; "--db" and "--json" go everywhere.
+enum Option : unsigned {
+    kChip = 1u << 0,
+    kPort = 1u << 1,
+    kAreas = 1u << 2,
+    kSet = 1u << 3,
+    kLoop = 1u << 4,
+    kPattern = 1u << 5,
+    kCount = 1u << 6,
+};
+
+struct CommandRow {
+    std::string_view name;
+    std::string_view operand;  // its name in the help, empty for none
+    unsigned options;
+    unsigned required;
+    std::string_view summary;
+};
+
+constexpr std::array<CommandRow, 12> kCommands{{
+    {"chips", "", 0, 0, "list the groups and chips of the chip database"},
+    {"info", "", kChip, kChip, "areas, configuration fields with their options, additional functions"},
+    {"program", "FILE", kChip | kPort | kAreas | kSet | kLoop, kChip | kPort,
+     "program every area the chip has from a HEX or BIN file (or those of --areas p,d,i,c)"},
+    {"verify", "FILE", kChip | kPort | kSet, kChip | kPort, "compare the chip with a HEX or BIN file"},
+    {"read", "FILE", kChip | kPort, kChip | kPort, "read the chip into a HEX or BIN file"},
+    {"blank", "", kChip | kPort, kChip | kPort, "check that the chip is blank"},
+    {"erase", "", kChip | kPort, kChip | kPort, "run additional function 0 (erase)"},
+    {"function", "N", kChip | kPort, kChip | kPort, "run additional function N (0-15)"},
+    {"version", "", kPort, kPort, "ask the programmer for its firmware version"},
+    {"upgrade", "FILE", kChip | kPort, kPort,
+     "load new programmer firmware (asks for the level 1 password)"},
+    {"test", "", kPort | kPattern | kCount, kPort, "direct test of the serial channel"},
+    {"testmir", "", kPort | kPattern | kCount, kPort, "mirror test of the serial channel"},
+}};
+
+const CommandRow* findCommand(std::string_view name) {
+    for (const CommandRow& row : kCommands)
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+struct OptionRow {
+    std::string_view name;
+    Option bit;
+    std::string_view help;
+};
+
+constexpr std::array<OptionRow, 7> kOptionRows{{
+    {"--chip", kChip, "--chip NAME      chip type, GROUP/NAME when the name is in several groups"},
+    {"--port", kPort, "--port P         COM1..COM10 (through ports.ini, as the window) or a device path"},
+    {"--areas", kAreas, "--areas LIST     areas to program: p program, d data, i identifier, c configuration"},
+    {"--set", kSet, "--set FIELD=OPT  choose a configuration option after loading (repeatable)"},
+    {"--loop", kLoop, "--loop           program and verify chip after chip, Enter between them"},
+    {"--pattern", kPattern, "--pattern HEX    data of each test frame (default 55AA)"},
+    {"--count", kCount, "--count N        test frames to send (default 10)"},
+}};
+
+std::string joinedUsage(const CommandRow& row) {
+    std::string text = "brisel18-cli " + std::string(row.name);
+    if (!row.operand.empty()) text += " " + std::string(row.operand);
+    for (const OptionRow& option : kOptionRows) {
+        if ((row.options & option.bit) == 0) continue;
+        const bool required = (row.required & option.bit) != 0;
+        std::string name(option.name);
+        if (option.bit != kLoop) name += option.bit == kSet ? " FIELD=OPT" : " X";
+        text += required ? " " + name : " [" + name + "]";
+    }
+    return text + " [--db FILE] [--json]";
+}
+}  // namespace
+
+std::string helpText(std::string_view command) {
+    if (command.empty()) {
+        std::string text = "Usage: brisel18-cli COMMAND [OPTIONS]\n\nCommands:\n";
+        for (const CommandRow& row : kCommands) {
+            std::string name(row.name);
+            name.resize(10, ' ');
+            text += "  " + name + std::string(row.summary) + "\n";
+        }
+        text +=
+            "\n\"brisel18-cli COMMAND --help\" shows the options of a command.\n"
+            "Exit codes: 0 done, 1 the chip failed, 2 bad usage or input, 3 port or link failure.\n";
+        return text;
+    }
+    const CommandRow* row = findCommand(command);
+    if (row == nullptr) return {};
+    std::string text = "Usage: " + joinedUsage(*row) + "\n\n" + std::string(row->summary) + ".\n\nOptions:\n";
+    for (const OptionRow& option : kOptionRows)
+        if ((row->options & option.bit) != 0) text += "  " + std::string(option.help) + "\n";
+    text += "  --db FILE        chip database (default DataChip.cfg in the current folder)\n";
+    text += "  --json           print one JSON document instead of the report\n";
+    return text;
+}
+
+ParsedArguments parseArguments(const std::vector<std::string>& args) {
+    ParsedArguments out;
+    CliOptions& o = out.options;
+    o.help = std::find(args.begin(), args.end(), "--help") != args.end() ||
+             std::find(args.begin(), args.end(), "-h") != args.end();
+    if (args.empty() || args[0].starts_with("-")) {
+        if (!o.help) out.error = "no command given";
+        return out;
+    }
+    o.command = args[0];
+    const CommandRow* row = findCommand(o.command);
+    if (row == nullptr) {
+        out.error = "unknown command \"" + o.command + "\"";
+        return out;
+    }
+    if (o.help) return out;
+
+    unsigned given = 0;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (!arg.starts_with("--")) {
+            o.operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--json") {
+            o.json = true;
+            continue;
+        }
+        std::string value;
+        bool hasValue = false;
+        if (const auto eq = arg.find('='); eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+            hasValue = true;
+        }
+        if (arg == "--loop" && !hasValue && (row->options & kLoop) != 0) {
+            o.loop = true;
+            continue;
+        }
+        unsigned bit = 0;
+        if (arg == "--db") bit = ~0u;
+        for (const OptionRow& option : kOptionRows)
+            if (option.name == arg && option.bit != kLoop) bit = option.bit;
+        if (bit == 0 || (bit != ~0u && (row->options & bit) == 0)) {
+            out.error = "option " + arg + " is not one of \"" + o.command + "\"";
+            return out;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size()) {
+                out.error = "option " + arg + " needs a value";
+                return out;
+            }
+            value = args[++i];
+        }
+        given |= bit;
+        if (arg == "--db") o.db = value;
+        else if (arg == "--chip") o.chip = value;
+        else if (arg == "--port") o.port = value;
+        else if (arg == "--areas") o.areas = value;
+        else if (arg == "--pattern") o.pattern = value;
+        else if (arg == "--count") o.count = value;
+        else if (arg == "--set") {
+            const auto eq = value.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                out.error = "--set " + value + ": write it FIELD=OPTION";
+                return out;
+            }
+            o.settings.push_back({value.substr(0, eq), value.substr(eq + 1)});
+        }
+    }
+    for (const OptionRow& option : kOptionRows) {
+        if ((row->required & option.bit) != 0 && (given & option.bit) == 0) {
+            out.error = "\"" + o.command + "\" needs " + std::string(option.name);
+            return out;
+        }
+    }
+    const std::size_t wanted = row->operand.empty() ? 0 : 1;
+    if (o.operands.size() != wanted) {
+        out.error = wanted == 0 ? "\"" + o.command + "\" takes no operand, got \"" + o.operands.front() + "\""
+                                : "\"" + o.command + "\" needs " + std::string(row->operand);
+        return out;
+    }
+    return out;
+}

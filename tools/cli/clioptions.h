@@ -1,0 +1,41 @@
+#pragma once
+// The command line of brisel18-cli: one subcommand, its operands and the
+// common options. Every text here is UTF-8 as the terminal gives it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// "--set FIELD=OPTION": a configuration field set by its name and option text.
+struct ConfigSetting {
+    std::string field;
+    std::string option;
+};
+
+struct CliOptions {
+    std::string command;
+    std::vector<std::string> operands;  // FILE, or the number of "function"
+    std::string db = "DataChip.cfg";    // in the current folder, as the window
+    std::string chip;                   // NAME or GROUP/NAME
+    std::string port;                   // "COMn" through the port map, or a device path
+    std::string areas;                  // p,d,i,c for "program"
+    std::vector<ConfigSetting> settings;
+    std::string pattern = "55AA";       // channel tests
+    std::string count = "10";
+    bool json = false;
+    bool loop = false;
+    bool help = false;
+};
+
+struct ParsedArguments {
+    CliOptions options;
+    std::string error;  // empty when the line is good
+};
+
+// args without the program name. "--help" anywhere asks for the help of the
+// subcommand (or the general help without one).
+ParsedArguments parseArguments(const std::vector<std::string>& args);
+
+// The general help, or that of one subcommand; empty for an unknown one.
+std::string helpText(std::string_view command);

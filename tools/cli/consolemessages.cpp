@@ -1,0 +1,27 @@
+#include "consolemessages.h"
+
+#include "consoleoutput.h"
+#include "image/cp1251.h"
+
+std::string ConsoleMessages::oneLine(std::string_view cp1251Text) {
+    std::string line;
+    for (const char c : cp1251Text) {
+        if (c == '\r') line += "; ";
+        else line += c;
+    }
+    return cp1251::toUtf8(line);
+}
+
+void ConsoleMessages::inform(Title title, std::string_view text) {
+    // An error is handed to the command, which names the file with it.
+    if (title == Title::kError) {
+        m_lastError = oneLine(text);
+        return;
+    }
+    m_output.error(oneLine(titleText(title)) + " " + oneLine(text));
+}
+
+bool ConsoleMessages::confirm(Title title, std::string_view text) {
+    m_output.error(oneLine(titleText(title)) + " " + oneLine(text));
+    return true;
+}

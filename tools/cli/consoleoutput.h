@@ -1,0 +1,46 @@
+#pragma once
+// Where everything brisel18-cli says goes. Without --json: report lines and
+// listings on standard output, errors on standard error, all UTF-8. With
+// --json: the same gathered into one JSON document printed at the end, so
+// standard output carries nothing else.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <string>
+#include <string_view>
+
+#include "exitcode.h"
+#include "ops/jobenvironment.h"
+
+class ConsoleOutput {
+public:
+    explicit ConsoleOutput(bool json);
+
+    bool json() const { return m_json; }
+
+    // One line of a job report, Windows-1251.
+    void reportLine(std::string_view cp1251Text, ReportColour colour);
+    // A line of a listing (chips, info), UTF-8; kept out of the JSON document,
+    // whose caller sets the structured form with set().
+    void text(std::string_view utf8);
+    // A failure or a message box, UTF-8.
+    void error(std::string_view utf8);
+    // A member of the JSON document.
+    void set(const QString& key, const QJsonValue& value);
+    // Before standard output is written, so a progress bar on standard error
+    // can make room; none when not set.
+    void setBeforeWrite(void (*hook)(void*), void* context);
+
+    // Prints the JSON document (in JSON mode) and gives the exit status.
+    int finish(ExitCode code);
+
+private:
+    void beforeWrite();
+
+    bool m_json;
+    QJsonArray m_lines;
+    QJsonArray m_errors;
+    QJsonObject m_document;
+    void (*m_hook)(void*) = nullptr;
+    void* m_hookContext = nullptr;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// Image files of a command through the window's own flows and rules: ".hex"
+// for an Intel HEX file of every area, ".bin" for the one area of a chip
+// that has a program or a data area but not both.
+
+#include <optional>
+#include <string>
+
+#include "exitcode.h"
+
+class ChipSession;
+class ConsoleOutput;
+
+// Loads path (UTF-8) into the session's image. A failure names the file and,
+// for a HEX line the codec cannot read, the line's number.
+std::optional<CliFailure> loadImageFile(ChipSession& session, const std::string& path, ConsoleOutput& output);
+// Saves the image into path, replacing a file there only once the new one is
+// complete.
+std::optional<CliFailure> saveImageFile(ChipSession& session, const std::string& path, ConsoleOutput& output);
+
+// The number (from 1) of the first line of a HEX file that is no Intel HEX
+// record, before its end-of-file record; 0 when every line reads.
+int firstBadHexLine(const std::string& utf8Path);

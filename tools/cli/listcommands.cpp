@@ -1,0 +1,115 @@
+#include "listcommands.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "chiplookup.h"
+#include "chipsession.h"
+#include "chipdb/tinibrisel.h"
+#include "consoleoutput.h"
+#include "image/cp1251.h"
+#include "image/hextext.h"
+
+namespace {
+QString q(std::string_view cp1251Text) { return QString::fromStdString(cp1251::toUtf8(cp1251Text)); }
+
+int fail(ConsoleOutput& output, const CliFailure& failure) {
+    output.error(failure.message);
+    return output.finish(failure.code);
+}
+}  // namespace
+
+int runChips(const CliOptions& options, ConsoleOutput& output) {
+    TIniBrisel store;
+    if (auto failure = loadDatabase(store, options.db)) return fail(output, *failure);
+    QJsonArray groups;
+    for (int g = 0; g < store.myGroupCount(); ++g) {
+        const std::string group = store.myGroupName(g);
+        output.text(cp1251::toUtf8(group) + ":");
+        QJsonArray chips;
+        for (int c = 0; c < store.myChipCount(g); ++c) {
+            const std::string chip = store.myChipName(g, c);
+            output.text("  " + cp1251::toUtf8(chip));
+            chips.append(q(chip));
+        }
+        groups.append(QJsonObject{{QStringLiteral("group"), q(group)}, {QStringLiteral("chips"), chips}});
+    }
+    output.set(QStringLiteral("groups"), groups);
+    return output.finish(ExitCode::kDone);
+}
+
+int runInfo(const CliOptions& options, ConsoleOutput& output) {
+    TIniBrisel store;
+    if (auto failure = loadDatabase(store, options.db)) return fail(output, *failure);
+    ChipLookup found = findChip(store, options.chip);
+    if (found.failure) return fail(output, *found.failure);
+    ChipSession session;
+    if (const std::string error = session.applyChip(found.record); !error.empty())
+        return fail(output, {ExitCode::kBadInput, "chip " + options.chip + ": " + cp1251::toUtf8(error)});
+    const ChipRecord& chip = session.chip();
+    output.text(cp1251::toUtf8(chip.GroupName) + "/" + cp1251::toUtf8(chip.ChipName) +
+                (chip.isService() ? " (programmer firmware record)" : ""));
+
+    struct AreaRow {
+        const char* name;
+        bool present;
+        std::uint32_t start;
+        std::uint32_t size;
+        std::uint16_t mask;
+    };
+    const AreaRow areas[] = {
+        {"program", chip.hasProgArea(), chip.ProgStart, chip.ProgSize, chip.ProgMask},
+        {"data", chip.hasDataArea(), chip.DataStart, chip.DataSize, chip.DataMask},
+        {"identifier", chip.hasIdArea(), chip.IdStart, chip.IdSize, chip.IdMask},
+        {"signature", chip.hasSignArea(), chip.SignStart, chip.SignSize, chip.SignMask},
+        {"configuration", chip.hasCfgArea(), chip.CfgStart, chip.CfgSize, chip.CfgMask},
+    };
+    output.text("Areas (word addresses):");
+    QJsonArray areaList;
+    for (const AreaRow& a : areas) {
+        if (!a.present) continue;
+        const std::string start = ValueToHex(a.start, 6);
+        const std::string mask = ValueToHex(a.mask, 4);
+        std::string name(a.name);
+        name.resize(14, ' ');
+        output.text("  " + name + start + " +" + std::to_string(a.size) + " words, mask " + mask);
+        areaList.append(QJsonObject{{QStringLiteral("area"), QString::fromLatin1(a.name)},
+                                    {QStringLiteral("start"), QString::fromStdString(start)},
+                                    {QStringLiteral("size"), static_cast<qint64>(a.size)},
+                                    {QStringLiteral("mask"), QString::fromStdString(mask)}});
+    }
+    output.set(QStringLiteral("areas"), areaList);
+
+    QJsonArray fields;
+    const ConfigGrid& grid = session.cfg();
+    if (chip.hasCfgArea()) output.text("Configuration fields (--set FIELD=OPTION):");
+    for (int f = 0; chip.hasCfgArea() && f < ConfigGrid::kFieldCount; ++f) {
+        const ConfigField& field = grid.field(f);
+        if (!field.prActive()) continue;
+        std::string line = "  " + cp1251::toUtf8(field.prCaption()) + " @" + ValueToHex(field.fieldAddress(), 6) + ":";
+        QJsonArray items;
+        for (const std::string& item : field.prItems()) {
+            line += " " + cp1251::toUtf8(item);
+            items.append(q(item));
+        }
+        output.text(line);
+        fields.append(QJsonObject{{QStringLiteral("field"), q(field.prCaption())},
+                                  {QStringLiteral("address"), QString::fromStdString(ValueToHex(field.fieldAddress(), 6))},
+                                  {QStringLiteral("options"), items}});
+    }
+    output.set(QStringLiteral("fields"), fields);
+
+    QJsonArray functions;
+    bool header = false;
+    for (std::size_t k = 0; k < chip.FunNames.size(); ++k) {
+        if (chip.FunNames[k].empty()) continue;
+        if (!header) output.text("Additional functions (\"function N\", 0 is \"erase\"):");
+        header = true;
+        output.text("  " + std::to_string(k) + " " + cp1251::toUtf8(chip.FunNames[k]));
+        functions.append(QJsonObject{{QStringLiteral("number"), static_cast<int>(k)},
+                                     {QStringLiteral("caption"), q(chip.FunNames[k])}});
+    }
+    output.set(QStringLiteral("functions"), functions);
+    output.set(QStringLiteral("chip"), q(chip.GroupName + "/" + chip.ChipName));
+    return output.finish(ExitCode::kDone);
+}

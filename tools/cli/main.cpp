@@ -1,0 +1,42 @@
+// brisel18-cli: the programmer's jobs from a shell, a script or a production
+// line, on the same core, chip database, port map and image rules as the
+// window. Qt Core and Qt SerialPort only: it runs without a display.
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "channeltestcommand.h"
+#include "clioptions.h"
+#include "consoleoutput.h"
+#include "jobcommands.h"
+#include "listcommands.h"
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    // The port map lives where the window keeps it.
+    QCoreApplication::setApplicationName(QStringLiteral("brisel18"));
+
+    std::vector<std::string> args;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
+
+    const ParsedArguments parsed = parseArguments(args);
+    const CliOptions& options = parsed.options;
+    if (options.help && parsed.error.empty()) {
+        std::fputs(helpText(options.command).c_str(), stdout);
+        return 0;
+    }
+    ConsoleOutput output(options.json);
+    if (!parsed.error.empty()) {
+        output.error(parsed.error + " (brisel18-cli " + (options.command.empty() ? "" : options.command + " ") +
+                     "--help)");
+        return output.finish(ExitCode::kBadInput);
+    }
+    if (options.command == "chips") return runChips(options, output);
+    if (options.command == "info") return runInfo(options, output);
+    if (options.command == "test" || options.command == "testmir") return runChannelTestCommand(options, output);
+    return runDeviceCommand(options, output);
+}
