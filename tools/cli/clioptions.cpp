@@ -153,7 +153,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             }
             value = args[++i];
         }
-        given |= bit;
+        if (bit != ~0u) given |= bit;
         if (arg == "--db") o.db = value;
         else if (arg == "--chip") o.chip = value;
         else if (arg == "--port") o.port = value;
