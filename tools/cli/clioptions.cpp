@@ -68,8 +68,10 @@ std::string joinedUsage(const CommandRow& row) {
     for (const OptionRow& option : kOptionRows) {
         if ((row.options & option.bit) == 0) continue;
         const bool required = (row.required & option.bit) != 0;
-        std::string name(option.name);
-        if (option.bit != kLoop) name += option.bit == kSet ? " FIELD=OPT" : " X";
+        // "--chip NAME": the option and its value as the help line writes them.
+        const std::string_view help = option.help;
+        const std::size_t end = help.find("  ");
+        std::string name(help.substr(0, end));
         text += required ? " " + name : " [" + name + "]";
     }
     return text + " [--db FILE] [--json]";
