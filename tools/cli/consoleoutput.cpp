@@ -48,6 +48,7 @@ void ConsoleOutput::text(std::string_view utf8) {
     beforeWrite();
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fputc('\n', stdout);
+    std::fflush(stdout);
 }
 
 void ConsoleOutput::error(std::string_view utf8) {
