@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target brisel18 devsim chipdb
+cmake --build build -j "$(nproc)" --target brisel18 brisel18-cli devsim chipdb
 
 mkdir -p out
 # First run: the program's own chip database, made of the starter chips (with
@@ -32,6 +32,12 @@ if grep -q "=$sim_link\$" "$ports"; then
   build/tools/devsim/devsim --link "$sim_link" --memory out/devsim-chip.hex > out/devsim.log 2>&1 &
   sim_pid=$!
   trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null' EXIT
+  # The program opens COM1 as soon as it shows; give the simulator its
+  # pseudo-terminal first.
+  for _ in $(seq 50); do
+    [ -e "$sim_link" ] && break
+    sleep 0.1
+  done
   echo "Simulated programmer on $sim_link (log: out/devsim.log)."
 fi
 

@@ -103,9 +103,13 @@ TForm1::TForm1(Seams seams, QWidget* parent)
     if (m_started) createWindows();
 }
 
-// The chip database editor is a window of its own (a child would be
-// disabled along with this window while it is open), so it goes here.
-TForm1::~TForm1() { delete FmEditChip; }
+// The chip database editor and the job dialog are windows of their own (a
+// child would be disabled along with this window while it is open), so they
+// go here, before the job environment they use.
+TForm1::~TForm1() {
+    delete FmActionChip;
+    delete FmEditChip;
+}
 
 void TForm1::FormCreate() {
     std::error_code error;

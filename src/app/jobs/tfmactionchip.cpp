@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/jobs/tgauge.h"
 #include "app/qtext.h"
 #include "image/cp1251.h"
 #include "link/devicelink.h"
@@ -63,10 +64,8 @@ TFmActionChip::TFmActionChip(JobEnvironment& env, QWidget* owner)
     Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFixedHeight(kButtonPanelHeight);
-    Gauge1 = new QProgressBar(Panel2);
+    Gauge1 = new TGauge(Panel2);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setTextVisible(true);
-    Gauge1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: navy; }"));
     Button1 = new QPushButton(QStringLiteral("Ok"), Panel2);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(toQString("Отмена"_w), Panel2);
