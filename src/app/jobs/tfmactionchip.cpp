@@ -35,7 +35,9 @@ TFmActionChip::TFmActionChip(JobEnvironment& env, QWidget* owner)
       m_owner(owner) {
     setObjectName(QStringLiteral("TFmActionChip"));
     setWindowTitle(QStringLiteral(" "));
-    QFont bold(QStringLiteral("MS Sans Serif"), 8);
+    // The desktop's sans font at the size the operators know, bold.
+    QFont bold = font();
+    bold.setPointSize(8);
     bold.setBold(true);
     setFont(bold);
 
