@@ -11,23 +11,28 @@ std::string errorOf(const std::string& componentText) {
 }
 }  // namespace
 
+std::array<TMyHexArea*, ChipImage::kViewCount> ChipImage::presentAreas(const ChipRecord& chip) const {
+    return {chip.hasProgArea() ? prog : nullptr, chip.hasDataArea() ? data : nullptr, chip.hasIdArea() ? id : nullptr,
+            chip.hasSignArea() ? sign : nullptr};
+}
+
+ConfigGrid* ChipImage::presentConfig(const ChipRecord& chip) const { return chip.hasCfgArea() ? cfg : nullptr; }
+
 PlaceResult PlaceData(const ChipRecord& chip, const ChipImage& image, std::string_view text) {
     PlaceResult result;
-    const bool present[] = {chip.hasProgArea(), chip.hasDataArea(), chip.hasIdArea(), chip.hasSignArea()};
-    TMyHexArea* const areas[] = {image.prog, image.data, image.id, image.sign};
-    for (int i = 0; i < 4; ++i) {
-        if (!present[i] || areas[i] == nullptr) continue;
+    for (TMyHexArea* area : image.presentAreas(chip)) {
+        if (area == nullptr) continue;
         bool allInside = false;
-        if (!areas[i]->mySaveData(text, allInside)) {
-            result.error = errorOf(areas[i]->prStError());
+        if (!area->mySaveData(text, allInside)) {
+            result.error = errorOf(area->prStError());
             return result;
         }
         if (allInside) return result;
     }
-    if (chip.hasCfgArea() && image.cfg != nullptr) {
+    if (ConfigGrid* cfg = image.presentConfig(chip)) {
         bool outside = true;
-        if (!image.cfg->mySaveConfig(text, outside)) {
-            result.error = errorOf(image.cfg->prStError());
+        if (!cfg->mySaveConfig(text, outside)) {
+            result.error = errorOf(cfg->prStError());
             return result;
         }
         if (!outside) return result;

@@ -5,6 +5,7 @@
 // area's pointer may still be set (the windows own all five for the whole
 // run) and is then never touched.
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,19 @@ class TMyHexArea;
 class ConfigGrid;
 
 struct ChipImage {
+    // The four area views in the order a run of words is offered to them.
+    enum AreaView { kProg, kData, kId, kSign, kViewCount };
+
     TMyHexArea* prog = nullptr;
     TMyHexArea* data = nullptr;
     TMyHexArea* id = nullptr;
     TMyHexArea* sign = nullptr;
     ConfigGrid* cfg = nullptr;
+
+    // The four views, each null unless the chip has that area.
+    std::array<TMyHexArea*, kViewCount> presentAreas(const ChipRecord& chip) const;
+    // The configuration grid, or null unless the chip has the area.
+    ConfigGrid* presentConfig(const ChipRecord& chip) const;
 };
 
 struct PlaceResult {

@@ -46,13 +46,16 @@ std::string ImageFiles::dataLossText() {
     return text;
 }
 
+std::array<TMyHexArea*, 3> ImageFiles::fileAreas() const {
+    const auto present = m_image.presentAreas(m_chip);
+    return {present[ChipImage::kProg], present[ChipImage::kData], present[ChipImage::kId]};
+}
+
 void ImageFiles::showError(std::string_view text) { m_messages.inform(OperatorMessages::Title::kError, text); }
 
 void ImageFiles::refreshViews() {
-    const bool present[] = {m_chip.hasProgArea(), m_chip.hasDataArea(), m_chip.hasIdArea(), m_chip.hasSignArea()};
-    TMyHexArea* const areas[] = {m_image.prog, m_image.data, m_image.id, m_image.sign};
-    for (int i = 0; i < 4; ++i)
-        if (present[i] && areas[i] != nullptr) areas[i]->myRefresh();
+    for (TMyHexArea* area : m_image.presentAreas(m_chip))
+        if (area != nullptr) area->myRefresh();
 }
 
 int ImageFiles::LoadHexImage(std::string_view path) {
@@ -100,8 +103,8 @@ int ImageFiles::LoadHexImage(std::string_view path) {
 }
 
 bool ImageFiles::LoadBinImage(std::string_view path) {
-    TMyHexArea* const areas[] = {m_chip.hasProgArea() ? m_image.prog : nullptr,
-                                 m_chip.hasDataArea() ? m_image.data : nullptr};
+    const auto present = m_image.presentAreas(m_chip);
+    TMyHexArea* const areas[] = {present[ChipImage::kProg], present[ChipImage::kData]};
     if (areas[0] == nullptr && areas[1] == nullptr) {
         showError(kUnexpected);
         return false;
@@ -121,15 +124,13 @@ bool ImageFiles::LoadBinImage(std::string_view path) {
 }
 
 bool ImageFiles::writeHexAreas(int wordsPerRecord, std::string& error) {
-    const bool present[] = {m_chip.hasProgArea(), m_chip.hasDataArea(), m_chip.hasIdArea()};
-    TMyHexArea* const areas[] = {m_image.prog, m_image.data, m_image.id};
     DataText block;
-    for (int i = 0; i < 3; ++i) {
-        if (!present[i] || areas[i] == nullptr) continue;
-        areas[i]->myDataBegin();
+    for (TMyHexArea* area : fileAreas()) {
+        if (area == nullptr) continue;
+        area->myDataBegin();
         for (;;) {
-            if (!areas[i]->myReadData(wordsPerRecord, block)) {
-                error = areas[i]->prStError();
+            if (!area->myReadData(wordsPerRecord, block)) {
+                error = area->prStError();
                 return false;
             }
             if (block.empty()) break;
@@ -178,12 +179,10 @@ int ImageFiles::SaveHexImage(std::string_view path) {
     }
     // Only now is the image in the operator's file, so only now may the
     // views drop their red marks.
-    const bool present[] = {m_chip.hasProgArea(), m_chip.hasDataArea(), m_chip.hasIdArea()};
-    TMyHexArea* const areas[] = {m_image.prog, m_image.data, m_image.id};
-    for (int i = 0; i < 3; ++i) {
-        if (!present[i] || areas[i] == nullptr) continue;
-        if (!areas[i]->myAcceptData()) {
-            showError(orUnexpected(areas[i]->prStError()));
+    for (TMyHexArea* area : fileAreas()) {
+        if (area == nullptr) continue;
+        if (!area->myAcceptData()) {
+            showError(orUnexpected(area->prStError()));
             return 0;
         }
     }
@@ -191,8 +190,8 @@ int ImageFiles::SaveHexImage(std::string_view path) {
 }
 
 bool ImageFiles::SaveBinImage(std::string_view path) {
-    TMyHexArea* const areas[] = {m_chip.hasProgArea() ? m_image.prog : nullptr,
-                                 m_chip.hasDataArea() ? m_image.data : nullptr};
+    const auto present = m_image.presentAreas(m_chip);
+    TMyHexArea* const areas[] = {present[ChipImage::kProg], present[ChipImage::kData]};
     if (areas[0] == nullptr && areas[1] == nullptr) {
         showError(kUnexpected);
         return false;

@@ -5,6 +5,7 @@
 // failure, the data-loss warning) and returns a result the file commands use
 // to update the window. Paths are Windows-1251 texts.
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,9 @@ public:
 private:
     void showError(std::string_view text);
     void refreshViews();
+    // The present areas a HEX file carries: program, data, identifier. The
+    // signature is the chip's own and never goes into a file.
+    std::array<TMyHexArea*, 3> fileAreas() const;
     // Writes the program, data and identifier areas, then the configuration
     // words, to the open codec. On a failure of an area, error is its text.
     bool writeHexAreas(int wordsPerRecord, std::string& error);

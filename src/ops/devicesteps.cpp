@@ -162,10 +162,8 @@ bool DeviceSteps::nextBlock(int kind, int words, std::string& block, std::string
         block = m_env.image.cfg->myReadConfig(words, done);
         return true;
     }
-    TMyHexArea* const areas[] = {m_env.image.prog, m_env.image.data, m_env.image.id};
-    const bool present[] = {chip.hasProgArea(), chip.hasDataArea(), chip.hasIdArea()};
-    TMyHexArea* area = areas[kind];
-    if (!present[kind] || area == nullptr) return true;
+    TMyHexArea* area = m_env.image.presentAreas(chip)[static_cast<std::size_t>(kind)];
+    if (area == nullptr) return true;
     DataText text;
     if (!area->myReadData(words, text)) {
         error = errorOf(area->prStError());
@@ -213,9 +211,7 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, int kind) {
     if (kind == kAreaCfg) {
         if (chip.hasCfgArea() && m_env.image.cfg != nullptr) m_env.image.cfg->myPntBegin();
     } else {
-        TMyHexArea* const areas[] = {m_env.image.prog, m_env.image.data, m_env.image.id};
-        const bool present[] = {chip.hasProgArea(), chip.hasDataArea(), chip.hasIdArea()};
-        if (present[kind] && areas[kind] != nullptr) areas[kind]->myDataBegin();
+        if (TMyHexArea* area = m_env.image.presentAreas(chip)[static_cast<std::size_t>(kind)]) area->myDataBegin();
     }
 
     const CommandOutcome start = CommandExchange(job.command);
@@ -273,14 +269,13 @@ BlockCheck DeviceSteps::VerifyBlock(std::string_view text, int mode) {
     const ChipRecord& chip = m_env.chip;
     const ChipImage& image = m_env.image;
     BlockCheck out;
-    const bool present[] = {chip.hasProgArea(), chip.hasDataArea(), chip.hasIdArea(), chip.hasSignArea()};
-    TMyHexArea* const areas[] = {image.prog, image.data, image.id, image.sign};
-    for (int i = 0; i < 4; ++i) {
-        if (!present[i] || areas[i] == nullptr) continue;
+    const auto areas = image.presentAreas(chip);
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        if (areas[i] == nullptr) continue;
         bool equal = false;
         bool allInside = false;
         // The signature is the chip's own and never the operator's to match.
-        const bool sign = i == 3;
+        const bool sign = i == ChipImage::kSign;
         const bool ok = sign ? areas[i]->myVerifTest(text, equal, allInside)
                              : areas[i]->myVerifRead(text, equal, allInside);
         if (!ok) {
@@ -305,13 +300,12 @@ BlockCheck DeviceSteps::BlankBlock(std::string_view text, int mode) {
     const ChipRecord& chip = m_env.chip;
     const ChipImage& image = m_env.image;
     BlockCheck out;
-    const bool present[] = {chip.hasProgArea(), chip.hasDataArea(), chip.hasIdArea(), chip.hasSignArea()};
-    TMyHexArea* const areas[] = {image.prog, image.data, image.id, image.sign};
-    for (int i = 0; i < 4; ++i) {
-        if (!present[i] || areas[i] == nullptr) continue;
+    const auto areas = image.presentAreas(chip);
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        if (areas[i] == nullptr) continue;
         bool blank = false;
         bool allInside = false;
-        const bool sign = i == 3;
+        const bool sign = i == ChipImage::kSign;
         const bool keep = mode == kReadBlank && !sign;
         const bool ok = keep ? areas[i]->myBlankRead(text, blank, allInside)
                              : areas[i]->myBlankTest(text, blank, allInside);

@@ -156,16 +156,14 @@ void ImageFileCommands::SaveAs() {
 
 void ImageFileCommands::Clear() {
     bool ok = true;
-    if (m_chip.hasProgArea() && m_image.prog) ok = m_image.prog->myClearArea() && ok;
-    if (m_chip.hasDataArea() && m_image.data) ok = m_image.data->myClearArea() && ok;
-    if (m_chip.hasIdArea() && m_image.id) ok = m_image.id->myClearArea() && ok;
-    if (m_chip.hasSignArea() && m_image.sign) ok = m_image.sign->myClearArea() && ok;
-    if (m_chip.hasCfgArea() && m_image.cfg) {
+    for (TMyHexArea* area : m_image.presentAreas(m_chip))
+        if (area != nullptr) ok = area->myClearArea() && ok;
+    if (ConfigGrid* cfg = m_image.presentConfig(m_chip)) {
         bool done = false;
         bool outside = false;
-        m_image.cfg->myPntBegin();
-        const DataText masks = m_image.cfg->myReadConfigMask(kClearedConfigWords, done);
-        ok = m_image.cfg->mySaveConfig(masks, outside) && ok;
+        cfg->myPntBegin();
+        const DataText masks = cfg->myReadConfigMask(kClearedConfigWords, done);
+        ok = cfg->mySaveConfig(masks, outside) && ok;
     }
     m_currentFile.clear();
     if (!ok) m_messages.inform(Title::kError, "Непредвиденная ошибка."_w);
