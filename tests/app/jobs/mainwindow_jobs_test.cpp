@@ -26,6 +26,7 @@
 #include "app/views/tmyhexgrid.h"
 #include "childprocess.h"
 #include "image/cp1251.h"
+#include "chipselection.h"
 #include "scriptedseams.h"
 
 namespace fs = std::filesystem;
@@ -87,16 +88,7 @@ class MainWindowJobsTest : public QObject {
         QCOMPARE(m_form->StatusPanels[1]->text(), QStringLiteral("Канал связи: COM1"));
 
         TForm1* form = m_form.get();
-        QTimer::singleShot(0, form, [form, chip] {
-            TFmSelectChip* dialog = form->FmSelectChip;
-            const int g = dialog->ComboBoxGroup->findText(QString::fromUtf8(chip.group));
-            dialog->ComboBoxGroup->setCurrentIndex(g);
-            emit dialog->ComboBoxGroup->activated(g);
-            dialog->ListBoxChip->setCurrentItem(
-                dialog->ListBoxChip->findItems(QString::fromUtf8(chip.name), Qt::MatchExactly).value(0));
-            dialog->ButtonOk->click();
-        });
-        form->N12Click();
+        selectChip(*form, QString::fromUtf8(chip.group), QString::fromUtf8(chip.name));
         QCOMPARE(form->Label1->text(), QString::fromUtf8(chip.name));
         if (!chip.image) return;
         m_dialogs.paths = {cp1251::fromFsPath(kSourceDir / chip.image)};

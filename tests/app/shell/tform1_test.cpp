@@ -20,6 +20,7 @@
 #include "app/tform1.h"
 #include "app/views/tmyhexgrid.h"
 #include "image/cp1251.h"
+#include "chipselection.h"
 #include "scriptedseams.h"
 #include "shell/staterecord.h"
 
@@ -73,20 +74,6 @@ class TForm1Test : public QObject {
     fs::path dir() const { return fs::path(m_dir.path().toStdString()); }
 
     void startIn(const fs::path& folder) { QVERIFY(QDir::setCurrent(QString::fromStdString(folder.string()))); }
-
-    // Picks group/chip in the selection dialog the window opens.
-    void selectChip(TForm1& form, const QString& group, const QString& chip) {
-        QTimer::singleShot(0, &form, [&form, group, chip] {
-            TFmSelectChip* dialog = form.FmSelectChip;
-            const int g = dialog->ComboBoxGroup->findText(group);
-            dialog->ComboBoxGroup->setCurrentIndex(g);
-            emit dialog->ComboBoxGroup->activated(g);
-            const auto items = dialog->ListBoxChip->findItems(chip, Qt::MatchExactly);
-            if (!items.isEmpty()) dialog->ListBoxChip->setCurrentItem(items.first());
-            dialog->ButtonOk->click();
-        });
-        form.N12Click();
-    }
 
     void copyStarterDatabase(const fs::path& folder) {
         fs::copy_file(kSourceDir / "data/DataChip.cfg", folder / "DataChip.cfg", fs::copy_options::overwrite_existing);
