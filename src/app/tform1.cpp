@@ -411,34 +411,23 @@ void TForm1::showCurrentFile() { StatusPanels[2]->setText(toQString(m_currentFil
 
 ImageFiles TForm1::imageFiles() { return ImageFiles(m_state.CurrentChip, chipImage(), m_hexFile, *m_messages); }
 
-void TForm1::N2Click() {
+// Runs one file command on the current chip and shows what it changed.
+void TForm1::runFileCommand(void (ImageFileCommands::*command)()) {
     ImageFiles files = imageFiles();
-    ImageFileCommands(m_state.CurrentChip, chipImage(), files, *m_dialogs, *m_messages, m_commands, m_currentFile).Open();
+    ImageFileCommands commands(m_state.CurrentChip, chipImage(), files, *m_dialogs, *m_messages, m_commands,
+                               m_currentFile);
+    (commands.*command)();
     mirrorCommands();
     showCurrentFile();
 }
 
-void TForm1::N3Click() {
-    ImageFiles files = imageFiles();
-    ImageFileCommands(m_state.CurrentChip, chipImage(), files, *m_dialogs, *m_messages, m_commands, m_currentFile).Save();
-    mirrorCommands();
-    showCurrentFile();
-}
+void TForm1::N2Click() { runFileCommand(&ImageFileCommands::Open); }
 
-void TForm1::N22Click() {
-    ImageFiles files = imageFiles();
-    ImageFileCommands(m_state.CurrentChip, chipImage(), files, *m_dialogs, *m_messages, m_commands, m_currentFile)
-        .SaveAs();
-    mirrorCommands();
-    showCurrentFile();
-}
+void TForm1::N3Click() { runFileCommand(&ImageFileCommands::Save); }
 
-void TForm1::N25Click() {
-    ImageFiles files = imageFiles();
-    ImageFileCommands(m_state.CurrentChip, chipImage(), files, *m_dialogs, *m_messages, m_commands, m_currentFile)
-        .Clear();
-    showCurrentFile();
-}
+void TForm1::N22Click() { runFileCommand(&ImageFileCommands::SaveAs); }
+
+void TForm1::N25Click() { runFileCommand(&ImageFileCommands::Clear); }
 
 void TForm1::N12Click() {
     if (FmSelectChip->SelectChip(this, m_state.CurrentChip)) ApplyChip(m_state.CurrentChip);

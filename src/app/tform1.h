@@ -47,6 +47,7 @@ struct JobEnvironment;
 class OperatorMessages;
 class FileDialogs;
 class ImageFiles;
+class ImageFileCommands;
 
 class TForm1 : public QMainWindow, private StateHost {
     Q_OBJECT
@@ -170,6 +171,7 @@ private:
     void layOutForWidth();
     bool ChipTypeCheck(bool upgrade);
     ImageFiles imageFiles();
+    void runFileCommand(void (ImageFileCommands::*command)());
 
     Seams m_seams;
     std::unique_ptr<OperatorMessages> m_ownMessages;
