@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "app/admin/tfmactiontest.h"
 #include "app/admin/tfmcfgsoft.h"
@@ -32,7 +31,6 @@
 #include "app/shell/tfmselectchip.h"
 #include "app/views/tmyhexgrid.h"
 #include "image/cp1251.h"
-#include "image/hextext.h"
 #include "image/imagefiles.h"
 #include "ops/jobenvironment.h"
 #include "shell/imagefilecommands.h"
@@ -46,7 +44,6 @@ constexpr int kWidePanelWidth = 731;
 // Past this window width both views show sixteen words a row.
 constexpr int kWideLayoutFrom = 958;
 constexpr int kDataViewHeight = 140;
-constexpr int kAutoCloseTickMs = 1000;
 
 QString w(std::string_view cp1251Text) { return toQString(cp1251Text); }
 
@@ -92,12 +89,6 @@ TForm1::TForm1(Seams seams, QWidget* parent)
     buildToolBar(panel1);
     buildPanels(body);
     buildStatusBar();
-
-    TimerPrmCE.setSingleShot(true);
-    connect(&TimerPrmCE, &QTimer::timeout, this, [this] { m_flags.AnswerTimeoutFlag = 1; });
-    Timer1.setInterval(kAutoCloseTickMs);
-    connect(&Timer1, &QTimer::timeout, this, [this] { AutoCloseFlag = 1; });
-    Timer1.start();
 
     FormCreate();
     if (m_started) createWindows();
@@ -491,11 +482,6 @@ void TForm1::ApplyChip(const ChipRecord& chip) {
     m_currentFile.clear();
     showCurrentFile();
 
-    auto setUp = [this](TMyHexArea& area, std::uint32_t start, std::uint32_t size, std::uint16_t mask) {
-        if (!area.mySetArea(static_cast<std::int32_t>(start), static_cast<std::int32_t>(size), mask))
-            m_messages->inform(Title::kError, area.prStError());
-    };
-
     if (!ChipUsable(record)) {
         Panel4->hide();
         GroupBox1->hide();
@@ -506,36 +492,19 @@ void TForm1::ApplyChip(const ChipRecord& chip) {
     Panel4->show();
     Label1->setText(toQString(record.ChipName));
 
+    MyHexGrid_P->setVisible(record.hasProgArea());
     if (record.hasProgArea()) {
-        MyHexGrid_P->show();
-        setUp(MyHexGrid_P->area(), record.ProgStart, record.ProgSize, record.ProgMask);
         MyHexGrid_D->setFixedHeight(kDataViewHeight);
     } else {
-        MyHexGrid_P->hide();
+        // Without a program view the data view fills the panel.
         MyHexGrid_D->setMinimumHeight(0);
         MyHexGrid_D->setMaximumHeight(QWIDGETSIZE_MAX);
     }
-    if (record.hasDataArea()) {
-        MyHexGrid_D->show();
-        setUp(MyHexGrid_D->area(), record.DataStart, record.DataSize, record.DataMask);
-    } else {
-        MyHexGrid_D->hide();
-    }
-    if (record.hasCfgArea()) {
-        GroupBox1->show();
-        std::vector<std::string> lines;
-        for (const std::string& line : record.EditorLines) {
-            std::string trimmed = TrimSpaces(line);
-            if (!trimmed.empty()) lines.push_back(std::move(trimmed));
-        }
-        ConfigGrid& grid = GridConfigPic->model();
-        if (!grid.myInit(record.CfgStart, record.CfgSize, lines, record.CfgMask))
-            m_messages->inform(Title::kError, grid.prStError());
-    } else {
-        GroupBox1->hide();
-    }
-    if (record.hasIdArea()) setUp(FmInd->grid()->area(), record.IdStart, record.IdSize, record.IdMask);
-    if (record.hasSignArea()) setUp(FmSign->grid()->area(), record.SignStart, record.SignSize, record.SignMask);
+    MyHexGrid_D->setVisible(record.hasDataArea());
+    GroupBox1->setVisible(record.hasCfgArea());
+    // Each failing view or grid says why; the others are still set up.
+    SetUpChipImage(record, chipImage(),
+                   [this](const std::string& text) { m_messages->inform(Title::kError, text); });
     for (int k = 0; k < 16; ++k) {
         const std::string& name = record.FunNames[static_cast<std::size_t>(k)];
         if (!name.empty()) action(funCommand(k))->setText(toQString(name));

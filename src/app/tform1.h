@@ -7,7 +7,6 @@
 // live in src/shell and src/image.
 
 #include <QMainWindow>
-#include <QTimer>
 #include <array>
 #include <memory>
 #include <string>
@@ -136,12 +135,6 @@ public:
     TFmActionChip* FmActionChip = nullptr;
     // Made on first use, as the device test is rarely needed.
     TFmActionTest* FmActionTest = nullptr;
-
-    // The timers of the waits: TimerPrmCE ends an answer wait, Timer1 closes
-    // a finished job's dialog; both only raise flags.
-    QTimer TimerPrmCE;
-    QTimer Timer1;
-    std::uint8_t AutoCloseFlag = 0;
 
 signals:
     // A device command passed the chip-type check; the job runner takes it.

@@ -6,6 +6,7 @@
 // run) and is then never touched.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,33 @@ struct PlaceResult {
     // The failing component's text; empty when nothing failed.
     std::string error;
 };
+
+struct AreaWalkResult {
+    // Some present area took every word of the text.
+    bool taken = false;
+    // The failing component's text; empty when nothing failed.
+    std::string error;
+};
+
+// One step of a walk on an area view or on the configuration grid: false when
+// the component failed. allInside / outside say whether it took every word.
+using AreaStep = std::function<bool(TMyHexArea& area, ChipImage::AreaView view, bool& allInside)>;
+using ConfigStep = std::function<bool(ConfigGrid& grid, bool& outside)>;
+
+// The walk every consumer of a run of words shares (loading, reading,
+// verifying, blank checks): the present views in the order program, data,
+// identifier, signature, then the configuration grid. The first that takes
+// the whole text ends it, as does the first failure.
+AreaWalkResult WalkAreas(const ChipRecord& chip, const ChipImage& image, const AreaStep& areaStep,
+                         const ConfigStep& configStep);
+
+// Sets the present areas up for the chip in the order a chip is applied
+// (program, data, configuration, identifier, signature): each view blank at
+// its start, size and mask, the grid with the chip's editor lines, trimmed,
+// blank ones left out. A failing component's text goes to onError and the
+// rest goes on; true when nothing failed.
+using SetUpError = std::function<void(const std::string& text)>;
+bool SetUpChipImage(const ChipRecord& chip, const ChipImage& image, const SetUpError& onError);
 
 // Offers a run of words to the present areas in the order program, data,
 // identifier, signature, configuration; the first area that takes the whole

@@ -266,65 +266,41 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, int kind) {
 }
 
 BlockCheck DeviceSteps::VerifyBlock(std::string_view text, int mode) {
-    const ChipRecord& chip = m_env.chip;
-    const ChipImage& image = m_env.image;
-    BlockCheck out;
-    const auto areas = image.presentAreas(chip);
-    for (std::size_t i = 0; i < areas.size(); ++i) {
-        if (areas[i] == nullptr) continue;
-        bool equal = false;
-        bool allInside = false;
-        // The signature is the chip's own and never the operator's to match.
-        const bool sign = i == ChipImage::kSign;
-        const bool ok = sign ? areas[i]->myVerifTest(text, equal, allInside)
-                             : areas[i]->myVerifRead(text, equal, allInside);
-        if (!ok) {
-            out.error = errorOf(areas[i]->prStError());
-            return out;
-        }
-        if (allInside) return {true, sign || equal, {}};
-    }
-    if (chip.hasCfgArea() && image.cfg != nullptr) {
-        bool outside = true;
-        bool equal = false;
-        if (!image.cfg->myVerifData(text, outside, equal)) {
-            out.error = errorOf(image.cfg->prStError());
-            return out;
-        }
-        if (!outside) return {true, mode == kReadVerifyNoCfg || equal, {}};
-    }
-    return out;
+    bool equal = false;
+    const AreaWalkResult walk = WalkAreas(
+        m_env.chip, m_env.image,
+        [&](TMyHexArea& area, ChipImage::AreaView view, bool& allInside) {
+            // The signature is the chip's own and never the operator's to match.
+            const bool sign = view == ChipImage::kSign;
+            bool same = false;
+            const bool ok = sign ? area.myVerifTest(text, same, allInside) : area.myVerifRead(text, same, allInside);
+            equal = sign || same;
+            return ok;
+        },
+        [&](ConfigGrid& grid, bool& outside) {
+            bool same = false;
+            const bool ok = grid.myVerifData(text, outside, same);
+            equal = mode == kReadVerifyNoCfg || same;
+            return ok;
+        });
+    return {walk.taken, walk.taken && equal, walk.error};
 }
 
 BlockCheck DeviceSteps::BlankBlock(std::string_view text, int mode) {
-    const ChipRecord& chip = m_env.chip;
-    const ChipImage& image = m_env.image;
-    BlockCheck out;
-    const auto areas = image.presentAreas(chip);
-    for (std::size_t i = 0; i < areas.size(); ++i) {
-        if (areas[i] == nullptr) continue;
-        bool blank = false;
-        bool allInside = false;
-        const bool sign = i == ChipImage::kSign;
-        const bool keep = mode == kReadBlank && !sign;
-        const bool ok = keep ? areas[i]->myBlankRead(text, blank, allInside)
-                             : areas[i]->myBlankTest(text, blank, allInside);
-        if (!ok) {
-            out.error = errorOf(areas[i]->prStError());
-            return out;
-        }
-        if (allInside) return {true, sign || blank, {}};
-    }
-    if (chip.hasCfgArea() && image.cfg != nullptr) {
-        bool outside = true;
-        bool blank = false;
-        if (!image.cfg->myBlankData(text, outside, blank)) {
-            out.error = errorOf(image.cfg->prStError());
-            return out;
-        }
-        if (!outside) return {true, blank, {}};
-    }
-    return out;
+    bool blank = false;
+    const AreaWalkResult walk = WalkAreas(
+        m_env.chip, m_env.image,
+        [&](TMyHexArea& area, ChipImage::AreaView view, bool& allInside) {
+            const bool sign = view == ChipImage::kSign;
+            // Only the reading blank check keeps the words as the reference.
+            const bool keep = mode == kReadBlank && !sign;
+            bool empty = false;
+            const bool ok = keep ? area.myBlankRead(text, empty, allInside) : area.myBlankTest(text, empty, allInside);
+            blank = sign || empty;
+            return ok;
+        },
+        [&](ConfigGrid& grid, bool& outside) { return grid.myBlankData(text, outside, blank); });
+    return {walk.taken, walk.taken && blank, walk.error};
 }
 
 std::uint8_t DeviceSteps::ReadChip(int mode) {

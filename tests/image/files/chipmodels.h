@@ -6,12 +6,10 @@
 // flow tests, the state tests and the state fuzz target.
 
 #include <string>
-#include <vector>
 
 #include "chipdb/chiprecord.h"
 #include "config/configgrid.h"
 #include "image/chipimage.h"
-#include "image/hextext.h"
 #include "image/tmyhexarea.h"
 
 struct ChipModels {
@@ -21,25 +19,7 @@ struct ChipModels {
     // False when a model refused its set-up (the window would show that
     // model's error and go on).
     bool apply(const ChipRecord& chip) {
-        bool ok = true;
-        if (chip.hasProgArea())
-            ok &= prog.mySetArea(static_cast<std::int32_t>(chip.ProgStart), static_cast<std::int32_t>(chip.ProgSize),
-                                 chip.ProgMask);
-        if (chip.hasDataArea())
-            ok &= data.mySetArea(static_cast<std::int32_t>(chip.DataStart), static_cast<std::int32_t>(chip.DataSize),
-                                 chip.DataMask);
-        if (chip.hasCfgArea()) {
-            std::vector<std::string> lines;
-            for (const std::string& line : chip.EditorLines) {
-                std::string trimmed = TrimSpaces(line);
-                if (!trimmed.empty()) lines.push_back(std::move(trimmed));
-            }
-            ok &= cfg.myInit(chip.CfgStart, chip.CfgSize, lines, chip.CfgMask);
-        }
-        if (chip.hasIdArea()) ok &= id.mySetArea(static_cast<std::int32_t>(chip.IdStart), chip.IdSize, chip.IdMask);
-        if (chip.hasSignArea())
-            ok &= sign.mySetArea(static_cast<std::int32_t>(chip.SignStart), chip.SignSize, chip.SignMask);
-        return ok;
+        return SetUpChipImage(chip, image(), [](const std::string&) {});
     }
 
     ChipImage image() { return {&prog, &data, &id, &sign, &cfg}; }
