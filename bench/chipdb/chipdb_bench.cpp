@@ -40,7 +40,7 @@ int make(const char* path, long count, std::string_view layout) {
         for (int k = 0; k < 20; ++k) r.EditorLines[static_cast<std::size_t>(k)] = "F00=002007-XXXXXXXXXXXXX011-Osc-RC";
         r.FunNames[0] = "Erase";
     }
-    const ChipDbError error = writeChipRecords(platformChipFileSystem(), path, records);
+    const ChipDbError error = writeChipRecords(platformFileSystem(), path, records);
     if (!error.ok()) std::fprintf(stderr, "%s\n", error.message.c_str());
     return error.ok() ? 0 : 1;
 }

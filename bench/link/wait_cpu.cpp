@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/link/comportmap.h"
-#include "app/link/qteventpump.h"
-#include "app/link/tcomport.h"
 #include "childprocess.h"
 #include "link/devicelink.h"
 #include "link/steadylinkclock.h"
+#include "qt/comportmap.h"
+#include "qt/qteventpump.h"
+#include "qt/tcomport.h"
 
 namespace {
 double cpuSeconds() {

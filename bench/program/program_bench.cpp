@@ -11,13 +11,13 @@
 #include "config/configgrid.h"
 #include "deviceline.h"
 #include "fakelineport.h"
-#include "image/hextext.h"
 #include "image/tmyhexarea.h"
 #include "link/devicelink.h"
 #include "ops/jobrunner.h"
 #include "recordingdialog.h"
-#include "shell/staterecord.h"
+#include "session/staterecord.h"
 #include "testchip.h"
+#include "text/hextext.h"
 
 namespace {
 

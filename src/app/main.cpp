@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "app/tform1.h"
+#include "app/mainwindow/tform1.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

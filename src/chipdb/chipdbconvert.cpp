@@ -5,7 +5,7 @@
 #include <string>
 
 #include "chipdb/chipdbtext.h"
-#include "chipdb/scratchfile.h"
+#include "files/scratchfile.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ ChipDbError failure(ChipDbError::Code code, const std::filesystem::path& path, c
     return {code, 0, path.string() + ": " + what};
 }
 
-ChipDbError readWholeFile(ChipFileSystem& fileSystem, const std::filesystem::path& path, std::string& bytes) {
+ChipDbError readWholeFile(FileSystem& fileSystem, const std::filesystem::path& path, std::string& bytes) {
     const auto file = fileSystem.openRead(path);
     if (!file) return failure(ChipDbError::Code::kIo, path, "cannot open the file");
     const std::int64_t size = file->size();
@@ -26,7 +26,7 @@ ChipDbError readWholeFile(ChipFileSystem& fileSystem, const std::filesystem::pat
     return {};
 }
 
-ChipDbError writeWholeFile(ChipFileSystem& fileSystem, const std::filesystem::path& path,
+ChipDbError writeWholeFile(FileSystem& fileSystem, const std::filesystem::path& path,
                            std::span<const std::uint8_t> bytes) {
     std::filesystem::path scratch = path;
     scratch += ".new";
@@ -42,7 +42,7 @@ std::span<const std::uint8_t> asBytes(const std::string& text) {
 
 }  // namespace
 
-ChipDbError readChipRecords(ChipFileSystem& fileSystem, const std::filesystem::path& path,
+ChipDbError readChipRecords(FileSystem& fileSystem, const std::filesystem::path& path,
                             std::vector<ChipRecord>& records) {
     std::string bytes;
     if (auto error = readWholeFile(fileSystem, path, bytes); !error.ok()) return error;
@@ -57,7 +57,7 @@ ChipDbError readChipRecords(ChipFileSystem& fileSystem, const std::filesystem::p
     return {};
 }
 
-ChipDbError writeChipRecords(ChipFileSystem& fileSystem, const std::filesystem::path& path,
+ChipDbError writeChipRecords(FileSystem& fileSystem, const std::filesystem::path& path,
                              const std::vector<ChipRecord>& records) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(records.size() * ChipRecord::kSize);
@@ -68,14 +68,14 @@ ChipDbError writeChipRecords(ChipFileSystem& fileSystem, const std::filesystem::
     return writeWholeFile(fileSystem, path, bytes);
 }
 
-ChipDbError dumpChipDatabase(ChipFileSystem& fileSystem, const std::filesystem::path& database,
+ChipDbError dumpChipDatabase(FileSystem& fileSystem, const std::filesystem::path& database,
                              const std::filesystem::path& text) {
     std::vector<ChipRecord> records;
     if (auto error = readChipRecords(fileSystem, database, records); !error.ok()) return error;
     return writeWholeFile(fileSystem, text, asBytes(writeChipDbText(records)));
 }
 
-ChipDbError buildChipDatabase(ChipFileSystem& fileSystem, const std::filesystem::path& text,
+ChipDbError buildChipDatabase(FileSystem& fileSystem, const std::filesystem::path& text,
                               const std::filesystem::path& database) {
     std::string content;
     if (auto error = readWholeFile(fileSystem, text, content); !error.ok()) return error;

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "chipdb/chipdberror.h"
-#include "chipdb/chipfilesystem.h"
 #include "chipdb/chiprecord.h"
+#include "files/filesystem.h"
 
 // Every record of a database file; a file that is not whole records is
 // refused rather than cut.
-ChipDbError readChipRecords(ChipFileSystem& fileSystem, const std::filesystem::path& path,
+ChipDbError readChipRecords(FileSystem& fileSystem, const std::filesystem::path& path,
                             std::vector<ChipRecord>& records);
-ChipDbError writeChipRecords(ChipFileSystem& fileSystem, const std::filesystem::path& path,
+ChipDbError writeChipRecords(FileSystem& fileSystem, const std::filesystem::path& path,
                              const std::vector<ChipRecord>& records);
 
-ChipDbError dumpChipDatabase(ChipFileSystem& fileSystem, const std::filesystem::path& database,
+ChipDbError dumpChipDatabase(FileSystem& fileSystem, const std::filesystem::path& database,
                              const std::filesystem::path& text);
-ChipDbError buildChipDatabase(ChipFileSystem& fileSystem, const std::filesystem::path& text,
+ChipDbError buildChipDatabase(FileSystem& fileSystem, const std::filesystem::path& text,
                               const std::filesystem::path& database);

@@ -37,7 +37,7 @@ std::string chipDbLimitError(const std::vector<ChipRecord>& records) {
     return {};
 }
 
-ChipDbError mergeChipDatabases(ChipFileSystem& fileSystem, const std::filesystem::path& output,
+ChipDbError mergeChipDatabases(FileSystem& fileSystem, const std::filesystem::path& output,
                                std::span<const std::filesystem::path> inputs, ChipDbMerge* result) {
     std::vector<std::vector<ChipRecord>> sources(inputs.size());
     for (std::size_t i = 0; i < inputs.size(); ++i) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "chipdb/chipdberror.h"
-#include "chipdb/chipfilesystem.h"
 #include "chipdb/chiprecord.h"
+#include "files/filesystem.h"
 
 struct ChipDbMerge {
     std::vector<ChipRecord> records;
@@ -30,5 +30,5 @@ std::string chipDbLimitError(const std::vector<ChipRecord>& records);
 // Reads every input, merges them and writes the output through a scratch
 // file; nothing is written when an input cannot be read or the result is
 // over the limits.
-ChipDbError mergeChipDatabases(ChipFileSystem& fileSystem, const std::filesystem::path& output,
+ChipDbError mergeChipDatabases(FileSystem& fileSystem, const std::filesystem::path& output,
                                std::span<const std::filesystem::path> inputs, ChipDbMerge* result = nullptr);

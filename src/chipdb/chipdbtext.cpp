@@ -6,8 +6,8 @@
 #include <map>
 #include <variant>
 
-#include "image/cp1251.h"
-#include "image/hextext.h"
+#include "text/cp1251.h"
+#include "text/hextext.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "chipdb/tinibrisel.h"
-#include "image/cp1251.h"
-#include "image/hextext.h"
-#include "image/operatormessages.h"
+#include "text/cp1251.h"
+#include "text/hextext.h"
+#include "text/operatormessages.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "image/cp1251.h"
-#include "image/hextext.h"
+#include "text/cp1251.h"
+#include "text/hextext.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "chipdb/scratchfile.h"
-#include "image/cp1251.h"
-#include "image/hextext.h"
+#include "files/scratchfile.h"
+#include "text/cp1251.h"
+#include "text/hextext.h"
 
 namespace {
 
@@ -38,9 +38,9 @@ std::string_view storedName(std::string_view name) { return name.substr(0, ChipR
 
 }  // namespace
 
-TIniBrisel::TIniBrisel() : TIniBrisel(platformChipFileSystem()) {}
+TIniBrisel::TIniBrisel() : TIniBrisel(platformFileSystem()) {}
 
-TIniBrisel::TIniBrisel(ChipFileSystem& fileSystem) : m_fileSystem(fileSystem) {}
+TIniBrisel::TIniBrisel(FileSystem& fileSystem) : m_fileSystem(fileSystem) {}
 
 std::string TIniBrisel::databasePath(std::string_view startupDirectory) {
     std::string path(startupDirectory);
@@ -210,7 +210,7 @@ bool TIniBrisel::mySaveBase() {
     return commitScratch(scratch);
 }
 
-bool TIniBrisel::copyListed(ChipFile& file, ScratchFile& scratch) {
+bool TIniBrisel::copyListed(File& file, ScratchFile& scratch) {
     std::unordered_map<std::string, std::uint64_t> firstOf;
     bool anyRecord = false;
     const ScanStatus status = scanKeys(file, [&](const ChipRecord::KeyView& key, std::uint64_t index) {
@@ -223,7 +223,7 @@ bool TIniBrisel::copyListed(ChipFile& file, ScratchFile& scratch) {
     const bool missingFails = status != ScanStatus::kDone || !anyRecord;
 
     // Records that follow each other in the old file go as one piece.
-    std::vector<ChipFile::Piece> pieces;
+    std::vector<File::Piece> pieces;
     std::uint64_t total = 0;  // bytes
     for (const Group& group : m_groups) {
         for (const std::string& chip : group.chips) {
@@ -291,7 +291,7 @@ std::string TIniBrisel::myChipName(int group, int chip) const {
 }
 
 template <class Visit>
-TIniBrisel::ScanStatus TIniBrisel::scanKeys(ChipFile& file, Visit&& visit) {
+TIniBrisel::ScanStatus TIniBrisel::scanKeys(File& file, Visit&& visit) {
     const std::int64_t size = file.size();
     if (size < 0) return ScanStatus::kReadFailed;
     const auto whole = static_cast<std::uint64_t>(size) / kRecord;
@@ -304,7 +304,7 @@ TIniBrisel::ScanStatus TIniBrisel::scanKeys(ChipFile& file, Visit&& visit) {
     return static_cast<std::uint64_t>(size) % kRecord == 0 ? ScanStatus::kDone : ScanStatus::kReadFailed;
 }
 
-bool TIniBrisel::readRecordAt(ChipFile& file, std::uint64_t index, ChipRecord::Bytes& bytes) {
+bool TIniBrisel::readRecordAt(File& file, std::uint64_t index, ChipRecord::Bytes& bytes) {
     return file.readAt(index * kRecord, bytes) == static_cast<std::ptrdiff_t>(kRecord);
 }
 
@@ -361,7 +361,7 @@ bool TIniBrisel::reloadAfterRewrite() {
     return myReloadBase();
 }
 
-std::unique_ptr<ChipFile> TIniBrisel::openBase() {
+std::unique_ptr<File> TIniBrisel::openBase() {
     auto file = m_fileSystem.openRead(cp1251::toFsPath(m_basePath));
     if (!file) failOpen();
     return file;

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "chipdb/chipfilesystem.h"
 #include "chipdb/chiprecord.h"
+#include "files/filesystem.h"
 
 class ScratchFile;
 
@@ -47,7 +47,7 @@ public:
     };
 
     TIniBrisel();
-    explicit TIniBrisel(ChipFileSystem& fileSystem);
+    explicit TIniBrisel(FileSystem& fileSystem);
 
     // The database file of a start-up directory (Windows-1251 path text).
     static std::string databasePath(std::string_view startupDirectory);
@@ -108,11 +108,11 @@ private:
     // Calls visit(key, record index) for each whole record until it returns
     // false; an incomplete last record ends the scan with kReadFailed.
     template <class Visit>
-    ScanStatus scanKeys(ChipFile& file, Visit&& visit);
-    bool readRecordAt(ChipFile& file, std::uint64_t index, ChipRecord::Bytes& bytes);
+    ScanStatus scanKeys(File& file, Visit&& visit);
+    bool readRecordAt(File& file, std::uint64_t index, ChipRecord::Bytes& bytes);
     // The body of mySaveBase: the first record of each listed pair, in list
     // order, from the database file into the scratch file.
-    bool copyListed(ChipFile& file, ScratchFile& scratch);
+    bool copyListed(File& file, ScratchFile& scratch);
 
     // Copies the database through the scratch file, handing each record to
     // `edit` first, then appends `extra` when given.
@@ -122,7 +122,7 @@ private:
     std::filesystem::path scratchPath() const;
     bool reloadAfterRewrite();
 
-    std::unique_ptr<ChipFile> openBase();
+    std::unique_ptr<File> openBase();
     bool createScratch(ScratchFile& scratch);
     void setError(ErrorCode code, std::string text);
     void clearError();
@@ -133,7 +133,7 @@ private:
 
     Group* findGroup(std::string_view group);
 
-    ChipFileSystem& m_fileSystem;
+    FileSystem& m_fileSystem;
     std::string m_basePath;
     std::vector<Group> m_groups;
     std::uint8_t m_error = kNoError;

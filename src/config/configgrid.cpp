@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "config/configdisplay.h"
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 namespace {
 constexpr std::size_t kPatternLength = 16;

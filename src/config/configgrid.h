@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "config/configfield.h"
-#include "image/hextext.h"
+#include "text/hextext.h"
 
 class ConfigDisplay;
 

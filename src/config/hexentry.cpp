@@ -1,6 +1,6 @@
 #include "config/hexentry.h"
 
-#include "image/hextext.h"
+#include "text/hextext.h"
 
 char HexEntryKey(char key) {
     constexpr char kBackspace = 8;

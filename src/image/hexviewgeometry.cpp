@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "image/hextext.h"
+#include "text/hextext.h"
 
 void HexViewGeometry::setFormat(int format) {
     const std::int64_t first = firstWord();

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "image/areadisplay.h"
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 namespace {
 // The area's word length in a BIN file follows its mask.

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "image/hextext.h"
 #include "image/tmylistword.h"
+#include "text/hextext.h"
 
 class AreaDisplay;
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 namespace {
 std::string errorTextFor(TMyListWord::ErrorCode code, std::string_view path) {

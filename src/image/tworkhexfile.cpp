@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 namespace {
 // A physical line longer than this cannot be a record, whatever spaces it

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "image/hextext.h"
+#include "text/hextext.h"
 
 enum class TFormatData {
     fdByte,  // one file byte per memory word; word address = byte address

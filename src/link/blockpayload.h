@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "image/hextext.h"
+#include "text/hextext.h"
 
 inline constexpr int kBlockFormatByte = 1;
 inline constexpr int kBlockFormatWord = 2;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "chipdb/chiprecord.h"
-#include "image/hextext.h"
 #include "link/blockpayload.h"
 #include "link/eventpump.h"
 #include "link/initdata.h"
@@ -13,6 +12,7 @@
 #include "link/linkprotocol.h"
 #include "link/linktexts.h"
 #include "link/serialport.h"
+#include "text/hextext.h"
 
 namespace {
 // Internal result of a reception cut by the end of its round.

@@ -1,7 +1,7 @@
 #include "link/initdata.h"
 
 #include "chipdb/chiprecord.h"
-#include "image/hextext.h"
+#include "text/hextext.h"
 
 std::string BuildInitData(const ChipRecord& chip) {
     std::string out;

@@ -1,6 +1,6 @@
 #include "link/linkframe.h"
 
-#include "image/hextext.h"
+#include "text/hextext.h"
 
 std::uint8_t FrameChecksum(std::string_view bytes) {
     unsigned sum = 0;

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 namespace linktext {
 inline constexpr std::string_view kWrongMnemonic = "Ошибка! Неправильно указана мнемоника СЕ"_w;

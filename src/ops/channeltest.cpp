@@ -1,8 +1,8 @@
 #include "ops/channeltest.h"
 
-#include "image/hextext.h"
 #include "link/devicelink.h"
 #include "link/linkprotocol.h"
+#include "text/hextext.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 class DeviceLink;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "image/chipimage.h"
+#include "session/chipimage.h"
 
 struct ChipRecord;
 struct OperatorSettings;

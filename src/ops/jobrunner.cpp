@@ -5,7 +5,7 @@
 #include "link/eventpump.h"
 #include "ops/devicesteps.h"
 #include "ops/opstexts.h"
-#include "shell/staterecord.h"
+#include "session/staterecord.h"
 
 namespace {
 constexpr PanelColour kProgramColour{254, 152, 172};

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 namespace opstext {
 // Step results.

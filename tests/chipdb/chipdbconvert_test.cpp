@@ -37,8 +37,8 @@ TEST(ChipDbConvertTest, FailuresNameTheFileAndWriteNothing) {
         std::filesystem::remove(txt);
         if (!c.cfgBytes.empty()) chipdbtest::writeFile(cfg, c.cfgBytes);
         if (!c.txtText.empty()) chipdbtest::writeFile(txt, c.txtText);
-        const ChipDbError error = c.dump ? dumpChipDatabase(platformChipFileSystem(), cfg, txt)
-                                         : buildChipDatabase(platformChipFileSystem(), txt, cfg);
+        const ChipDbError error = c.dump ? dumpChipDatabase(platformFileSystem(), cfg, txt)
+                                         : buildChipDatabase(platformFileSystem(), txt, cfg);
         EXPECT_EQ(error.code, c.code);
         EXPECT_EQ(error.message, c.message);
         // The output is neither created nor left half-written.
@@ -50,9 +50,9 @@ TEST(ChipDbConvertTest, FailuresNameTheFileAndWriteNothing) {
 TEST(ChipDbConvertTest, EmptyDatabaseDumpsToAHeaderAndBuildsBackEmpty) {
     chipdbtest::TempFolder dir;
     chipdbtest::writeFile(dir / "DataChip.cfg", "");
-    ASSERT_TRUE(dumpChipDatabase(platformChipFileSystem(), dir / "DataChip.cfg", dir / "DataChip.txt").ok());
+    ASSERT_TRUE(dumpChipDatabase(platformFileSystem(), dir / "DataChip.cfg", dir / "DataChip.txt").ok());
     EXPECT_EQ(chipdbtest::readFile(dir / "DataChip.txt").find("[chip]"), std::string::npos);
-    ASSERT_TRUE(buildChipDatabase(platformChipFileSystem(), dir / "DataChip.txt", dir / "Out.cfg").ok());
+    ASSERT_TRUE(buildChipDatabase(platformFileSystem(), dir / "DataChip.txt", dir / "Out.cfg").ok());
     EXPECT_TRUE(std::filesystem::exists(dir / "Out.cfg"));
     EXPECT_EQ(chipdbtest::readFile(dir / "Out.cfg"), "");
 }

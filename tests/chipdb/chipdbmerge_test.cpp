@@ -11,7 +11,7 @@
 
 #include "chipdb/chipdbconvert.h"
 #include "chipdb/tinibrisel.h"
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST(ChipDbMergeTest, LimitsOfTheStoreAreChecked) {
 }
 
 TEST(ChipDbMergeTest, StarterAndImportedDatabasesMakeTheProgramsOwn) {
-    ChipFileSystem& fileSystem = platformChipFileSystem();
+    FileSystem& fileSystem = platformFileSystem();
     std::vector<ChipRecord> starter, imported;
     ASSERT_TRUE(readChipRecords(fileSystem, kDataDir + "/DataChip.cfg", starter).ok());
     ASSERT_TRUE(readChipRecords(fileSystem, kDataDir + "/imported/DataChip.cfg", imported).ok());

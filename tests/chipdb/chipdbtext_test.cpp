@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 namespace {
 

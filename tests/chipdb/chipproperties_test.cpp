@@ -12,8 +12,8 @@
 
 #include "chipdb/tinibrisel.h"
 #include "chipdbtestfiles.h"
-#include "image/cp1251.h"
-#include "image/operatormessages.h"
+#include "text/cp1251.h"
+#include "text/operatormessages.h"
 
 namespace {
 

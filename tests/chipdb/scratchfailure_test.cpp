@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "chipdb/chipfilesystem.h"
 #include "chipdb/tinibrisel.h"
 #include "chipdbtestfiles.h"
 #include "failingfilesystem.h"
-#include "image/cp1251.h"
+#include "files/filesystem.h"
+#include "text/cp1251.h"
 
 namespace {
 

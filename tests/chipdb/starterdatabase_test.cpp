@@ -12,9 +12,9 @@
 #include "chipdb/chipdbtext.h"
 #include "chipdb/tinibrisel.h"
 #include "chipdbtestfiles.h"
-#include "image/cp1251.h"
-#include "image/hextext.h"
 #include "image/tworkhexfile.h"
+#include "text/cp1251.h"
+#include "text/hextext.h"
 
 namespace {
 
@@ -42,9 +42,9 @@ TEST(StarterDatabaseTest, TextIsCanonicalAndTheBuiltFileIsUpToDate) {
 
     // The tool's round trip through files gives the same bytes.
     chipdbtest::TempFolder dir;
-    ASSERT_TRUE(dumpChipDatabase(platformChipFileSystem(), kDataDir + "/DataChip.cfg", dir / "d.txt").ok());
+    ASSERT_TRUE(dumpChipDatabase(platformFileSystem(), kDataDir + "/DataChip.cfg", dir / "d.txt").ok());
     EXPECT_EQ(chipdbtest::readFile(dir / "d.txt"), text);
-    ASSERT_TRUE(buildChipDatabase(platformChipFileSystem(), dir / "d.txt", dir / "d.cfg").ok());
+    ASSERT_TRUE(buildChipDatabase(platformFileSystem(), dir / "d.txt", dir / "d.cfg").ok());
     EXPECT_EQ(chipdbtest::readFile(dir / "d.cfg"), chipdbtest::readFile(kDataDir + "/DataChip.cfg"));
     EXPECT_FALSE(std::filesystem::exists(dir / "d.cfg.new"));
 }

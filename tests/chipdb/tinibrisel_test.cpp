@@ -8,7 +8,7 @@
 
 #include "chipdbtestfiles.h"
 #include "failingfilesystem.h"
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 namespace {
 

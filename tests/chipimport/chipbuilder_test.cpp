@@ -7,7 +7,7 @@
 #include <string>
 
 #include "chipbuilder.h"
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "chipimporter.h"
 #include "config/configgrid.h"
 #include "deviceheader.h"
-#include "image/hextext.h"
-#include "image/cp1251.h"
 #include "importtestfiles.h"
+#include "text/cp1251.h"
+#include "text/hextext.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ TEST(ImportedDatabaseTest, TextIsCanonicalAndTheDatabaseIsItsBuild) {
 
     // The chip database tool's round trip through files keeps every byte.
     chipdbtest::TempFolder dir;
-    ASSERT_TRUE(dumpChipDatabase(platformChipFileSystem(), kImportedDir / "DataChip.cfg", dir / "d.txt").ok());
+    ASSERT_TRUE(dumpChipDatabase(platformFileSystem(), kImportedDir / "DataChip.cfg", dir / "d.txt").ok());
     EXPECT_EQ(chipdbtest::readFile(dir / "d.txt"), text);
-    ASSERT_TRUE(buildChipDatabase(platformChipFileSystem(), dir / "d.txt", dir / "d.cfg").ok());
+    ASSERT_TRUE(buildChipDatabase(platformFileSystem(), dir / "d.txt", dir / "d.cfg").ok());
     EXPECT_EQ(chipdbtest::readFile(dir / "d.cfg"), chipdbtest::readFile(kImportedDir / "DataChip.cfg"));
 }
 

@@ -7,7 +7,7 @@
 
 #include "chipdb/chipdbtext.h"
 #include "chipdbtestfiles.h"
-#include "image/hextext.h"
+#include "text/hextext.h"
 
 namespace importtest {
 

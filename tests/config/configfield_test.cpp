@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/configdisplay.h"
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 namespace {
 

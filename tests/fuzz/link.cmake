@@ -6,4 +6,4 @@ brisel_fuzz_target(link_frame_fuzz
   ${CMAKE_SOURCE_DIR}/tools/devsim/devicesimulator.cpp
   ${CMAKE_SOURCE_DIR}/tools/devsim/devsimoptions.cpp
 )
-target_include_directories(link_frame_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/link ${CMAKE_SOURCE_DIR}/tools/devsim)
+target_include_directories(link_frame_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/tools/devsim)

@@ -10,10 +10,10 @@
 
 #include "devicesimulator.h"
 #include "fakelineport.h"
-#include "image/hextext.h"
 #include "link/blockpayload.h"
 #include "link/devicelink.h"
 #include "link/linkframe.h"
+#include "text/hextext.h"
 
 namespace {
 void check(bool condition) {

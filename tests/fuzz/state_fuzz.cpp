@@ -12,7 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "shell/statekeeper.h"
+#include "session/statekeeper.h"
 #include "statehost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "image/cp1251.h"
 #include "scratchdir.h"
+#include "text/cp1251.h"
 
 namespace {
 std::vector<std::uint16_t> words(const TMyListWord& buffer) {

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "image/cp1251.h"
 #include "scratchdir.h"
+#include "text/cp1251.h"
 
 namespace {
 struct ReadOutcome {

@@ -4,9 +4,9 @@
 
 #include "chipdb/chiprecord.h"
 #include "fakelineport.h"
-#include "image/cp1251.h"
 #include "link/linkframe.h"
 #include "link/linktexts.h"
+#include "text/cp1251.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "devicesuite.h"
 
-#include "image/cp1251.h"
 #include "link/linktexts.h"
+#include "text/cp1251.h"
 
 namespace {
 

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
-    ChipFileSystem& fileSystem = platformChipFileSystem();
+    FileSystem& fileSystem = platformFileSystem();
     ChipDbError error;
     if (merge) {
         const std::vector<std::filesystem::path> inputs(argv + 3, argv + argc);

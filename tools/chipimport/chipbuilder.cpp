@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "corefamily.h"
-#include "image/cp1251.h"
-#include "image/hextext.h"
 #include "importtext.h"
 #include "optionfield.h"
+#include "text/cp1251.h"
+#include "text/hextext.h"
 
 namespace {
 

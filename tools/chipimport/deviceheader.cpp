@@ -3,8 +3,8 @@
 #include <map>
 #include <utility>
 
-#include "image/hextext.h"
 #include "importtext.h"
+#include "text/hextext.h"
 
 namespace {
 

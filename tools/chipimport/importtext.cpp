@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "image/hextext.h"
+#include "text/hextext.h"
 
 namespace importtext {
 

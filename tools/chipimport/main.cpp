@@ -12,12 +12,12 @@
 
 #include "chipdb/chipdbconvert.h"
 #include "chipdb/chipdbtext.h"
-#include "chipdb/scratchfile.h"
 #include "chipimporter.h"
+#include "files/scratchfile.h"
 
 namespace {
 
-bool writeText(ChipFileSystem& fileSystem, const std::filesystem::path& path, const std::string& text) {
+bool writeText(FileSystem& fileSystem, const std::filesystem::path& path, const std::string& text) {
     ScratchFile file(fileSystem, path.string() + ".new", path);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     return file.create() && file.write(std::span(bytes, text.size())) && file.commit();
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     }
     if (!result.unreadable.empty()) return 1;
 
-    ChipFileSystem& fileSystem = platformChipFileSystem();
+    FileSystem& fileSystem = platformFileSystem();
     const std::filesystem::path text(args[1]);
     if (!writeText(fileSystem, text, writeChipDbText(result.records))) {
         std::fprintf(stderr, "chipimport: cannot write %s\n", text.string().c_str());

@@ -5,7 +5,7 @@
 #include <set>
 #include <string_view>
 
-#include "image/hextext.h"
+#include "text/hextext.h"
 
 std::string OptionField::pattern(const FieldOption& option) const {
     std::string out(16, 'X');

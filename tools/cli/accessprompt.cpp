@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/admin/passwordstore.h"
-#include "image/cp1251.h"
-#include "shell/accesslevel.h"
+#include "qt/passwordstore.h"
+#include "session/accesslevel.h"
+#include "text/cp1251.h"
 
 namespace {
 std::optional<std::string> readEntry() {

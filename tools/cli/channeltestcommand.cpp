@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include "app/link/qteventpump.h"
 #include "consoledialog.h"
 #include "consolemessages.h"
 #include "consoleoutput.h"
 #include "deviceconnection.h"
-#include "image/cp1251.h"
 #include "ops/channeltest.h"
+#include "qt/qteventpump.h"
+#include "text/cp1251.h"
 
 namespace {
 // The test's lines go to the report like a job's, its passes to the bar.

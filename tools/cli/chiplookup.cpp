@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "chipdb/tinibrisel.h"
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 std::optional<CliFailure> loadDatabase(TIniBrisel& store, const std::string& path) {
     const std::optional<std::string> cpPath = cp1251::fromUtf8(path);

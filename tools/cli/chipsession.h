@@ -9,8 +9,8 @@
 
 #include "chipdb/chiprecord.h"
 #include "config/configgrid.h"
-#include "image/chipimage.h"
 #include "image/tmyhexarea.h"
+#include "session/chipimage.h"
 
 class ChipSession {
 public:

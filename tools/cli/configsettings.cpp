@@ -1,8 +1,8 @@
 #include "configsettings.h"
 
 #include "config/configgrid.h"
-#include "image/cp1251.h"
-#include "image/hextext.h"
+#include "text/cp1251.h"
+#include "text/hextext.h"
 
 namespace {
 bool sameText(std::string_view cp1251Text, const std::string& utf8) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "consoleoutput.h"
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 namespace {
 constexpr int kBarWidth = 30;

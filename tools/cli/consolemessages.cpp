@@ -1,7 +1,7 @@
 #include "consolemessages.h"
 
 #include "consoleoutput.h"
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 std::string ConsoleMessages::oneLine(std::string_view cp1251Text) {
     std::string line;

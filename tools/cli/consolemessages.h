@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "image/operatormessages.h"
+#include "text/operatormessages.h"
 
 class ConsoleOutput;
 

@@ -3,7 +3,7 @@
 #include <QJsonDocument>
 #include <cstdio>
 
-#include "image/cp1251.h"
+#include "text/cp1251.h"
 
 namespace {
 QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }

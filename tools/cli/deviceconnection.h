@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "app/link/tcomport.h"
 #include "exitcode.h"
 #include "link/devicelink.h"
 #include "link/linkflags.h"
 #include "link/steadylinkclock.h"
+#include "qt/tcomport.h"
 
 class EventPump;
 

@@ -6,11 +6,11 @@
 #include "chipsession.h"
 #include "consolemessages.h"
 #include "consoleoutput.h"
-#include "image/cp1251.h"
-#include "image/hextext.h"
-#include "image/imagefiles.h"
 #include "image/tworkhexfile.h"
-#include "shell/imagefilecommands.h"
+#include "session/imagefilecommands.h"
+#include "session/imagefiles.h"
+#include "text/cp1251.h"
+#include "text/hextext.h"
 
 namespace {
 enum class Format { kHex, kBin };

@@ -8,7 +8,6 @@
 #include <iostream>
 
 #include "accessprompt.h"
-#include "app/link/qteventpump.h"
 #include "chipdb/tinibrisel.h"
 #include "chiplookup.h"
 #include "chipsession.h"
@@ -17,14 +16,15 @@
 #include "consolemessages.h"
 #include "consoleoutput.h"
 #include "deviceconnection.h"
-#include "image/cp1251.h"
-#include "image/hextext.h"
 #include "imagefileio.h"
 #include "jobverdict.h"
 #include "ops/devicesteps.h"
 #include "ops/jobrunner.h"
 #include "ops/opstexts.h"
-#include "shell/staterecord.h"
+#include "qt/qteventpump.h"
+#include "session/staterecord.h"
+#include "text/cp1251.h"
+#include "text/hextext.h"
 #include "unattendedoperator.h"
 #include "verifydifferences.h"
 

@@ -3,12 +3,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "chipdb/tinibrisel.h"
 #include "chiplookup.h"
 #include "chipsession.h"
-#include "chipdb/tinibrisel.h"
 #include "consoleoutput.h"
-#include "image/cp1251.h"
-#include "image/hextext.h"
+#include "text/cp1251.h"
+#include "text/hextext.h"
 
 namespace {
 QString q(std::string_view cp1251Text) { return QString::fromStdString(cp1251::toUtf8(cp1251Text)); }

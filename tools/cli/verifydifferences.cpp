@@ -3,7 +3,7 @@
 #include <QJsonObject>
 
 #include "chipsession.h"
-#include "image/hextext.h"
+#include "text/hextext.h"
 
 QJsonArray verifyDifferences(ChipSession& session, int limit) {
     QJsonArray out;

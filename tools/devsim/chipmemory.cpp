@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "image/hextext.h"
 #include "image/tworkhexfile.h"
+#include "text/hextext.h"
 
 std::uint16_t ChipMemory::word(std::uint32_t address, std::uint16_t blank) const {
     const auto it = m_words.find(address);

@@ -12,7 +12,7 @@
 
 #include "chipmemory.h"
 #include "devsimoptions.h"
-#include "image/hextext.h"
+#include "text/hextext.h"
 
 struct DeviceReply {
     std::string bytes;          // empty for closeLine

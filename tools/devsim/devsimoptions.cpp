@@ -1,7 +1,7 @@
 #include "devsimoptions.h"
 
-#include "image/hextext.h"
 #include "link/linkframe.h"
+#include "text/hextext.h"
 
 namespace {
 bool toCount(const std::string& text, unsigned& out) {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/chipedit/tfmpropertychip.h"
-#include "app/qtext.h"
-#include "app/shell/qtoperatormessages.h"
+#include "app/messages/qtoperatormessages.h"
 #include "chipdb/tinibrisel.h"
-#include "image/cp1251.h"
+#include "qt/qtext.h"
+#include "text/cp1251.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/qtext.h"
-#include "image/cp1251.h"
+#include "qt/qtext.h"
+#include "text/cp1251.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
-#include "app/qtext.h"
 #include "config/configfield.h"
+#include "qt/qtext.h"
 
 TTableComboBox::TTableComboBox(QWidget* parent) : TableRow(parent), m_combo(new QComboBox) {
     m_combo->setFrame(false);

@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "app/qtext.h"
 #include "config/hexentry.h"
-#include "image/hextext.h"
+#include "qt/qtext.h"
+#include "text/hextext.h"
 
 namespace {
 std::uint32_t hexOf(const QString& text) { return HexToValue(fromQString(text).value_or(std::string())).value; }

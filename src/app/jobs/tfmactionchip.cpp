@@ -14,10 +14,10 @@
 #include <algorithm>
 
 #include "app/jobs/tgauge.h"
-#include "app/qtext.h"
-#include "image/cp1251.h"
 #include "link/devicelink.h"
 #include "ops/jobrunner.h"
+#include "qt/qtext.h"
+#include "text/cp1251.h"
 
 namespace {
 // The check boxes stand one under the other, this far apart.

@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QValidator>
 
-#include "app/qtext.h"
 #include "image/hexviewgeometry.h"
 #include "image/tmyhexarea.h"
+#include "qt/qtext.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 
 #include "app/chipedit/tfmeditchip.h"
 #include "app/chipedit/tfmpropertychip.h"
-#include "app/qtext.h"
 #include "chipdb/tinibrisel.h"
-#include "image/cp1251.h"
-#include "image/operatormessages.h"
+#include "qt/qtext.h"
+#include "text/cp1251.h"
+#include "text/operatormessages.h"
 
 using namespace std::string_literals;
 

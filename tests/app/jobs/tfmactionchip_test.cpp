@@ -11,19 +11,19 @@
 #include <QTimer>
 
 #include "app/jobs/tfmactionchip.h"
-#include "app/link/comportmap.h"
-#include "app/link/qteventpump.h"
-#include "app/link/tcomport.h"
-#include "app/qtext.h"
 #include "childprocess.h"
 #include "config/configgrid.h"
-#include "image/cp1251.h"
-#include "image/hextext.h"
 #include "image/tmyhexarea.h"
 #include "link/devicelink.h"
 #include "link/steadylinkclock.h"
-#include "shell/staterecord.h"
+#include "qt/comportmap.h"
+#include "qt/qteventpump.h"
+#include "qt/qtext.h"
+#include "qt/tcomport.h"
+#include "session/staterecord.h"
 #include "testchip.h"
+#include "text/cp1251.h"
+#include "text/hextext.h"
 
 class TFmActionChipTest : public QObject {
     Q_OBJECT

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "../scratchdir.h"
 #include "image/areadisplay.h"
-#include "image/cp1251.h"
+#include "scratchdir.h"
+#include "text/cp1251.h"
 
 namespace {
 

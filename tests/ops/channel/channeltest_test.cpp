@@ -8,11 +8,11 @@
 
 #include "channeltestsink.h"
 #include "fakelineport.h"
-#include "image/cp1251.h"
 #include "link/devicelink.h"
 #include "link/linkframe.h"
 #include "link/linkprotocol.h"
 #include "ops/channeltest.h"
+#include "text/cp1251.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "opsfixture.h"
 
-#include "image/hextext.h"
 #include "link/linkprotocol.h"
+#include "text/hextext.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "image/hextext.h"
 #include "ops/jobrunner.h"
+#include "text/hextext.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "link/linkframe.h"
 #include "ops/devicesteps.h"
 #include "recordingdialog.h"
-#include "shell/staterecord.h"
+#include "session/staterecord.h"
 #include "testchip.h"
 
 class OpsFixture : public ::testing::Test {

@@ -1,0 +1,80 @@
+#pragma once
+// The channel test dialog: runs the direct or mirror test of the serial
+// channel (ops/channeltest) with the chosen pattern and frame count and
+// shows its lines, black or red, and its progress. "Отмена" closes the
+// dialog while no test runs and cancels the wait for an answer while one
+// does. The Qor panel test is offered but has no exchange of its own.
+
+#include <QWidget>
+#include <memory>
+
+#include "app/windowing/ownerlock.h"
+#include "ops/channeltest.h"
+
+class QComboBox;
+class QGroupBox;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+class DeviceLink;
+class OperatorMessages;
+struct LinkFlags;
+
+class TFmActionTest : public QWidget, private ChannelTestSink {
+    Q_OBJECT
+public:
+    // The preset patterns of the data field, in list order.
+    static const QStringList& presetPatterns();
+
+    // link and flags live for the whole run; the dialog is deleted with
+    // owner, and owner takes no input while it is open.
+    TFmActionTest(DeviceLink& link, LinkFlags& flags, QWidget* owner);
+    ~TFmActionTest() override;
+
+    // The message boxes of the field checks; Qt boxes unless set.
+    void setMessages(OperatorMessages* messages);
+
+    // Opens the dialog (menu item "Тестирование устройства") and returns at
+    // once; a test runs when "Ok" is clicked.
+    void ShowTest();
+    // True while no test runs.
+    bool idle() const { return m_idle; }
+
+    QGroupBox* GroupBox1 = nullptr;  // " Параметры теста: "
+    QComboBox* ComboBox1 = nullptr;  // the test
+    QComboBox* ComboBox2 = nullptr;  // the pattern, hex; any text may be typed
+    QComboBox* ComboBox3 = nullptr;  // the frame count
+    QComboBox* ComboBox4 = nullptr;  // the pause of the panel test, ms
+    QGroupBox* GroupBox2 = nullptr;  // " Окно сообщений: "
+    QTextEdit* RichEdit1 = nullptr;
+    QProgressBar* Gauge1 = nullptr;
+    QPushButton* Button1 = nullptr;  // "Ok"
+    QPushButton* Button2 = nullptr;  // "Отмена"
+
+    void Button1Click();
+    void Button2Click();
+
+signals:
+    // A test has ended and the dialog takes input again.
+    void testFinished(ChannelTestOutcome outcome);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // ChannelTestSink
+    void message(std::string_view text, bool red) override;
+    void progress(int position, int maximum) override;
+
+    ChannelTestKind chosenTest() const;
+    // Enables the parameter lists that the chosen test reads.
+    void ComboBox1Change();
+    void enableInput(bool enabled);
+
+    DeviceLink& m_link;
+    LinkFlags& m_flags;
+    OwnerLock m_lock;
+    std::unique_ptr<OperatorMessages> m_ownMessages;
+    OperatorMessages* m_messages = nullptr;
+    bool m_idle = true;
+};

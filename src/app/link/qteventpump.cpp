@@ -1,7 +1,0 @@
-#include "app/link/qteventpump.h"
-
-#include <QCoreApplication>
-
-void QtEventPump::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
-void QtEventPump::waitForEvents() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }

@@ -1,0 +1,108 @@
+#include "app/password/tfmdop.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "app/windowing/dialogwindow.h"
+#include "qt/qtext.h"
+
+namespace {
+// The entry box shows "*" for each character, whatever the style's own
+// password character is.
+class AsteriskStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+}  // namespace
+
+TFmDop::TFmDop(QWidget* owner) : QWidget(nullptr, kDialogWindowFlags), m_lock(this, owner) {
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QStringLiteral("Введите парль для предоставления доп. возможностей"));
+
+    MaskEdit1 = new QLineEdit(this);
+    MaskEdit1->setEchoMode(QLineEdit::Password);
+    auto* style = new AsteriskStyle;
+    style->setParent(MaskEdit1);
+    MaskEdit1->setStyle(style);
+    Button1 = new QPushButton(QStringLiteral("Ok"), this);
+    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(MaskEdit1);
+    layout->addLayout(buttons);
+
+    fixDialogSize(this, QSize(377, 92));
+    connect(MaskEdit1, &QLineEdit::returnPressed, this, [this] { finish(true); });
+    connect(Button1, &QPushButton::clicked, this, [this] { finish(true); });
+    connect(Button2, &QPushButton::clicked, this, [this] { finish(false); });
+}
+
+int TFmDop::AskPassword() {
+    showCentred(this);
+    m_lock.lock();
+    MaskEdit1->clear();
+    m_confirmed = false;
+    m_cancelled = false;
+    activateWindow();
+    MaskEdit1->setFocus();
+
+    QEventLoop loop;
+    m_loop = &loop;
+    emit waitingForEntry();
+    if (!m_confirmed && !m_cancelled) loop.exec();
+    m_loop = nullptr;
+
+    int level = 0;
+    if (m_confirmed) {
+        // Characters that Windows-1251 cannot hold are in no password.
+        if (const std::optional<std::string> entry = fromQString(MaskEdit1->text())) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            level = AccessLevelFor(*entry, m_store.hashes());
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    MaskEdit1->clear();
+    m_lock.unlock();
+    hide();
+    return level;
+}
+
+void TFmDop::finish(bool confirmed) {
+    if (m_confirmed || m_cancelled) return;
+    (confirmed ? m_confirmed : m_cancelled) = true;
+    if (m_loop) m_loop->quit();
+}
+
+void TFmDop::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        finish(false);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TFmDop::closeEvent(QCloseEvent* event) {
+    if (m_loop) {
+        // The waiting opener hides the dialog itself.
+        finish(false);
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}

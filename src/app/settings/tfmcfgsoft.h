@@ -1,0 +1,61 @@
+#pragma once
+// The settings dialog: the serial port of the device and the three job
+// options of the operator settings. It holds no state of its own: it shows
+// the settings it is given and writes them back on "Ok"; the main window
+// carries them into the state file. A new port is opened at once.
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/windowing/ownerlock.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class OperatorMessages;
+struct OperatorSettings;
+
+class TFmCfgSoft : public QWidget {
+    Q_OBJECT
+public:
+    // openPort is the main window's OpenPort: it opens COM<n>, shows the
+    // link state and, on failure, its own message. The dialog is deleted
+    // with owner; owner takes no input while it is open.
+    TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> openPort, QWidget* owner);
+    ~TFmCfgSoft() override;
+
+    // The message boxes; Qt boxes unless set.
+    void setMessages(OperatorMessages* messages);
+
+    // Opens the dialog (menu item "Настройка") and returns at once.
+    void ShowSettings();
+    // The controls from the settings.
+    void FillSettings();
+
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* ComboBox1 = nullptr;  // "COM1".."COM10", then an empty item
+    QLabel* Label2 = nullptr;
+    QComboBox* ComboBox2 = nullptr;  // "19200", fixed
+    QCheckBox* CheckBox1 = nullptr;  // AskBeforeRead
+    QCheckBox* CheckBox3 = nullptr;  // AskBeforeProgram
+    QCheckBox* CheckBox2 = nullptr;  // ShowReport
+    QPushButton* Button1 = nullptr;  // "Ok"
+    QPushButton* Button2 = nullptr;  // "Отмена"
+
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    OperatorSettings& m_settings;
+    std::function<bool(int)> m_openPort;
+    OwnerLock m_lock;
+    std::unique_ptr<OperatorMessages> m_ownMessages;
+    OperatorMessages* m_messages = nullptr;
+};

@@ -1,0 +1,82 @@
+#include "qt/tcomport.h"
+
+#include <QDeadlineTimer>
+
+TComPort::TComPort(ComPortMap map) : m_map(std::move(map)) {}
+
+bool TComPort::setPort(const QString& portName) {
+    if (connected() || ComPortMap::portNumber(portName) == 0) return false;
+    m_portName = portName;
+    return true;
+}
+
+bool TComPort::open(QString& error) {
+    if (connected()) return true;
+    const QString path = m_map.devicePath(m_portName);
+    m_serial.setPortName(path);
+    m_serial.setBaudRate(QSerialPort::Baud19200);
+    m_serial.setDataBits(QSerialPort::Data8);
+    m_serial.setParity(QSerialPort::NoParity);
+    m_serial.setStopBits(QSerialPort::OneStop);
+    m_serial.setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_serial.open(QIODevice::ReadWrite)) {
+        error = path + QStringLiteral(": ") + m_serial.errorString();
+        return false;
+    }
+    // A pseudo-terminal or an adapter without modem lines refuses these;
+    // the device does not need them to talk.
+    m_serial.setDataTerminalReady(false);
+    m_serial.setRequestToSend(true);
+    m_serial.clearError();
+    m_pending.clear();
+    m_pendingPos = 0;
+    return true;
+}
+
+void TComPort::close() {
+    if (m_serial.isOpen()) m_serial.close();
+    m_pending.clear();
+    m_pendingPos = 0;
+}
+
+bool TComPort::connected() const { return m_serial.isOpen(); }
+
+bool TComPort::write(std::string_view bytes) {
+    m_serial.clearError();
+    const auto size = static_cast<qint64>(bytes.size());
+    if (m_serial.write(bytes.data(), size) != size) return false;
+    // 1000 ms in all plus 100 ms a byte, as generous as the line needs.
+    QDeadlineTimer deadline(1000 + 100 * static_cast<qint64>(bytes.size()));
+    // A frame takes at most 133 ms at 19200 baud; slices of 20 ms keep a
+    // cancel click alive while a line with its flow stopped holds the bytes.
+    constexpr int kSliceMs = 20;
+    while (m_serial.bytesToWrite() > 0) {
+        if (deadline.hasExpired()) {
+            m_serial.clear(QSerialPort::Output);
+            return false;
+        }
+        if (!m_serial.waitForBytesWritten(kSliceMs) && m_serial.error() != QSerialPort::TimeoutError) return false;
+        m_serial.clearError();
+        if (m_stillWanted && !m_stillWanted()) {
+            m_serial.clear(QSerialPort::Output);
+            return false;
+        }
+    }
+    return true;
+}
+
+SerialPort::ReadResult TComPort::readByte(char& byte, int timeoutMs) {
+    if (m_pendingPos >= m_pending.size()) {
+        m_pending = m_serial.readAll();
+        m_pendingPos = 0;
+        if (m_pending.isEmpty()) {
+            m_serial.clearError();
+            if (!m_serial.waitForReadyRead(timeoutMs))
+                return m_serial.error() == QSerialPort::TimeoutError ? ReadResult::kNothing : ReadResult::kFailed;
+            m_pending = m_serial.readAll();
+            if (m_pending.isEmpty()) return ReadResult::kNothing;
+        }
+    }
+    byte = m_pending[m_pendingPos++];
+    return ReadResult::kByte;
+}

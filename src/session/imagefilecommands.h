@@ -1,0 +1,55 @@
+#pragma once
+// The main window's file commands up to the image flows: open, save, save
+// as and clear, with the filters, refusals and questions the operator sees,
+// and their effect on the save commands and on the current image file name.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session/chipimage.h"
+#include "session/commandstates.h"
+#include "session/filedialogs.h"
+
+struct ChipRecord;
+class ImageFiles;
+class OperatorMessages;
+
+// Format rules derived from the chip each time a file command starts.
+struct ImageFileRules {
+    // Some present area (the signature aside) ends above word 0xFFFF.
+    bool needsInhx32 = false;
+    // Not both a program and a data area: one area takes a BIN file.
+    bool binAllowed = false;
+    // BIN allowed and nothing else (identifier, configuration) to lose.
+    bool binFirst = false;
+
+    static ImageFileRules of(const ChipRecord& chip);
+    std::vector<FileFilter> filters() const;
+    std::string_view defaultExtension() const;
+};
+
+class ImageFileCommands {
+public:
+    // currentFile is the window's current image file name (its third status
+    // panel); commands change it and the save commands' states.
+    ImageFileCommands(const ChipRecord& chip, const ChipImage& image, ImageFiles& files, FileDialogs& dialogs,
+                      OperatorMessages& messages, CommandStates& commands, std::string& currentFile);
+
+    void Open();
+    void Save();
+    void SaveAs();
+    void Clear();
+
+private:
+    void refuseOpen(std::string_view text);
+    bool saveByExtension(std::string_view path, bool warnBin);
+
+    const ChipRecord& m_chip;
+    ChipImage m_image;
+    ImageFiles& m_files;
+    FileDialogs& m_dialogs;
+    OperatorMessages& m_messages;
+    CommandStates& m_commands;
+    std::string& m_currentFile;
+};

@@ -1,0 +1,496 @@
+// The settings dialog, the password dialog with its store, and the channel
+// test dialog, driven as the operator drives them. Message boxes are
+// answered by a recorder; the device is the simulator in simulated time.
+// With BRISEL_SCREENSHOT_DIR set, the password dialog and a finished
+// channel test are saved there as pictures.
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+#include "app/channeltest/tfmactiontest.h"
+#include "app/password/tfmdop.h"
+#include "app/settings/tfmcfgsoft.h"
+#include "devicesimulator.h"
+#include "fakelineport.h"
+#include "link/devicelink.h"
+#include "qt/passwordstore.h"
+#include "qt/qteventpump.h"
+#include "qt/qtext.h"
+#include "session/staterecord.h"
+#include "text/cp1251.h"
+#include "text/operatormessages.h"
+
+namespace {
+
+class RecordingMessages : public OperatorMessages {
+public:
+    void inform(Title title, std::string_view text) override { shown.push_back({title, std::string(text)}); }
+    bool confirm(Title title, std::string_view text) override {
+        shown.push_back({title, std::string(text)});
+        return true;
+    }
+    struct Box {
+        Title title;
+        std::string text;
+    };
+    std::vector<Box> shown;
+};
+
+// The Qt pump, with a hook that acts at a chosen round of a wait.
+class HookedPump : public EventPump {
+public:
+    void processEvents() override {
+        ++calls;
+        if (onPump) onPump(calls);
+        m_qt.processEvents();
+    }
+    int calls = 0;
+    std::function<void(int)> onPump;
+
+private:
+    QtEventPump m_qt;
+};
+
+// The simulated device behind a port in simulated time; silent() stops it
+// answering.
+class SimulatedDevice {
+public:
+    SimulatedDevice() : m_device(DevSimOptions{}) {
+        std::string error;
+        m_device.loadMemory(error);
+        port.onWrite = [this](std::string_view bytes) {
+            ++frames;
+            if (m_silent) return;
+            for (const DeviceReply& reply : m_device.receive(bytes)) port.deliver(reply.bytes, (reply.delayUs + 999) / 1000);
+        };
+    }
+    void silent() { m_silent = true; }
+
+    FakeClock clock;
+    FakeLinePort port{clock};
+    HookedPump pump;
+    LinkFlags flags;
+    DeviceLink link{port, clock, pump, flags};
+    int frames = 0;
+
+private:
+    DeviceSimulator m_device;
+    bool m_silent = false;
+};
+
+struct MessageLine {
+    QString text;
+    bool red;
+};
+
+std::vector<MessageLine> messageLines(QTextEdit* edit) {
+    std::vector<MessageLine> lines;
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.text().isEmpty()) continue;
+        const QColor colour = block.begin().fragment().charFormat().foreground().color();
+        lines.push_back({block.text(), colour == Qt::red});
+    }
+    return lines;
+}
+
+QString q(std::string_view cp1251Text) { return toQString(cp1251Text); }
+
+void saveScreenshot(QWidget* window, const char* name) {
+    const QByteArray dir = qgetenv("BRISEL_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QVERIFY(window->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name))));
+}
+
+}  // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString iniPath() const { return m_dir.filePath(QStringLiteral("config/access.ini")); }
+
+    enum class Finish { kEnter, kOk, kCancel, kEscape, kEscapeOnButton, kClose };
+
+    // Types entry into the dialog once it waits, finishes it as told, and
+    // returns the level; owner must be disabled during the wait.
+    int enter(TFmDop& dialog, QWidget& owner, const QString& entry, Finish how) {
+        bool ownerLocked = false;
+        QString shown;
+        const auto connection = connect(&dialog, &TFmDop::waitingForEntry, this, [&] {
+            QTimer::singleShot(0, &dialog, [&] {
+                ownerLocked = !owner.isEnabled();
+                QTest::keyClicks(dialog.MaskEdit1, entry);
+                shown = dialog.MaskEdit1->displayText();
+                switch (how) {
+                    case Finish::kEnter: QTest::keyClick(dialog.MaskEdit1, Qt::Key_Return); break;
+                    case Finish::kOk: QTest::mouseClick(dialog.Button1, Qt::LeftButton); break;
+                    case Finish::kCancel: QTest::mouseClick(dialog.Button2, Qt::LeftButton); break;
+                    case Finish::kEscape: QTest::keyClick(dialog.MaskEdit1, Qt::Key_Escape); break;
+                    case Finish::kEscapeOnButton: QTest::keyClick(dialog.Button1, Qt::Key_Escape); break;
+                    case Finish::kClose: dialog.close(); break;
+                }
+            });
+        });
+        const int level = dialog.AskPassword();
+        disconnect(connection);
+        [&] {
+            QVERIFY(ownerLocked);
+            QCOMPARE(shown, QString(entry.size(), QLatin1Char('*')));
+            QVERIFY(owner.isEnabled());
+            QVERIFY(!dialog.isVisible());
+            QVERIFY(dialog.MaskEdit1->text().isEmpty());
+        }();
+        return level;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void passwordStoreIsMadeFromDefaultHashes() {
+        PasswordStore store(iniPath());
+        QVERIFY(!QFile::exists(iniPath()));
+        const PasswordHashes first = store.hashes();
+        QVERIFY(QFile::exists(iniPath()));
+        QVERIFY(QString::fromStdString(first.level1).startsWith(QStringLiteral("$argon2id$")));
+        QCOMPARE(AccessLevelFor("quillbrookfen", first), 1);
+        QCOMPARE(AccessLevelFor("wobbler", first), 2);
+        // Read back as written, not made again.
+        const PasswordHashes again = store.hashes();
+        QCOMPARE(again.level1, first.level1);
+        QCOMPARE(again.level2, first.level2);
+
+        QFile file(iniPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        QVERIFY(!content.contains("quillbrookfen"));
+        QVERIFY(!content.contains("wobbler"));
+        QVERIFY(!(file.permissions() & (QFile::ReadOther | QFile::ReadGroup)));
+    }
+
+    void hashEditedInWithoutQuotesStillReads() {
+        // QSettings reads an unquoted value with commas as a list.
+        const QString path = m_dir.filePath(QStringLiteral("edited/access.ini"));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("edited")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[access]\nLevel1=" + QByteArray::fromStdString(*HashPassword("kestrel")) + "\n");
+        file.close();
+        const PasswordHashes hashes = PasswordStore(path).hashes();
+        QCOMPARE(AccessLevelFor("kestrel", hashes), 1);
+        // The missing level was filled in with its default.
+        QCOMPARE(AccessLevelFor("wobbler", hashes), 2);
+    }
+
+    void administratorChangesAPassword() {
+        const QString path = m_dir.filePath(QStringLiteral("changed/access.ini"));
+        QString error;
+        QVERIFY(!SetAccessPassword(3, "x", error, path));
+        QVERIFY(!SetAccessPassword(1, "", error, path));
+        QVERIFY(SetAccessPassword(1, "Heron Lake", error, path));
+        const PasswordHashes hashes = PasswordStore(path).hashes();
+        QCOMPARE(AccessLevelFor("heron lake", hashes), 1);
+        QCOMPARE(AccessLevelFor("HERON LAKE", hashes), 1);
+        QCOMPARE(AccessLevelFor("quillbrookfen", hashes), 0);
+        // The other level kept its default.
+        QCOMPARE(AccessLevelFor("wobbler", hashes), 2);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().toLower().contains("heron"));
+    }
+
+    void passwordDialogLevels() {
+        QWidget owner;
+        TFmDop dialog(&owner);
+        dialog.setPasswordStore(PasswordStore(iniPath()));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Введите парль для предоставления доп. возможностей"));
+        QCOMPARE(dialog.MaskEdit1->echoMode(), QLineEdit::Password);
+        const struct {
+            const char* entry;
+            Finish how;
+            int level;
+        } cases[] = {
+            {"QUILLBROOKFEN", Finish::kEnter, 1},
+            {"wobbler ", Finish::kOk, 0},
+            {"wobbler", Finish::kEnter, 2},
+            // A wrong password after level 2 gives 0, which locks again.
+            {"wobble", Finish::kOk, 0},
+            {"", Finish::kOk, 0},
+            {"WobBler", Finish::kOk, 2},
+            {"wobbler", Finish::kCancel, 0},
+            {"wobbler", Finish::kEscape, 0},
+            {"wobbler", Finish::kEscapeOnButton, 0},
+            {"wobbler", Finish::kClose, 0},
+        };
+        for (const auto& c : cases) QCOMPARE(enter(dialog, owner, QString::fromUtf8(c.entry), c.how), c.level);
+    }
+
+    void passwordDialogScreenshot() {
+        QWidget owner;
+        TFmDop dialog(&owner);
+        dialog.setPasswordStore(PasswordStore(iniPath()));
+        connect(&dialog, &TFmDop::waitingForEntry, this, [&] {
+            QTimer::singleShot(0, &dialog, [&] {
+                QTest::keyClicks(dialog.MaskEdit1, QStringLiteral("secret"));
+                saveScreenshot(&dialog, "password-dialog.png");
+                dialog.Button2->click();
+            });
+        });
+        QCOMPARE(dialog.AskPassword(), 0);
+    }
+
+    void dialogsGoWithTheirOwner() {
+        auto* owner = new QWidget;
+        QPointer<TFmDop> dop = new TFmDop(owner);
+        OperatorSettings settings;
+        QPointer<TFmCfgSoft> cfg = new TFmCfgSoft(settings, {}, owner);
+        delete owner;
+        QVERIFY(dop.isNull());
+        QVERIFY(cfg.isNull());
+    }
+
+    void settingsDialogFillsAndStores() {
+        QWidget owner;
+        OperatorSettings settings = OperatorSettings::defaults();
+        settings.PortNumber = 3;
+        settings.AskBeforeRead = 1;
+        settings.AskBeforeProgram = 0;
+        settings.ShowReport = 1;
+        std::vector<int> opened;
+        bool portOpens = true;
+        RecordingMessages messages;
+        TFmCfgSoft dialog(settings, [&](int n) { opened.push_back(n); return portOpens; }, &owner);
+        dialog.setMessages(&messages);
+
+        dialog.ShowSettings();
+        QVERIFY(!owner.isEnabled());
+        QCOMPARE(dialog.ComboBox1->count(), 11);
+        QCOMPARE(dialog.ComboBox1->currentIndex(), 2);
+        QVERIFY(dialog.CheckBox1->isChecked());
+        QVERIFY(!dialog.CheckBox3->isChecked());
+        QVERIFY(dialog.CheckBox2->isChecked());
+        QVERIFY(!dialog.ComboBox2->isEnabled());
+        saveScreenshot(&dialog, "settings-dialog.png");
+
+        // "Отмена" after changing the options stores nothing.
+        dialog.CheckBox1->setChecked(false);
+        QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+        QVERIFY(owner.isEnabled());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(settings.AskBeforeRead, 1);
+
+        // The empty item: the options are stored all the same, the list goes
+        // back to the stored port, nothing is opened and the dialog stays.
+        dialog.ShowSettings();
+        dialog.CheckBox3->setChecked(true);
+        dialog.ComboBox1->setCurrentIndex(10);
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QCOMPARE(messages.shown.size(), size_t{1});
+        QCOMPARE(messages.shown[0].title, OperatorMessages::Title::kError);
+        QCOMPARE(q(messages.shown[0].text), QStringLiteral("Некорректно выбран номер COM-порта."));
+        QCOMPARE(settings.AskBeforeProgram, 1);
+        QCOMPARE(dialog.ComboBox1->currentIndex(), 2);
+        QVERIFY(opened.empty());
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!owner.isEnabled());
+
+        // A port that does not open keeps the old number and the dialog open.
+        portOpens = false;
+        dialog.ComboBox1->setCurrentIndex(6);
+        dialog.CheckBox2->setChecked(false);
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QCOMPARE(opened, std::vector<int>{7});
+        QCOMPARE(settings.PortNumber, 3);
+        QCOMPARE(settings.ShowReport, 0);
+        QCOMPARE(dialog.ComboBox1->currentIndex(), 2);
+        QVERIFY(dialog.isVisible());
+
+        // The same port again is reopened; success closes the dialog.
+        portOpens = true;
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QCOMPARE(opened, (std::vector<int>{7, 3}));
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(owner.isEnabled());
+
+        // A new port.
+        dialog.ShowSettings();
+        dialog.ComboBox1->setCurrentIndex(9);
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QCOMPARE(opened.back(), 10);
+        QCOMPARE(settings.PortNumber, 10);
+    }
+
+    void settingsSurviveARestartThroughTheStateFile() {
+        const std::string path = (m_dir.filePath(QStringLiteral("Brisel18.ini"))).toStdString();
+        {
+            StateRecord record = StateRecord::defaults();
+            QWidget owner;
+            TFmCfgSoft dialog(record.settings, [](int) { return true; }, &owner);
+            dialog.ShowSettings();
+            dialog.ComboBox1->setCurrentIndex(4);
+            dialog.CheckBox1->setChecked(false);
+            dialog.CheckBox3->setChecked(true);
+            dialog.CheckBox2->setChecked(false);
+            QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+            QVERIFY(writeStateFile(path, record));
+        }
+        const std::optional<StateRecord> restored = readStateFile(path);
+        QVERIFY(restored);
+        StateRecord record = *restored;
+        QWidget owner;
+        TFmCfgSoft dialog(record.settings, [](int) { return true; }, &owner);
+        dialog.ShowSettings();
+        QCOMPARE(dialog.ComboBox1->currentText(), QStringLiteral("COM5"));
+        QVERIFY(!dialog.CheckBox1->isChecked());
+        QVERIFY(dialog.CheckBox3->isChecked());
+        QVERIFY(!dialog.CheckBox2->isChecked());
+    }
+
+    void channelTestsAgainstTheDevice() {
+        SimulatedDevice device;
+        QWidget owner;
+        RecordingMessages messages;
+        TFmActionTest dialog(device.link, device.flags, &owner);
+        dialog.setMessages(&messages);
+        dialog.ShowTest();
+        QVERIFY(!owner.isEnabled());
+        QCOMPARE(dialog.ComboBox2->count(), 8);
+        QCOMPARE(dialog.ComboBox2->itemText(4).size(), 128);
+        QCOMPARE(dialog.ComboBox3->currentText(), QStringLiteral("100"));
+        QCOMPARE(dialog.ComboBox4->count(), 10);
+        QVERIFY(dialog.ComboBox2->isEnabled() && dialog.ComboBox3->isEnabled() && !dialog.ComboBox4->isEnabled());
+
+        const struct {
+            int test;
+            QString pattern;
+            QString title;
+        } cases[] = {
+            {0, QStringLiteral("5555555555"), QStringLiteral("Прямое тестирование канала.")},
+            {1, QStringLiteral("55AA55AA55"), QStringLiteral("Зеркальное тестирование канала.")},
+            {0, QStringLiteral("aaaa"), QStringLiteral("Прямое тестирование канала.")},
+            {1, QStringLiteral("aaaa"), QStringLiteral("Зеркальное тестирование канала.")},
+        };
+        for (const auto& c : cases) {
+            dialog.RichEdit1->clear();
+            dialog.ComboBox1->setCurrentIndex(c.test);
+            dialog.ComboBox2->setEditText(c.pattern);
+            device.frames = 0;
+            QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+            QCOMPARE(device.frames, 100);
+            QCOMPARE(dialog.Gauge1->maximum(), 100);
+            QCOMPARE(dialog.Gauge1->value(), 100);
+            const auto lines = messageLines(dialog.RichEdit1);
+            QCOMPARE(lines.size(), size_t{2});
+            QCOMPARE(lines[0].text, c.title);
+            QCOMPARE(lines[1].text, QStringLiteral("Тестирование завершено. Норма."));
+            QVERIFY(!lines[1].red);
+            QVERIFY(dialog.Button1->isEnabled() && dialog.ComboBox1->isEnabled());
+        }
+        saveScreenshot(&dialog, "channel-test.png");
+
+        // 130 digits pass the field check and fail in the first pass.
+        dialog.RichEdit1->clear();
+        dialog.ComboBox1->setCurrentIndex(0);
+        dialog.ComboBox2->setEditText(QStringLiteral("5").repeated(130));
+        device.frames = 0;
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QCOMPARE(device.frames, 0);
+        auto lines = messageLines(dialog.RichEdit1);
+        QCOMPARE(lines.size(), size_t{3});
+        QCOMPARE(lines[1].text, QStringLiteral("Непредвиденная ошибка при передаче СЕ."));
+        QVERIFY(lines[1].red);
+        QCOMPARE(lines[2].text, QStringLiteral("Выполнение теста остановлено."));
+        QVERIFY(lines[2].red);
+        QVERIFY(messages.shown.empty());
+
+        // Field errors: a box, nothing sent, the dialog takes input again.
+        const struct {
+            QString pattern;
+            QString error;
+        } refused[] = {
+            {QStringLiteral("555"), QStringLiteral("Ошибка в предоставлении данных в поле \"Поле данных\".")},
+            {QStringLiteral("55G5"), QStringLiteral("Ошибка в предоставлении данных в поле \"Поле данных\".")},
+            {QStringLiteral("55Ж5"), QStringLiteral("Ошибка в предоставлении данных в поле \"Поле данных\".")},
+        };
+        for (const auto& r : refused) {
+            messages.shown.clear();
+            dialog.ComboBox2->setEditText(r.pattern);
+            QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+            QCOMPARE(messages.shown.size(), size_t{1});
+            QCOMPARE(messages.shown[0].title, OperatorMessages::Title::kError);
+            QCOMPARE(q(messages.shown[0].text), r.error);
+            QCOMPARE(device.frames, 0);
+            QVERIFY(dialog.Button1->isEnabled() && dialog.ComboBox2->isEnabled());
+        }
+
+        // A typed pattern gives way to the first preset on the next opening,
+        // and the message box starts empty.
+        QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(owner.isEnabled());
+        dialog.ShowTest();
+        QCOMPARE(dialog.ComboBox2->currentText(), QStringLiteral("5555555555"));
+        QVERIFY(dialog.RichEdit1->toPlainText().isEmpty());
+    }
+
+    void cancelDuringAWait() {
+        SimulatedDevice device;
+        device.silent();
+        QWidget owner;
+        TFmActionTest dialog(device.link, device.flags, &owner);
+        dialog.ShowTest();
+        // Cancelled in the third round of the wait for the first answer.
+        int firstWaitRound = 0;
+        device.pump.onPump = [&](int) {
+            if (device.frames == 0) return;
+            if (++firstWaitRound == 3) QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+        };
+        const std::int64_t start = device.clock.nowMs();
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QVERIFY(device.clock.nowMs() - start < DeviceLink::kAnswerTimeoutMs);
+        QCOMPARE(device.frames, 1);
+        const auto lines = messageLines(dialog.RichEdit1);
+        QCOMPARE(lines.size(), size_t{2});
+        QCOMPARE(lines[1].text, QStringLiteral("Выполнение теста прервано пользователем."));
+        QVERIFY(!lines[1].red);
+        // The cancel stopped the test, not the dialog; a second one closes it.
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.idle());
+        device.pump.onPump = nullptr;
+        QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(owner.isEnabled());
+    }
+
+    void qorPanelTestSaysItSendsNothing() {
+        SimulatedDevice device;
+        QWidget owner;
+        TFmActionTest dialog(device.link, device.flags, &owner);
+        dialog.ShowTest();
+        dialog.ComboBox1->setCurrentIndex(2);
+        QVERIFY(!dialog.ComboBox2->isEnabled() && !dialog.ComboBox3->isEnabled() && dialog.ComboBox4->isEnabled());
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QCOMPARE(device.frames, 0);
+        const auto lines = messageLines(dialog.RichEdit1);
+        QCOMPARE(lines.size(), size_t{1});
+        QCOMPARE(lines[0].text, q(channeltext::kQorPanelNotDefined));
+        QVERIFY(!lines[0].red);
+        QVERIFY(dialog.ComboBox4->isEnabled() && dialog.Button1->isEnabled());
+    }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "dialogs_test.moc"

@@ -1,0 +1,244 @@
+// The device jobs as the operator runs them: the real main window, its
+// commands and job dialog, the Qt serial port, and the devsim program on a
+// pseudo-terminal behind "COM1". The operator is a timer that presses "Ok"
+// when the dialog asks and "Отмена" once the job has written its last line,
+// or earlier when a row wants the job cancelled.
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/chipselect/tfmselectchip.h"
+#include "app/jobs/tfmactionchip.h"
+#include "app/mainwindow/tform1.h"
+#include "app/views/tmyhexgrid.h"
+#include "childprocess.h"
+#include "chipselection.h"
+#include "qt/qtext.h"
+#include "scriptedseams.h"
+#include "text/cp1251.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const fs::path kSourceDir = BRISEL_SOURCE_DIR;
+
+std::vector<std::uint16_t> words(const TMyListWord& list) {
+    return {list.data(), list.data() + list.count()};
+}
+
+struct Chip {
+    const char* group;
+    const char* name;
+    const char* image;  // below the source folder; none when null
+};
+const Chip kPic16{"PIC16", "PIC16F877A", "data/demo/blink16f877a.hex"};
+const Chip kPic18{"PIC18", "PIC18F452", "tests/chipdb/gpasm/pic18f452.hex"};
+const Chip kFirmware{"Сервис", "Прошивка Brisel18", nullptr};
+}  // namespace
+
+class MainWindowJobsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+    ScriptedMessages m_messages;
+    ScriptedFileDialogs m_dialogs;
+    std::unique_ptr<ChildProcess> m_devsim;
+    std::unique_ptr<TForm1> m_form;
+    QString m_report;
+    // When set, the operator presses "Отмена" as soon as the report holds it.
+    QString m_cancelAt;
+    // How often the operator presses "Ok"/"Выполнить" in the next job; the
+    // user job offers it again after every run.
+    int m_pressStart = 1;
+
+    void startDevice(std::vector<std::string> options) {
+        const QString link = m_dir.filePath(QStringLiteral("com1"));
+        std::vector<std::string> argv{BRISEL_DEVSIM_PATH, "--link", link.toStdString()};
+        argv.insert(argv.end(), options.begin(), options.end());
+        m_devsim = std::make_unique<ChildProcess>(argv, ChildProcess::Stream::kStdout);
+        QVERIFY(!m_devsim->lineContaining("").empty());
+    }
+
+    void startProgram(const Chip& chip) {
+        fs::copy_file(kSourceDir / "data/DataChip.cfg", fs::path(m_dir.path().toStdString()) / "DataChip.cfg",
+                      fs::copy_options::overwrite_existing);
+        const QString ini = m_dir.filePath(QStringLiteral("ports.ini"));
+        QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("ports/COM1"), m_dir.filePath("com1"));
+        QDir::setCurrent(m_dir.path());
+        TForm1::Seams seams;
+        seams.messages = &m_messages;
+        seams.fileDialogs = &m_dialogs;
+        seams.portMap = ComPortMap(ini);
+        m_form = std::make_unique<TForm1>(seams);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QCOMPARE(m_form->StatusPanels[1]->text(), QStringLiteral("Канал связи: COM1"));
+
+        TForm1* form = m_form.get();
+        selectChip(*form, QString::fromUtf8(chip.group), QString::fromUtf8(chip.name));
+        QCOMPARE(form->Label1->text(), QString::fromUtf8(chip.name));
+        if (!chip.image) return;
+        m_dialogs.paths = {cp1251::fromFsPath(kSourceDir / chip.image)};
+        form->N2Click();
+        QVERIFY2(m_messages.shown.empty(), m_messages.shown.empty() ? "" : m_messages.shown.back().text.c_str());
+    }
+
+    // Runs a job from the window as the operator would; gives its last line.
+    QString run(const JobRequest& request) {
+        TFmActionChip* dialog = m_form->FmActionChip;
+        QTimer operatorTimer;
+        operatorTimer.setInterval(20);
+        connect(&operatorTimer, &QTimer::timeout, this, [&] {
+            if (!dialog->isVisible()) return;
+            if (dialog->Button1->isVisible() && dialog->Button1->isEnabled() && m_pressStart > 0) {
+                --m_pressStart;
+                QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+                return;
+            }
+            const QString report = dialog->RichEdit1->toPlainText();
+            const bool ended = report.split('\n').back().startsWith(QStringLiteral("Задание"));
+            if (ended || (!m_cancelAt.isEmpty() && report.contains(m_cancelAt))) {
+                if (!ended) m_cancelAt.clear();
+                m_report = report;
+                QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+            }
+        });
+        operatorTimer.start();
+        m_report.clear();
+        m_form->runDeviceCommand(request);
+        m_pressStart = 1;
+        // The dialog may have closed after the last look; take what it holds.
+        if (!m_report.split('\n').back().startsWith(QStringLiteral("Задание")))
+            m_report = dialog->RichEdit1->toPlainText();
+        return m_report.split('\n').back();
+    }
+
+    TMyHexArea& program() { return m_form->MyHexGrid_P->area(); }
+
+private slots:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        m_oldCwd = QDir::currentPath();
+        m_messages = ScriptedMessages();
+        m_dialogs = ScriptedFileDialogs();
+    }
+    void cleanup() {
+        m_form.reset();
+        m_devsim.reset();
+        QDir::setCurrent(m_oldCwd);
+    }
+
+    void jobs_data() {
+        QTest::addColumn<QStringList>("device");
+        QTest::addColumn<int>("chip");
+        QTest::addColumn<QString>("scenario");
+        QTest::newRow("program, clear, read back") << QStringList{"--no-line-time"} << 0 << "readBack";
+        QTest::newRow("PIC18F452 program, clear, read back") << QStringList{"--no-line-time"} << 1 << "readBack";
+        QTest::newRow("verify equal, then a changed word") << QStringList{"--no-line-time"} << 0 << "verify";
+        QTest::newRow("erase, blank, programmed not blank") << QStringList{"--no-line-time"} << 0 << "erase";
+        QTest::newRow("every 2nd frame spoilt: resent") << QStringList{"--no-line-time", "--request-se", "2"} << 0
+                                                        << "resend";
+        QTest::newRow("ErrorWrite") << QStringList{"--no-line-time", "--error-write", "5"} << 0 << "errorWrite";
+        QTest::newRow("ErrorRead") << QStringList{"--no-line-time", "--error-read", "40"} << 0 << "errorRead";
+        QTest::newRow("cancel while programming") << QStringList{} << 0 << "cancel";
+        QTest::newRow("silent device") << QStringList{"--silence", "1"} << 0 << "silent";
+        QTest::newRow("user job: erase, blank, program, verify") << QStringList{"--no-line-time"} << 0 << "userJob";
+        QTest::newRow("firmware upgrade and version") << QStringList{"--no-line-time", "--version", "0207"} << 2
+                                                      << "upgrade";
+        QTest::newRow("port closes mid-job") << QStringList{"--no-line-time", "--close-after", "4"} << 0
+                                             << "portCloses";
+    }
+    void jobs() {
+        QFETCH(QStringList, device);
+        QFETCH(int, chip);
+        QFETCH(QString, scenario);
+        std::vector<std::string> options;
+        for (const QString& o : device) options.push_back(o.toStdString());
+        startDevice(options);
+        const Chip* chips[] = {&kPic16, &kPic18, &kFirmware};
+        startProgram(*chips[chip]);
+        const QString done = QStringLiteral("Задание выполнено.");
+        const QString stopped = QStringLiteral("Задание прервано.");
+
+        if (scenario == "readBack") {
+            QCOMPARE(run({JobKind::kProgramAll, 0, {}}), done);
+            const auto loaded = words(program().image());
+            m_form->N25Click();
+            QVERIFY(words(program().image()) != loaded);
+            QCOMPARE(run({JobKind::kRead, 0, {}}), done);
+            QCOMPARE(words(program().image()), loaded);
+        } else if (scenario == "verify") {
+            QCOMPARE(run({JobKind::kProgramAll, 0, {}}), done);
+            QCOMPARE(run({JobKind::kVerify, 0, {}}), done);
+            std::string shown;
+            program().myEditWord(3, "1234", shown);
+            QCOMPARE(run({JobKind::kVerify, 0, {}}), stopped);
+            QVERIFY(m_report.contains(QStringLiteral("Данные микросхемы не соответствуют загруженным данным.")));
+            // The differing word is drawn red: its image is not what the chip holds.
+            QCOMPARE(program().image().data()[3], std::uint16_t{0x1234});
+            QVERIFY(program().reference().data()[3] != 0x1234);
+        } else if (scenario == "erase") {
+            QCOMPARE(run({JobKind::kProgramAll, 0, {}}), done);
+            QCOMPARE(run({JobKind::kBlankCheck, 0, {}}), QStringLiteral("Задание перервано."));
+            QVERIFY(m_report.contains(QStringLiteral("Данные микросхемы не соответствуют шаблону чистоты.")));
+            QCOMPARE(run({JobKind::kFunction, 0, "Стирание"_w.data()}), done);
+            QCOMPARE(run({JobKind::kBlankCheck, 0, {}}), done);
+        } else if (scenario == "resend") {
+            QCOMPARE(run({JobKind::kProgramAll, 0, {}}), done);
+            QCOMPARE(run({JobKind::kVerify, 0, {}}), done);
+        } else if (scenario == "errorWrite") {
+            QCOMPARE(run({JobKind::kProgramProg, 0, {}}), stopped);
+            QVERIFY2(m_report.contains(QStringLiteral("Ошибка программирования: ")), qPrintable(m_report));
+            QVERIFY2(m_report.contains(QStringLiteral("000005")), qPrintable(m_report));
+        } else if (scenario == "errorRead") {
+            QCOMPARE(run({JobKind::kRead, 0, {}}), stopped);
+            QVERIFY2(m_report.contains(QStringLiteral("Ошибка чтения микросхемы: ")), qPrintable(m_report));
+        } else if (scenario == "cancel") {
+            // The step title, worded as the device firmware's documentation has it.
+            m_cancelAt = QStringLiteral("Программирование программой области.");
+            QCOMPARE(run({JobKind::kProgramAll, 0, {}}), QStringLiteral("Задание прервано пользователем."));
+        } else if (scenario == "silent") {
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(run({JobKind::kRead, 0, {}}), stopped);
+            QVERIFY2(m_report.contains(QStringLiteral("Ошибка! Внешнее устройство не отвечает.")), qPrintable(m_report));
+            QVERIFY(clock.elapsed() < 15000);
+        } else if (scenario == "userJob") {
+            m_form->state().settings.UserJobSteps = {1, 1, 1, 0, 1, 0};
+            QCOMPARE(run({JobKind::kUserJob, 0, {}}), done);
+            QVERIFY2(m_report.contains(QStringLiteral("Проверка микросхемы на чистоту - Норма.")), qPrintable(m_report));
+            QVERIFY2(m_report.contains(QStringLiteral("Верификация микросхемы - Норма.")), qPrintable(m_report));
+        } else if (scenario == "upgrade") {
+            // Every chip job is refused with the firmware record applied.
+            QCOMPARE(run({JobKind::kRead, 0, {}}), QString());
+            QCOMPARE(toQString(m_messages.shown.back().text),
+                     QStringLiteral("В выполнении отказано. Неправильно выбран тип микросхемы."));
+            // The upgrade asks once more before it overwrites the device's firmware.
+            m_pressStart = 2;
+            QCOMPARE(run({JobKind::kUpgrade, 0, {}}), done);
+            QVERIFY2(m_report.contains(QStringLiteral("Текущая версия ВУ: 02")), qPrintable(m_report));
+            QVERIFY2(m_report.contains(QStringLiteral("Обновление программы внешнего устройства - Норма.")),
+                     qPrintable(m_report));
+        } else if (scenario == "portCloses") {
+            QCOMPARE(run({JobKind::kProgramAll, 0, {}}), stopped);
+            QVERIFY(m_report.split('\n').size() >= 2);
+        }
+        QVERIFY(m_form->isEnabled());
+    }
+};
+
+QTEST_MAIN(MainWindowJobsTest)
+#include "mainwindow_jobs_test.moc"

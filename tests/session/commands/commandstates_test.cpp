@@ -1,0 +1,103 @@
+#include "session/commandstates.h"
+
+#include <gtest/gtest.h>
+
+#include "chipdb/chiprecord.h"
+
+namespace {
+ChipRecord chipWith(std::uint32_t prog, std::uint32_t data, std::uint8_t id, std::uint8_t sign, std::uint8_t cfg) {
+    ChipRecord chip;
+    chip.ChipName = "X";
+    chip.ProgSize = prog;
+    chip.ProgMask = 0x3FFF;
+    chip.DataSize = data;
+    chip.DataMask = 0xFF;
+    chip.IdSize = id;
+    chip.SignSize = sign;
+    chip.CfgSize = cfg;
+    return chip;
+}
+
+bool on(const CommandStates& s, Command c) { return s[c].enabled; }
+bool shown(const CommandStates& s, Command c) { return s[c].visible; }
+}  // namespace
+
+TEST(CommandStates, StartUpLocksSavingAndAdministrationAndHidesFunctions) {
+    const CommandStates s = CommandStates::initial();
+    for (Command c : {Command::N3, Command::N22, Command::ToolButton2, Command::DopFun, Command::N10,
+                      Command::ToolButton17, Command::N17, Command::ToolButton18, Command::N20, Command::ToolButton20})
+        EXPECT_FALSE(on(s, c)) << static_cast<int>(c);
+    EXPECT_TRUE(on(s, Command::N19));
+    EXPECT_TRUE(on(s, Command::ToolButton19));
+    for (int k = 0; k < 16; ++k) EXPECT_FALSE(shown(s, funCommand(k)));
+}
+
+TEST(CommandStates, AreasDecideWhichProgrammingItemsAndWindowsAreOffered) {
+    struct Case {
+        const char* name;
+        ChipRecord chip;
+        bool usable, progP, progD, progI, progC, ind, sign;
+    };
+    const Case cases[] = {
+        {"data only", chipWith(0, 64, 0, 0, 0), true, false, true, false, false, false, false},
+        {"configuration only", chipWith(0, 0, 0, 0, 1), true, false, false, false, true, false, false},
+        {"identifier and signature only", chipWith(0, 0, 4, 1, 0), false, false, false, false, false, false, false},
+        {"everything", chipWith(0x2000, 256, 4, 1, 1), true, true, true, true, true, true, true},
+        // A size read as negative is no area, but still makes the chip usable.
+        {"negative program size", chipWith(0x80000000u, 0, 0, 0, 1), true, false, false, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandStates s = CommandStates::initial();
+        s.applyChip(c.chip);
+        EXPECT_EQ(on(s, Command::NRead), c.usable);
+        EXPECT_EQ(on(s, Command::N2), c.usable);
+        EXPECT_EQ(on(s, Command::N3), c.usable);
+        EXPECT_EQ(shown(s, Command::NProgAll), c.usable);
+        EXPECT_EQ(shown(s, Command::NProgP), c.progP);
+        EXPECT_EQ(shown(s, Command::NProgD), c.progD);
+        EXPECT_EQ(shown(s, Command::NProgI), c.progI);
+        EXPECT_EQ(shown(s, Command::NProgC), c.progC);
+        EXPECT_EQ(on(s, Command::N16), c.ind);
+        EXPECT_EQ(on(s, Command::ToolButton7), c.ind);
+        EXPECT_EQ(on(s, Command::N15), c.sign);
+        EXPECT_EQ(on(s, Command::ToolButton6), c.sign);
+    }
+}
+
+TEST(CommandStates, OnlyNamedFunctionsAreShownAndEraseNeedsTheFirst) {
+    ChipRecord chip = chipWith(0x400, 0, 0, 0, 1);
+    chip.FunNames[3] = "Fun three";
+    CommandStates s = CommandStates::initial();
+    s.applyChip(chip);
+    EXPECT_TRUE(on(s, Command::DopFun));
+    EXPECT_TRUE(shown(s, funCommand(3)));
+    EXPECT_FALSE(shown(s, funCommand(0)));
+    EXPECT_FALSE(on(s, Command::ToolButton14));
+
+    chip.FunNames[0] = "Erase";
+    s.applyChip(chip);
+    EXPECT_TRUE(on(s, Command::ToolButton14));
+    // Another chip without functions hides them again.
+    s.applyChip(chipWith(0x400, 0, 0, 0, 0));
+    EXPECT_FALSE(shown(s, funCommand(0)));
+    EXPECT_FALSE(on(s, Command::DopFun));
+}
+
+TEST(CommandStates, EachAccessLevelSetsAllSixCommands) {
+    struct Case {
+        int level;
+        bool editor, debug;
+    };
+    CommandStates s = CommandStates::initial();
+    for (const Case c : {Case{2, true, true}, Case{1, true, false}, Case{0, false, false}, Case{2, true, true},
+                         Case{0, false, false}}) {
+        s.applyAccessLevel(c.level);
+        EXPECT_EQ(on(s, Command::N10), c.editor);
+        EXPECT_EQ(on(s, Command::ToolButton17), c.editor);
+        EXPECT_EQ(on(s, Command::N20), c.editor);
+        EXPECT_EQ(on(s, Command::ToolButton20), c.editor);
+        EXPECT_EQ(on(s, Command::N17), c.debug);
+        EXPECT_EQ(on(s, Command::ToolButton18), c.debug);
+    }
+}

@@ -1,0 +1,182 @@
+#include "session/imagefilecommands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "chipdb/chiprecord.h"
+#include "config/configgrid.h"
+#include "image/tmyhexarea.h"
+#include "image/tworkhexfile.h"
+#include "scriptedseams.h"
+#include "session/imagefiles.h"
+#include "text/cp1251.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Fixture {
+    ChipRecord chip;
+    TMyHexArea prog, data, id, sign;
+    ConfigGrid cfg;
+    TWorkHexFile codec;
+    ScriptedMessages messages;
+    ScriptedFileDialogs dialogs;
+    CommandStates commands = CommandStates::initial();
+    std::string currentFile;
+    fs::path dir;
+
+    Fixture(std::uint32_t progSize, std::uint32_t dataSize, std::uint8_t idSize, std::uint8_t cfgSize) {
+        chip.ProgSize = progSize;
+        chip.ProgMask = 0x3FFF;
+        chip.DataStart = 0x2100;
+        chip.DataSize = dataSize;
+        chip.DataMask = 0xFF;
+        chip.IdStart = 0x2000;
+        chip.IdSize = idSize;
+        chip.IdMask = 0x3FFF;
+        chip.CfgStart = 0x2007;
+        chip.CfgSize = cfgSize;
+        chip.CfgMask = 0x3FFF;
+        if (chip.hasProgArea()) prog.mySetArea(0, static_cast<std::int32_t>(progSize), 0x3FFF);
+        if (chip.hasDataArea()) data.mySetArea(0x2100, static_cast<std::int32_t>(dataSize), 0xFF);
+        if (chip.hasIdArea()) id.mySetArea(0x2000, idSize, 0x3FFF);
+        if (chip.hasCfgArea()) cfg.myInit(0x2007, cfgSize, {}, 0x3FFF);
+        dir = fs::temp_directory_path() / ("brisel_filecommands_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Fixture() { fs::remove_all(dir); }
+
+    std::string path(const char* name) const { return (dir / name).string(); }
+
+    template <class Command>
+    void run(Command command) {
+        ImageFiles files(chip, ChipImage{&prog, &data, &id, &sign, &cfg}, codec, messages);
+        ImageFileCommands commandsUnit(chip, ChipImage{&prog, &data, &id, &sign, &cfg}, files, dialogs, messages,
+                                       commands, currentFile);
+        (commandsUnit.*command)();
+    }
+};
+
+std::vector<std::string> labels(const std::vector<FileFilter>& filters) {
+    std::vector<std::string> out;
+    for (const FileFilter& f : filters) out.push_back(cp1251::toUtf8(f.label));
+    return out;
+}
+}  // namespace
+
+TEST(ImageFileRules, FiltersFollowTheChipsAreas) {
+    struct Case {
+        const char* name;
+        std::uint32_t prog, data;
+        std::uint8_t id, cfg;
+        std::uint32_t progStart;
+        std::vector<std::string> filters;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"program and data: HEX only", 0x2000, 256, 0, 1, 0, {"Формат INHX8M (*.hex)"}, "hex"},
+        {"program only: BIN first", 0x800, 0, 0, 0, 0, {"Формат BIN (*.bin)", "Формат INHX8M (*.hex)"}, "bin"},
+        {"program and configuration: BIN second", 0x800, 0, 0, 1, 0, {"Формат INHX8M (*.hex)", "Формат BIN (*.bin)"}, "hex"},
+        {"last word above FFFF: INHX32", 0x8000, 0, 0, 0, 0x8001, {"Формат BIN (*.bin)", "Формат INHX32 (*.hex)"}, "bin"},
+        {"0x2000 words at 0: INHX8M", 0x2000, 0, 4, 0, 0, {"Формат INHX8M (*.hex)", "Формат BIN (*.bin)"}, "hex"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChipRecord chip;
+        chip.ProgStart = c.progStart;
+        chip.ProgSize = c.prog;
+        chip.DataSize = c.data;
+        chip.IdSize = c.id;
+        chip.CfgSize = c.cfg;
+        const ImageFileRules rules = ImageFileRules::of(chip);
+        EXPECT_EQ(labels(rules.filters()), c.filters);
+        EXPECT_EQ(rules.defaultExtension(), c.extension);
+    }
+}
+
+TEST(ImageFileCommands, OpenRefusesMissingFilesAndWrongExtensions) {
+    Fixture f(0x800, 64, 0, 0);
+    const std::string bin = f.path("image.bin");
+    std::ofstream(bin) << "x";
+    const std::string missing = f.path("missing.hex");
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {missing, "В выполнении отказано.\rПроверте существование файла: " + missing + "."},
+        // Program and data areas: BIN is not offered, even typed by hand.
+        {bin, "В выполнении отказано.\rНеправильно указано расширение файла."},
+    };
+    for (const Case& c : cases) {
+        f.commands.enable(Command::N3);
+        f.currentFile = "old.hex";
+        f.messages.shown.clear();
+        f.dialogs.paths = {c.path};
+        f.run(&ImageFileCommands::Open);
+        ASSERT_EQ(f.messages.shown.size(), 1u);
+        EXPECT_EQ(cp1251::toUtf8(f.messages.shown[0].text), c.message);
+        EXPECT_FALSE(f.commands[Command::N3].enabled);
+        EXPECT_TRUE(f.commands[Command::N22].enabled);
+        EXPECT_TRUE(f.currentFile.empty());
+    }
+}
+
+TEST(ImageFileCommands, UpperCaseHexOpensAndEnablesSaving) {
+    Fixture f(0x800, 0, 0, 0);
+    const std::string hex = f.path("IMAGE.HEX");
+    std::ofstream(hex) << ":0400000001020304F2\n:00000001FF\n";
+    f.dialogs.paths = {hex};
+    f.run(&ImageFileCommands::Open);
+    EXPECT_TRUE(f.messages.shown.empty());
+    EXPECT_EQ(f.currentFile, hex);
+    EXPECT_TRUE(f.commands[Command::N3].enabled);
+    EXPECT_TRUE(f.commands[Command::ToolButton2].enabled);
+    EXPECT_EQ(f.prog.image().data()[0], 0x0201);
+}
+
+TEST(ImageFileCommands, SaveAsAsksBeforeOverwritingAndWarnsAboutBin) {
+    Fixture f(0x800, 0, 4, 1);
+    const std::string bin = f.path("out.bin");
+    // Cancel on the BIN warning writes nothing.
+    f.dialogs.paths = {bin};
+    f.messages.answers = {false};
+    f.run(&ImageFileCommands::SaveAs);
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_EQ(f.messages.shown[0].title, OperatorMessages::Title::kWarning);
+    EXPECT_EQ(cp1251::toUtf8(f.messages.shown[0].text),
+              "Данные полей \"Конфигурация\" и \"Идентификатор\" не могут быть сохранены в файле формата BIN.\r"
+              "Для полного сохранения данных выберите другой формат файла.\rПродолжить выполнение?");
+    EXPECT_FALSE(fs::exists(bin));
+    EXPECT_TRUE(f.currentFile.empty());
+
+    // OK writes it; a second save as over it asks first, and Cancel keeps it.
+    f.messages = ScriptedMessages();
+    f.dialogs.paths = {bin};
+    f.messages.answers = {true};
+    f.run(&ImageFileCommands::SaveAs);
+    EXPECT_EQ(fs::file_size(bin), 0x800u * 2);
+    EXPECT_EQ(f.currentFile, bin);
+
+    f.messages = ScriptedMessages();
+    f.dialogs.paths = {bin};
+    f.messages.answers = {false};
+    f.run(&ImageFileCommands::SaveAs);
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_EQ(cp1251::toUtf8(f.messages.shown[0].text), "Файл: " + bin + " существует. Перезаписать?");
+}
+
+TEST(ImageFileCommands, SaveWithoutAFileNameAsksForOneAndClearForgetsIt) {
+    Fixture f(0x800, 0, 0, 1);
+    bool outside = false;
+    f.cfg.mySaveConfig("0020070000", outside);
+    f.run(&ImageFileCommands::Clear);
+    EXPECT_EQ(f.cfg.word(0), 0x3FFF);
+    EXPECT_TRUE(f.currentFile.empty());
+    f.dialogs.paths = {std::nullopt};
+    f.run(&ImageFileCommands::Save);
+    EXPECT_EQ(f.dialogs.lastDefaultExtension, "hex");
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Picks a group and a chip in the chip selection dialog the way an operator
+// would, through the main window's command.
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/chipselect/tfmselectchip.h"
+#include "app/mainwindow/tform1.h"
+
+inline void selectChip(TForm1& form, const QString& group, const QString& chip) {
+    QTimer::singleShot(0, &form, [&form, group, chip] {
+        TFmSelectChip* dialog = form.FmSelectChip;
+        const int g = dialog->ComboBoxGroup->findText(group);
+        dialog->ComboBoxGroup->setCurrentIndex(g);
+        emit dialog->ComboBoxGroup->activated(g);
+        const auto items = dialog->ListBoxChip->findItems(chip, Qt::MatchExactly);
+        if (!items.isEmpty()) dialog->ListBoxChip->setCurrentItem(items.first());
+        dialog->ButtonOk->click();
+    });
+    form.N12Click();
+}

@@ -1,0 +1,81 @@
+// brisel18-password LEVEL [--file PATH]: sets the access password of level
+// 1 or 2. The new password is read from standard input, without echo and
+// twice when that is a terminal; only its hash is stored. The file is the
+// user's "access.ini" unless --file names another.
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "qt/passwordstore.h"
+#include "text/cp1251.h"
+
+namespace {
+
+bool readLine(const char* prompt, bool terminal, std::string& line) {
+    termios saved{};
+    if (terminal) {
+        std::fputs(prompt, stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    const bool got = static_cast<bool>(std::getline(std::cin, line));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    return got;
+}
+
+int usage() {
+    std::fputs("usage: brisel18-password LEVEL [--file PATH]\n"
+               "Sets the password of access level 1 (chip editor, upgrade) or 2 (also the debug\n"
+               "window), read from standard input. Passwords are compared in lower case.\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // The same configuration folder as the program's (~/.config/brisel18).
+    QCoreApplication::setApplicationName(QStringLiteral("brisel18"));
+
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() != 1 && !(args.size() == 3 && args[1] == QStringLiteral("--file"))) return usage();
+    bool ok = false;
+    const int level = args[0].toInt(&ok);
+    if (!ok || (level != 1 && level != 2)) return usage();
+    const QString path = args.size() == 3 ? args[2] : PasswordStore::defaultIniPath();
+
+    const bool terminal = isatty(STDIN_FILENO) != 0;
+    std::string first;
+    std::string second;
+    if (!readLine("New password: ", terminal, first)) return usage();
+    if (terminal && (!readLine("Again: ", terminal, second) || second != first)) {
+        std::fputs("brisel18-password: the two entries differ; nothing changed\n", stderr);
+        return 1;
+    }
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    // The program compares Windows-1251 texts.
+    const std::optional<std::string> password = cp1251::fromUtf8(first);
+    if (!password) {
+        std::fputs("brisel18-password: the password has characters Windows-1251 cannot hold; nothing changed\n",
+                   stderr);
+        return 1;
+    }
+    QString error;
+    if (!SetAccessPassword(level, *password, error, path)) {
+        std::cerr << "brisel18-password: " << error.toStdString() << "; nothing changed\n";
+        return 1;
+    }
+    std::cerr << "brisel18-password: level " << level << " password set in " << path.toStdString() << "\n";
+    return 0;
+}
