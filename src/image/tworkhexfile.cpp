@@ -81,6 +81,7 @@ bool TWorkHexFile::open(std::string_view path, bool forWriting) {
     m_bufferPos = m_bufferEnd = 0;
     m_sourceDrained = false;
     m_endFlag = false;
+    m_lineNumber = 0;
     m_reading = !forWriting;
     m_writing = forWriting;
     m_upperAddress = 0;
@@ -107,6 +108,8 @@ bool TWorkHexFile::fillBuffer() {
 // set on a read failure or an overlong line.
 bool TWorkHexFile::readLine(std::string& line) {
     line.clear();
+    if (!fillBuffer()) return false;
+    if (m_bufferPos < m_bufferEnd) ++m_lineNumber;
     for (;;) {
         if (!fillBuffer()) return false;
         if (m_bufferPos == m_bufferEnd) break;

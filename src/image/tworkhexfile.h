@@ -80,6 +80,9 @@ public:
 
     std::string myErrorText() const;
     std::uint8_t errorCode() const { return m_error; }
+    // The number (from 1) of the last line read from the file, so that a
+    // record it could not read (kBadDataRead) can be named; 0 before the first.
+    int lineNumber() const { return m_lineNumber; }
     bool atEnd() const { return m_endFlag; }
 
     // The line and record conversions, exposed for tests and fuzzing.
@@ -107,6 +110,7 @@ private:
 
     std::uint8_t m_error = kNoError;
     bool m_endFlag = true;
+    int m_lineNumber = 0;
     bool m_reading = false;
     bool m_writing = false;
     std::string m_fileName;

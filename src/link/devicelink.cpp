@@ -72,8 +72,8 @@ std::uint8_t DeviceLink::sendRow(const RequestRow& row, std::string_view dataHex
         case RequestData::kInitData: {
             // The device reads 35 bytes of parameters whatever happens; an
             // empty record says "no areas" rather than a frame it cannot parse.
-            static const ChipRecord kNoChip;
-            data = BuildInitData(m_chip != nullptr ? *m_chip : kNoChip);
+            static const std::string kNoChip = BuildInitData(ChipRecord{});
+            data = dataHex.empty() ? kNoChip : std::string(dataHex);
             break;
         }
         case RequestData::kCaller:
@@ -131,12 +131,15 @@ std::string DeviceLink::SendMnemonic(std::string_view mnemonic, std::string_view
     return sendErrorText(sendMnemonicCode(mnemonic, dataHex));
 }
 
-std::string DeviceLink::SendDataBlock(std::string_view dataText, int format) {
+std::uint8_t DeviceLink::sendDataBlockCode(std::string_view dataText, int format) {
     std::string payload;
     if (!EncodeBlock(dataText, format == kBlockFormatByte ? kBlockFormatByte : kBlockFormatWord, payload))
-        return std::string(linktext::kWrongData);
-    const std::uint8_t sent = SendFrame(linkcode::kData, payload);
-    return sendErrorText(notHexAsWrongData(sent));
+        return kSendWrongData;
+    return notHexAsWrongData(SendFrame(linkcode::kData, payload));
+}
+
+std::string DeviceLink::SendDataBlock(std::string_view dataText, int format) {
+    return sendErrorText(sendDataBlockCode(dataText, format));
 }
 
 void DeviceLink::forgetPartial() {

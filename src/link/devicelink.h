@@ -16,7 +16,6 @@ class SerialPort;
 class LinkClock;
 class EventPump;
 class LinkLogSink;
-struct ChipRecord;
 struct RequestRow;
 
 enum SendResult : std::uint8_t {
@@ -78,9 +77,6 @@ public:
 
     // Where the debug lines go; none when null.
     void setLogSink(LinkLogSink* sink) { m_log = sink; }
-    // The chip whose parameters "init" carries; while there is none, "init"
-    // carries the 35 bytes of an empty record, never a short frame.
-    void setCurrentChip(const ChipRecord* chip) { m_chip = chip; }
     // The wait of AwaitAnswer; kAnswerTimeoutMs unless a test over a real
     // line shortens it.
     void setAnswerTimeoutMs(int ms) { m_answerTimeoutMs = ms; }
@@ -91,10 +87,14 @@ public:
     std::uint8_t SendRequest(std::uint8_t code, std::string_view dataHex);
     // The numeric result behind SendMnemonic.
     std::uint8_t sendMnemonicCode(std::string_view mnemonic, std::string_view dataHex);
-    // An operator message, empty when sent.
+    // An operator message, empty when sent. "init" carries dataHex as the
+    // caller built it (BuildInitData of the chip); without it, the 35 bytes
+    // of an empty record, never a short frame.
     std::string SendMnemonic(std::string_view mnemonic, std::string_view dataHex);
     // format 1 stays 1, anything else means 2.
     std::string SendDataBlock(std::string_view dataText, int format);
+    // The numeric result behind SendDataBlock.
+    std::uint8_t sendDataBlockCode(std::string_view dataText, int format);
 
     ReceivedFrame ReceiveFrame();
     LinkAnswer ReadAnswer();
@@ -120,6 +120,12 @@ public:
     LinkFlags& flags() { return m_flags; }
 
     static std::string sendErrorText(std::uint8_t result);
+    // Whether a send result is a fault of the port or the line. A request
+    // the host could not form (no such mnemonic, data it cannot carry) is
+    // none: the line was never tried.
+    static bool isLineFault(std::uint8_t sendResult) {
+        return sendResult != kSent && sendResult != kSendNoMnemonic && sendResult != kSendWrongData;
+    }
 
 private:
     std::uint8_t sendRow(const RequestRow& row, std::string_view dataHex);
@@ -135,7 +141,6 @@ private:
     EventPump& m_pump;
     LinkFlags& m_flags;
     LinkLogSink* m_log = nullptr;
-    const ChipRecord* m_chip = nullptr;
     int m_answerTimeoutMs = kAnswerTimeoutMs;
     int m_owed = 0;
     std::uint32_t m_resyncCount = 0;

@@ -6,8 +6,10 @@
 #include "config/configgrid.h"
 #include "image/tmyhexarea.h"
 #include "link/devicelink.h"
+#include "link/initdata.h"
 #include "link/linktexts.h"
 #include "ops/opstexts.h"
+#include "session/chipsession.h"
 
 namespace {
 constexpr int kMaxResends = 3;
@@ -75,34 +77,45 @@ void DeviceSteps::advanceGauge(std::int64_t by) {
 
 void DeviceSteps::sendStopNoWait() { m_env.link.SendMnemonic("Stop", ""); }
 
+void DeviceSteps::beginStep(std::string_view title) {
+    m_stepTitle = title;
+    ReportLine(title, ReportColour::kBlack);
+}
+
+void DeviceSteps::failLine(std::string_view text, bool lineFault) {
+    ReportLine(text, ReportColour::kRed);
+    if (m_failingStep.empty()) m_failingStep = m_stepTitle;
+    m_lineFailed = m_lineFailed || lineFault;
+}
+
 template <typename Send>
 DeviceSteps::Answer DeviceSteps::ask(Send send) {
     LinkFlags& flags = m_env.link.flags();
     for (int counter = 0;;) {
         flags.LinkAbortFlag = 0;
-        std::string sendError = send();
-        if (!sendError.empty()) {
+        const std::uint8_t sent = send();
+        if (sent != kSent) {
             // A write given up because "Отмена" was pressed meanwhile is the
             // operator's stop, not a fault of the line.
-            if (flags.LinkAbortFlag != 0) return {{}, {}, {}, true};
-            return {{}, {}, std::move(sendError), false};
+            if (flags.LinkAbortFlag != 0) return {{}, {}, {}, false, true};
+            return {{}, {}, DeviceLink::sendErrorText(sent), DeviceLink::isLineFault(sent), false};
         }
         AwaitedAnswer got = m_env.link.AwaitAnswer();
-        if (got.userAbort) return {{}, {}, {}, true};
-        if (!got.error.empty()) return {{}, {}, std::move(got.error), false};
+        if (got.userAbort) return {{}, {}, {}, false, true};
+        if (!got.error.empty()) return {{}, {}, std::move(got.error), true, false};
         if (got.mnemonic == "RequestSE") {
-            if (++counter > kMaxResends) return {{}, {}, std::string(opstext::kChannelFaulty), false};
+            if (++counter > kMaxResends) return {{}, {}, std::string(opstext::kChannelFaulty), true, false};
             continue;
         }
-        return {std::move(got.mnemonic), std::move(got.data), {}, false};
+        return {std::move(got.mnemonic), std::move(got.data), {}, false, false};
     }
 }
 
 DeviceSteps::Answer DeviceSteps::askMnemonic(std::string_view mnemonic) {
-    return ask([&] { return m_env.link.SendMnemonic(mnemonic, ""); });
+    return ask([&] { return m_env.link.sendMnemonicCode(mnemonic, ""); });
 }
 
-CommandOutcome DeviceSteps::CommandExchange(std::string_view mnemonic) {
+CommandOutcome DeviceSteps::CommandExchange(std::string_view mnemonic, std::string_view dataHex) {
     CommandOutcome out;
     DeviceLink& link = m_env.link;
     if (link.DrainInput()) {
@@ -111,14 +124,20 @@ CommandOutcome DeviceSteps::CommandExchange(std::string_view mnemonic) {
     }
     // A late answer to an earlier request must not pass for this command's.
     out.error = link.Resynchronise(out.userAbort);
-    if (out.userAbort || !out.error.empty()) return out;
+    if (out.userAbort) return out;
+    if (!out.error.empty()) {
+        out.lineFault = true;
+        return out;
+    }
     for (int counter = 0;;) {
         link.flags().LinkAbortFlag = 0;
-        out.error = link.SendMnemonic(mnemonic, "");
-        if (!out.error.empty()) {
+        const std::uint8_t sent = link.sendMnemonicCode(mnemonic, dataHex);
+        if (sent != kSent) {
             if (link.flags().LinkAbortFlag != 0) {
-                out.error.clear();
                 out.userAbort = true;
+            } else {
+                out.error = DeviceLink::sendErrorText(sent);
+                out.lineFault = DeviceLink::isLineFault(sent);
             }
             return out;
         }
@@ -129,11 +148,13 @@ CommandOutcome DeviceSteps::CommandExchange(std::string_view mnemonic) {
         }
         if (!got.error.empty()) {
             out.error = std::move(got.error);
+            out.lineFault = true;
             return out;
         }
         if (got.mnemonic == "RequestSE") {
             if (++counter <= kMaxResends) continue;
             out.error = linktext::kChannelFault;
+            out.lineFault = true;
             return out;
         }
         if (got.mnemonic != "YesCommand") out.error = opstext::kAlgorithm;
@@ -141,13 +162,22 @@ CommandOutcome DeviceSteps::CommandExchange(std::string_view mnemonic) {
     }
 }
 
+DeviceSteps::Opening DeviceSteps::openExchange(std::string_view command, std::string_view dataHex) {
+    const CommandOutcome start = CommandExchange(command, dataHex);
+    if (start.userAbort) return Opening::kCancelled;
+    if (!start.error.empty()) {
+        failLine(start.error, start.lineFault);
+        return Opening::kFailed;
+    }
+    return Opening::kStarted;
+}
+
 std::uint8_t DeviceSteps::InitDevice() {
-    ReportLine(opstext::kInitTitle, ReportColour::kBlack);
-    const CommandOutcome init = CommandExchange("Init");
-    if (init.userAbort) return kStepOk;
-    if (!init.error.empty()) {
-        ReportLine(init.error, ReportColour::kRed);
-        return kStepFailed;
+    beginStep(opstext::kInitTitle);
+    switch (openExchange("Init", BuildInitData(m_env.session.chip()))) {
+        case Opening::kCancelled: return kStepOk;
+        case Opening::kFailed: return kStepFailed;
+        case Opening::kStarted: break;
     }
     ReplaceReportLine(opstext::kInitDone, ReportColour::kBlack);
     return kStepOk;
@@ -155,14 +185,14 @@ std::uint8_t DeviceSteps::InitDevice() {
 
 bool DeviceSteps::nextBlock(int kind, int words, std::string& block, std::string& error) {
     block.clear();
-    const ChipRecord& chip = m_env.chip;
     if (kind == kAreaCfg) {
-        if (!chip.hasCfgArea() || m_env.image.cfg == nullptr) return true;
+        ConfigGrid* cfg = m_env.session.presentConfig();
+        if (cfg == nullptr) return true;
         bool done = false;
-        block = m_env.image.cfg->myReadConfig(words, done);
+        block = cfg->myReadConfig(words, done);
         return true;
     }
-    TMyHexArea* area = m_env.image.presentAreas(chip)[static_cast<std::size_t>(kind)];
+    TMyHexArea* area = m_env.session.presentAreas()[static_cast<std::size_t>(kind)];
     if (area == nullptr) return true;
     DataText text;
     if (!area->myReadData(words, text)) {
@@ -175,7 +205,7 @@ bool DeviceSteps::nextBlock(int kind, int words, std::string& block, std::string
 
 std::uint8_t DeviceSteps::WriteArea(int kind) {
     if (kind < kAreaProg || kind > kAreaCfg) return kStepFailed;
-    const ChipRecord& chip = m_env.chip;
+    const ChipRecord& chip = m_env.session.chip();
     struct Row {
         std::string_view title;
         std::string_view done;
@@ -199,31 +229,30 @@ std::uint8_t DeviceSteps::WriteArea(int kind) {
 
 std::uint8_t DeviceSteps::UpgradeDevice() {
     // The firmware always goes out two bytes a word, whatever the mask.
-    return writeWords({opstext::kUpgradeTitle, opstext::kUpgradeDone, "UpGrade", m_env.chip.ProgSize, 32, 2, true},
+    return writeWords({opstext::kUpgradeTitle, opstext::kUpgradeDone, "UpGrade", m_env.session.chip().ProgSize, 32, 2,
+                       true},
                       kAreaProg);
 }
 
 std::uint8_t DeviceSteps::writeWords(const WriteJob& job, int kind) {
-    ReportLine(job.title, ReportColour::kBlack);
+    beginStep(job.title);
     std::uint8_t result = kStepOk;
     setGauge(static_cast<int>(std::min<std::uint32_t>(job.size, 0x7FFFFFFF)));
-    const ChipRecord& chip = m_env.chip;
     if (kind == kAreaCfg) {
-        if (chip.hasCfgArea() && m_env.image.cfg != nullptr) m_env.image.cfg->myPntBegin();
+        if (ConfigGrid* cfg = m_env.session.presentConfig()) cfg->myPntBegin();
     } else {
-        if (TMyHexArea* area = m_env.image.presentAreas(chip)[static_cast<std::size_t>(kind)]) area->myDataBegin();
+        if (TMyHexArea* area = m_env.session.presentAreas()[static_cast<std::size_t>(kind)]) area->myDataBegin();
     }
 
-    const CommandOutcome start = CommandExchange(job.command);
-    if (start.userAbort) return kStepOk;
-    if (!start.error.empty()) {
-        ReportLine(start.error, ReportColour::kRed);
-        return kStepFailed;
+    switch (openExchange(job.command)) {
+        case Opening::kCancelled: return kStepOk;
+        case Opening::kFailed: return kStepFailed;
+        case Opening::kStarted: break;
     }
     // Errors of the request and data phases: the red line, then "stop"
     // without waiting, since the device may be anywhere in its loop.
-    auto fail = [this](std::string_view text) {
-        ReportLine(text, ReportColour::kRed);
+    auto fail = [this](std::string_view text, bool lineFault) {
+        failLine(text, lineFault);
         sendStopNoWait();
         return std::uint8_t{kStepFailed};
     };
@@ -234,23 +263,23 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, int kind) {
 
     const Answer request = askMnemonic("YesPrm");
     if (request.userAbort) return cancelled();
-    if (!request.error.empty()) return fail(request.error);
-    if (request.mnemonic != "RequestData") return fail(opstext::kAlgorithm);
+    if (!request.error.empty()) return fail(request.error, request.lineFault);
+    if (request.mnemonic != "RequestData") return fail(opstext::kAlgorithm, false);
 
     for (;;) {
         std::string block;
         std::string error;
-        if (!nextBlock(kind, job.blockWords, block, error)) return fail(error);
+        if (!nextBlock(kind, job.blockWords, block, error)) return fail(error, false);
         if (block.empty()) break;
-        const Answer answer = ask([&] { return m_env.link.SendDataBlock(block, job.format); });
+        const Answer answer = ask([&] { return m_env.link.sendDataBlockCode(block, job.format); });
         if (answer.userAbort) return cancelled();
-        if (!answer.error.empty()) return fail(answer.error);
+        if (!answer.error.empty()) return fail(answer.error, answer.lineFault);
         advanceGauge(job.blockWords);
         if (answer.mnemonic == "RequestData") continue;
-        if (answer.mnemonic != "ErrorWrite") return fail(opstext::kAlgorithm);
-        ReportLine(job.upgrade ? joined(opstext::kUpgradeError, answer.data, ".")
-                               : joined(opstext::kProgError, addressAndWord(answer.data), "."),
-                   ReportColour::kRed);
+        if (answer.mnemonic != "ErrorWrite") return fail(opstext::kAlgorithm, false);
+        failLine(job.upgrade ? joined(opstext::kUpgradeError, answer.data, ".")
+                             : joined(opstext::kProgError, addressAndWord(answer.data), "."),
+                 false);
         result = kStepFailed;
         break;
     }
@@ -258,7 +287,7 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, int kind) {
     const CommandOutcome stop = CommandExchange("Stop");
     if (stop.userAbort) return result;
     if (!stop.error.empty()) {
-        ReportLine(stop.error, ReportColour::kRed);
+        failLine(stop.error, stop.lineFault);
         return kStepFailed;
     }
     if (result == kStepOk) ReplaceReportLine(job.done, ReportColour::kBlack);
@@ -267,11 +296,10 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, int kind) {
 
 BlockCheck DeviceSteps::VerifyBlock(std::string_view text, int mode) {
     bool equal = false;
-    const AreaWalkResult walk = WalkAreas(
-        m_env.chip, m_env.image,
-        [&](TMyHexArea& area, ChipImage::AreaView view, bool& allInside) {
+    const ChipSession::WalkResult walk = m_env.session.walkAreas(
+        [&](TMyHexArea& area, ChipSession::AreaView view, bool& allInside) {
             // The signature is the chip's own and never the operator's to match.
-            const bool sign = view == ChipImage::kSign;
+            const bool sign = view == ChipSession::kSign;
             bool same = false;
             const bool ok = sign ? area.myVerifTest(text, same, allInside) : area.myVerifRead(text, same, allInside);
             equal = sign || same;
@@ -281,17 +309,64 @@ BlockCheck DeviceSteps::VerifyBlock(std::string_view text, int mode) {
             bool same = false;
             const bool ok = grid.myVerifData(text, outside, same);
             equal = mode == kReadVerifyNoCfg || same;
+            if (ok && !equal) noteConfigDifferences(grid, text);
             return ok;
         });
     return {walk.taken, walk.taken && equal, walk.error};
 }
 
+void DeviceSteps::noteConfigDifferences(const ConfigGrid& grid, std::string_view text) {
+    const std::optional<std::uint32_t> first = DataTextAddress(text);
+    if (!first) return;
+    const std::size_t words = (text.size() - kDataTextAddressDigits) / kDataTextWordDigits;
+    for (std::size_t i = 0; i < words; ++i) {
+        const std::uint64_t address = std::uint64_t{*first} + i;
+        if (address < grid.start() || address >= std::uint64_t{grid.start()} + static_cast<std::uint64_t>(grid.size()))
+            continue;
+        const ParsedValue read =
+            HexToValue(text.substr(kDataTextAddressDigits + i * kDataTextWordDigits, kDataTextWordDigits));
+        const int row = static_cast<int>(address - grid.start());
+        const std::uint16_t expected = grid.word(row);
+        if (read.error || ((expected ^ read.value) & grid.usedBits(row)) == 0) continue;
+        m_configDifferences.push_back({MemoryArea::kConfiguration, static_cast<std::uint32_t>(address), expected,
+                                       static_cast<std::uint16_t>(read.value)});
+    }
+}
+
+void DeviceSteps::noteDifference(const VerifyDifference& difference) {
+    ++m_differenceCount;
+    if (m_differences.size() < JobOutcome::kMaxDifferences) m_differences.push_back(difference);
+}
+
+void DeviceSteps::gatherDifferences() {
+    m_differences.clear();
+    m_differenceCount = 0;
+    // A verify keeps the words read as each area's reference, so a word
+    // whose image differs from its reference was read otherwise.
+    const auto areas = m_env.session.presentAreas();
+    const std::pair<ChipSession::AreaView, MemoryArea> compared[] = {{ChipSession::kProg, MemoryArea::kProgram},
+                                                                     {ChipSession::kData, MemoryArea::kData},
+                                                                     {ChipSession::kId, MemoryArea::kIdentifier}};
+    for (const auto& [view, memory] : compared) {
+        const TMyHexArea* area = areas[view];
+        if (area == nullptr) continue;
+        const std::int32_t count = std::min(area->image().count(), area->reference().count());
+        for (std::int32_t k = 0; k < count; ++k) {
+            const std::uint16_t expected = area->image().data()[k];
+            const std::uint16_t read = area->reference().data()[k];
+            if (expected != read)
+                noteDifference({memory, static_cast<std::uint32_t>(area->start()) + static_cast<std::uint32_t>(k),
+                                expected, read});
+        }
+    }
+    for (const VerifyDifference& difference : m_configDifferences) noteDifference(difference);
+}
+
 BlockCheck DeviceSteps::BlankBlock(std::string_view text, int mode) {
     bool blank = false;
-    const AreaWalkResult walk = WalkAreas(
-        m_env.chip, m_env.image,
-        [&](TMyHexArea& area, ChipImage::AreaView view, bool& allInside) {
-            const bool sign = view == ChipImage::kSign;
+    const ChipSession::WalkResult walk = m_env.session.walkAreas(
+        [&](TMyHexArea& area, ChipSession::AreaView view, bool& allInside) {
+            const bool sign = view == ChipSession::kSign;
             // Only the reading blank check keeps the words as the reference.
             const bool keep = mode == kReadBlank && !sign;
             bool empty = false;
@@ -306,21 +381,22 @@ BlockCheck DeviceSteps::BlankBlock(std::string_view text, int mode) {
 std::uint8_t DeviceSteps::ReadChip(int mode) {
     if (mode < kReadImage || mode > kReadBlankTest) return kStepFailed;
     const ReadTitles titles = readTitles(mode);
-    const ChipRecord& chip = m_env.chip;
-    ReportLine(titles.title, ReportColour::kBlack);
+    const ChipRecord& chip = m_env.session.chip();
+    const bool verify = mode == kReadVerify || mode == kReadVerifyNoCfg;
+    beginStep(titles.title);
     const std::int64_t total = static_cast<std::int64_t>(chip.ProgSize) + chip.DataSize + chip.IdSize + chip.SignSize +
                                chip.CfgSize;
     setGauge(static_cast<int>(std::min<std::int64_t>(total, 0x7FFFFFFF)));
     std::uint8_t result = kStepOk;
+    m_configDifferences.clear();
 
-    const CommandOutcome start = CommandExchange("Read");
-    if (start.userAbort) return kStepOk;
-    if (!start.error.empty()) {
-        ReportLine(start.error, ReportColour::kRed);
-        return kStepFailed;
+    switch (openExchange("Read")) {
+        case Opening::kCancelled: return kStepOk;
+        case Opening::kFailed: return kStepFailed;
+        case Opening::kStarted: break;
     }
-    auto fail = [this](std::string_view text) {
-        ReportLine(text, ReportColour::kRed);
+    auto fail = [this](std::string_view text, bool lineFault) {
+        failLine(text, lineFault);
         sendStopNoWait();
         return std::uint8_t{kStepFailed};
     };
@@ -332,13 +408,13 @@ std::uint8_t DeviceSteps::ReadChip(int mode) {
             sendStopNoWait();
             return kStepOk;
         }
-        if (!answer.error.empty()) return fail(answer.error);
+        if (!answer.error.empty()) return fail(answer.error, answer.lineFault);
         if (answer.mnemonic == "Data") {
             BlockCheck check;
             if (mode == kReadImage) {
-                PlaceResult placed = PlaceData(chip, m_env.image, answer.data);
+                ChipSession::PlaceResult placed = m_env.session.placeData(answer.data);
                 check = {placed.placed, true, std::move(placed.error)};
-            } else if (mode == kReadVerify || mode == kReadVerifyNoCfg) {
+            } else if (verify) {
                 check = VerifyBlock(answer.data, mode);
             } else {
                 check = BlankBlock(answer.data, mode);
@@ -346,7 +422,7 @@ std::uint8_t DeviceSteps::ReadChip(int mode) {
             allEqual = allEqual && check.equal;
             if (check.error.empty() && !check.inArea) check.error = opstext::kWrongChipData;
             if (!check.error.empty()) {
-                ReportLine(check.error, ReportColour::kRed);
+                failLine(check.error, false);
                 result = kStepFailed;
                 break;
             }
@@ -354,60 +430,62 @@ std::uint8_t DeviceSteps::ReadChip(int mode) {
             continue;
         }
         if (answer.mnemonic == "ErrorRead") {
-            ReportLine(joined(opstext::kReadError, addressAndWord(answer.data), "."), ReportColour::kRed);
+            failLine(joined(opstext::kReadError, addressAndWord(answer.data), "."), false);
             result = kStepFailed;
             break;
         }
         // The device has sent everything.
         if (answer.mnemonic == "Stop") break;
-        return fail(opstext::kAlgorithm);
+        return fail(opstext::kAlgorithm, false);
     }
 
     if (result == kStepFailed) {
         const CommandOutcome stop = CommandExchange("Stop");
-        if (!stop.userAbort && !stop.error.empty()) ReportLine(stop.error, ReportColour::kRed);
+        if (!stop.userAbort && !stop.error.empty()) failLine(stop.error, stop.lineFault);
         return kStepFailed;
     }
     if (mode == kReadImage || allEqual) {
         ReplaceReportLine(titles.done, ReportColour::kBlack);
         return kStepOk;
     }
-    ReportLine(titles.differs, ReportColour::kRed);
+    if (verify) gatherDifferences();
+    failLine(titles.differs, false);
     return kStepFailed;
 }
 
 std::uint8_t DeviceSteps::RunFunction(std::string_view title, int number) {
     if (number < 0 || number > kLastFunction) return kStepFailed;
-    ReportLine(joined(title, "."), ReportColour::kBlack);
+    beginStep(joined(title, "."));
     setGauge(100);
-    auto fail = [this](std::string_view text) {
-        ReportLine(text, ReportColour::kRed);
+    auto fail = [this](std::string_view text, bool lineFault) {
+        failLine(text, lineFault);
         return std::uint8_t{kStepFailed};
     };
     const Answer started = askMnemonic("Function" + std::to_string(number));
     if (started.userAbort) return kStepOk;
-    if (!started.error.empty()) return fail(started.error);
-    if (started.mnemonic != "YesWork") return fail(opstext::kAlgorithm);
+    if (!started.error.empty()) return fail(started.error, started.lineFault);
+    if (started.mnemonic != "YesWork") return fail(opstext::kAlgorithm, false);
 
     // The device must finish, or answer, within the wait of each "yesprm".
     const Answer done = askMnemonic("YesPrm");
     if (done.userAbort) return kStepOk;
-    if (!done.error.empty()) return fail(done.error);
-    if (done.mnemonic == "ErrorChip") return fail(opstext::kChipSilent);
-    if (done.mnemonic != "YesCommand") return fail(opstext::kAlgorithm);
+    if (!done.error.empty()) return fail(done.error, done.lineFault);
+    if (done.mnemonic == "ErrorChip") return fail(opstext::kChipSilent, false);
+    if (done.mnemonic != "YesCommand") return fail(opstext::kAlgorithm, false);
     ReplaceReportLine(joined(title, opstext::kNormal), ReportColour::kBlack);
     return kStepOk;
 }
 
-void DeviceSteps::ReadDeviceVersion() {
+std::optional<std::string> DeviceSteps::ReadDeviceVersion() {
     ReportLine(opstext::kVersionTitle, ReportColour::kBlack);
     const Answer answer = askMnemonic("RequestVers");
-    if (answer.userAbort) return;
+    if (answer.userAbort) return std::nullopt;
     // The loop's error texts are not shown: the operator decides on the
     // upgrade with or without the version.
-    std::string text(opstext::kVersionUnknown);
+    std::optional<std::string> version;
     if (answer.error.empty() && answer.mnemonic == "Version" && answer.data.size() >= 4)
-        text = joined(opstext::kVersion, std::string_view(answer.data).substr(0, 2),
-                      joined("/", std::string_view(answer.data).substr(2, 2)));
-    ReplaceReportLine(text, ReportColour::kRed);
+        version = joined(std::string_view(answer.data).substr(0, 2), "/", std::string_view(answer.data).substr(2, 2));
+    ReplaceReportLine(version ? joined(opstext::kVersion, *version) : std::string(opstext::kVersionUnknown),
+                      ReportColour::kRed);
+    return version;
 }

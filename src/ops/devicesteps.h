@@ -4,13 +4,21 @@
 // device's firmware upgrade and its version. Each step writes its own report
 // lines (black for progress and success, red for failures) and gives a step
 // result: 0 success, 1 failure already reported. A step stopped by the user
-// ends with 0 and no line; the job sees JobCancelFlag.
+// ends with 0 and no line; the job sees the operator's cancel. What the
+// steps found (which step failed and how, what a verify found different) is
+// kept for the job's outcome.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "ops/jobdisplay.h"
 #include "ops/jobenvironment.h"
+#include "ops/joboutcome.h"
+
+class ConfigGrid;
 
 enum StepResult : std::uint8_t { kStepOk = 0, kStepFailed = 1 };
 
@@ -28,6 +36,8 @@ enum ReadMode : int {
 
 struct CommandOutcome {
     std::string error;  // empty on success and on a user abort
+    // The error is the port's or the line's, not the device's.
+    bool lineFault = false;
     bool userAbort = false;
 };
 
@@ -48,7 +58,7 @@ public:
     // Sends a command and waits for "YesCommand", resending on "RequestSE"
     // (at most 4 sends). Frames left from earlier exchanges are thrown away
     // first, and a late answer still owed is waited out.
-    CommandOutcome CommandExchange(std::string_view mnemonic);
+    CommandOutcome CommandExchange(std::string_view mnemonic, std::string_view dataHex = {});
 
     std::uint8_t InitDevice();
     std::uint8_t WriteArea(int kind);
@@ -56,21 +66,40 @@ public:
     BlockCheck VerifyBlock(std::string_view text, int mode);
     BlockCheck BlankBlock(std::string_view text, int mode);
     std::uint8_t RunFunction(std::string_view title, int number);
-    void ReadDeviceVersion();
+    // Reports the version, or "??/??" when the device gave none; returns
+    // "VV/VV" when it did.
+    std::optional<std::string> ReadDeviceVersion();
     std::uint8_t UpgradeDevice();
+
+    // The title of the first step that failed; empty while none has.
+    const std::string& failingStep() const { return m_failingStep; }
+    // Some failure so far was the port's or the line's.
+    bool lineFailed() const { return m_lineFailed; }
+    // What the last verify that found the chip different found, in area and
+    // address order, at most JobOutcome::kMaxDifferences; and how many there
+    // were in all.
+    const std::vector<VerifyDifference>& differences() const { return m_differences; }
+    std::size_t differenceCount() const { return m_differenceCount; }
 
 private:
     struct Answer {
         std::string mnemonic;
         std::string data;
         std::string error;
+        bool lineFault = false;
         bool userAbort = false;
     };
     // One request of a step's loop and its answer, the request sent again
-    // on "RequestSE" until the counter passes 3.
+    // on "RequestSE" until the counter passes 3. send gives a send result.
     template <typename Send>
     Answer ask(Send send);
     Answer askMnemonic(std::string_view mnemonic);
+    // A step's opening exchange ("init", "prog", "read", "upgrade"). The
+    // step goes on after kStarted; it ends with success after kCancelled
+    // (the operator's stop) and with failure after kFailed, whose red line
+    // is written.
+    enum class Opening { kStarted, kCancelled, kFailed };
+    Opening openExchange(std::string_view command, std::string_view dataHex = {});
     // Programming of one area or of the device's firmware.
     struct WriteJob {
         std::string_view title;
@@ -87,10 +116,27 @@ private:
     void advanceGauge(std::int64_t by);
     // After an error or a cancel in a data loop: "stop", without waiting.
     void sendStopNoWait();
+    // A step begins: its title line, remembered for a failure.
+    void beginStep(std::string_view title);
+    // A failure's red line; the first names the failing step.
+    void failLine(std::string_view text, bool lineFault);
+    // Words of a verified configuration block that differ in the bits some
+    // option fixes.
+    void noteConfigDifferences(const ConfigGrid& grid, std::string_view text);
+    // After a verify found the chip different: the areas' differing words,
+    // then the configuration's.
+    void gatherDifferences();
+    void noteDifference(const VerifyDifference& difference);
 
     JobEnvironment& m_env;
     JobReport& m_report;
     JobGauge& m_gauge;
     std::int64_t m_gaugeMax = 0;
     std::int64_t m_progress = 0;
+    std::string m_stepTitle;
+    std::string m_failingStep;
+    bool m_lineFailed = false;
+    std::vector<VerifyDifference> m_configDifferences;
+    std::vector<VerifyDifference> m_differences;
+    std::size_t m_differenceCount = 0;
 };

@@ -1,9 +1,12 @@
 #pragma once
 // What a device command of the main window (or the command-line tool) asks
-// the job runner for, once the chip-type check has passed.
+// the job runner for, and whether the current chip admits it.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+struct ChipRecord;
 
 enum class JobKind : std::uint8_t {
     kProgramAll,
@@ -17,6 +20,7 @@ enum class JobKind : std::uint8_t {
     kFunction,  // additional function `function` with its caption
     kUserJob,
     kUpgrade,   // the device's own firmware, service record only
+    kVersion,   // the device's version alone, without questions
 };
 
 struct JobRequest {
@@ -24,3 +28,9 @@ struct JobRequest {
     int function = 0;      // 0..15, for kFunction
     std::string caption;   // Windows-1251 caption of the function's menu item
 };
+
+// The chip-type check of every device command: the programmer's firmware
+// record serves its upgrade only, and the upgrade needs that record; the
+// version query suits any chip. The refusal's text (Windows-1251) when the
+// chip does not admit the job, empty when it does.
+std::string_view JobRefusal(const ChipRecord& chip, JobKind kind);

@@ -1,10 +1,9 @@
 #include "ops/jobrunner.h"
 
 #include "chipdb/chiprecord.h"
-#include "link/devicelink.h"
-#include "link/eventpump.h"
 #include "ops/devicesteps.h"
 #include "ops/opstexts.h"
+#include "session/chipsession.h"
 #include "session/staterecord.h"
 
 namespace {
@@ -46,44 +45,55 @@ JobLook jobLook(const JobRequest& request) {
         case JobKind::kUpgrade:
             return {std::string("Обновление версии внешнего устройства"_w), kUpgradeColour, false};
         case JobKind::kUserJob:
+        case JobKind::kVersion:
             break;
     }
     return {{}, kUserColour, false};
 }
 
-JobRunner::JobRunner(JobEnvironment& env, JobDialog& dialog) : m_env(env), m_dialog(dialog) {}
+JobRunner::JobRunner(JobEnvironment& env, JobDisplay& display, OperatorTurns& turns)
+    : m_env(env), m_display(display), m_turns(turns), m_report(display) {}
 
-void JobRunner::waitFor(const std::function<bool()>& done) {
-    while (!done()) m_env.pump.waitForEvents();
+void JobRunner::KeptReport::ReportLine(std::string_view text, ReportColour colour) {
+    lines.push_back({std::string(text), colour});
+    m_shown.ReportLine(text, colour);
 }
 
-void JobRunner::waitForStartOrCancel() {
-    m_env.flags.JobStartFlag = 0;
-    m_env.flags.JobCancelFlag = 0;
-    waitFor([this] { return m_env.flags.JobStartFlag != 0 || m_env.flags.JobCancelFlag != 0; });
+void JobRunner::KeptReport::ReplaceReportLine(std::string_view text, ReportColour colour) {
+    if (!lines.empty()) lines.pop_back();
+    lines.push_back({std::string(text), colour});
+    m_shown.ReplaceReportLine(text, colour);
 }
 
-void JobRunner::waitForCancel() {
-    m_env.flags.JobCancelFlag = 0;
-    waitFor([this] { return m_env.flags.JobCancelFlag != 0; });
-}
-
-void JobRunner::runJob(const JobRequest& request) {
+JobOutcome JobRunner::runJob(const JobRequest& request) {
+    m_outcome = JobOutcome{};
+    m_report.lines.clear();
+    if (const std::string_view refusal = JobRefusal(m_env.session.chip(), request.kind); !refusal.empty()) {
+        m_outcome.status = JobStatus::kRefused;
+        m_outcome.refusal = refusal;
+        return m_outcome;
+    }
     switch (request.kind) {
         case JobKind::kUpgrade:
             runUpgrade();
-            return;
+            break;
         case JobKind::kUserJob:
             runUserJob();
-            return;
+            break;
+        case JobKind::kVersion:
+            runVersion();
+            break;
         default:
             runSingle(request);
-            return;
+            break;
     }
+    m_outcome.report = std::move(m_report.lines);
+    m_report.lines.clear();
+    return m_outcome;
 }
 
 std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) const {
-    const ChipRecord& chip = m_env.chip;
+    const ChipRecord& chip = m_env.session.chip();
     auto write = [](int kind) { return [kind](DeviceSteps& s) { return s.WriteArea(kind); }; };
     auto read = [](int mode) { return [mode](DeviceSteps& s) { return s.ReadChip(mode); }; };
     std::vector<Step> list;
@@ -103,95 +113,139 @@ std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) c
     return list;
 }
 
+void JobRunner::beginSteps(bool keepStartButton) {
+    m_display.setStartButton(keepStartButton, false);
+    m_display.focusCancel();
+    m_turns.clearCancel();
+}
+
 bool JobRunner::runSteps(DeviceSteps& steps, const std::vector<Step>& list) {
-    if (steps.InitDevice() != kStepOk || m_env.flags.JobCancelFlag != 0) return false;
+    if (steps.InitDevice() != kStepOk || m_turns.cancelRequested()) return false;
     for (const Step& step : list)
-        if (step(steps) != kStepOk || m_env.flags.JobCancelFlag != 0) return false;
+        if (step(steps) != kStepOk || m_turns.cancelRequested()) return false;
     return true;
 }
 
+void JobRunner::noteStopped(const DeviceSteps& steps) {
+    m_outcome.failingStep = steps.failingStep();
+    m_outcome.differences = steps.differences();
+    m_outcome.differenceCount = steps.differenceCount();
+    if (m_turns.cancelRequested())
+        m_outcome.status = JobStatus::kCancelled;
+    else
+        m_outcome.status = steps.lineFailed() ? JobStatus::kLinkFailure : JobStatus::kChipFailure;
+}
+
 void JobRunner::abortLine(std::string_view stoppedText) {
-    m_dialog.ReportLine(m_env.flags.JobCancelFlag != 0 ? opstext::kJobCancelled : stoppedText, ReportColour::kRed);
-    m_dialog.focusCancel();
+    m_report.ReportLine(m_turns.cancelRequested() ? opstext::kJobCancelled : stoppedText, ReportColour::kRed);
+    m_display.focusCancel();
+}
+
+void JobRunner::endStopped(std::string_view stoppedText) {
+    abortLine(stoppedText);
+    m_turns.acknowledgeEnd(0);
+    m_display.closeDialog();
+}
+
+void JobRunner::endDone(bool keepReport) {
+    m_outcome.status = JobStatus::kDone;
+    m_report.ReportLine(opstext::kJobDone, ReportColour::kBlack);
+    m_display.focusCancel();
+    m_turns.acknowledgeEnd(keepReport ? 0 : kAutoCloseMs);
+    m_display.closeDialog();
 }
 
 void JobRunner::runSingle(const JobRequest& request) {
     const JobLook look = jobLook(request);
-    m_dialog.openDialog(singleSetup(look));
-    m_dialog.setStartButton(true, true);
+    m_display.openDialog(singleSetup(look));
+    m_display.setStartButton(true, true);
     const OperatorSettings& settings = m_env.settings;
     if (look.asksBeforeRead ? settings.AskBeforeRead != 0 : settings.AskBeforeProgram != 0) {
-        waitForStartOrCancel();
-        if (m_env.flags.JobCancelFlag != 0) {
+        if (!m_turns.confirmStart()) {
             // Nothing has gone to the device.
-            m_dialog.closeDialog();
+            m_outcome.status = JobStatus::kCancelled;
+            m_display.closeDialog();
             return;
         }
     }
-    m_dialog.setStartButton(false, false);
-    m_dialog.focusCancel();
-    m_env.flags.JobCancelFlag = 0;
+    beginSteps(false);
 
-    DeviceSteps steps(m_env, m_dialog, m_dialog);
+    DeviceSteps steps(m_env, m_report, m_display);
     if (!runSteps(steps, singleSteps(request))) {
-        abortLine(request.kind == JobKind::kBlankCheck ? opstext::kBlankJobStopped : opstext::kJobStopped);
-        waitForCancel();
-        m_dialog.closeDialog();
+        noteStopped(steps);
+        endStopped(request.kind == JobKind::kBlankCheck ? opstext::kBlankJobStopped : opstext::kJobStopped);
         return;
     }
-    m_dialog.ReportLine(opstext::kJobDone, ReportColour::kBlack);
-    m_dialog.focusCancel();
-    if (settings.ShowReport != 0) {
-        waitForCancel();
-    } else {
-        m_dialog.stopAutoClose();
-        m_env.flags.JobCancelFlag = 0;
-        m_env.flags.AutoCloseFlag = 0;
-        m_dialog.startAutoClose(kAutoCloseMs);
-        waitFor([this] { return m_env.flags.JobCancelFlag != 0 || m_env.flags.AutoCloseFlag != 0; });
-        m_dialog.stopAutoClose();
-    }
-    m_dialog.closeDialog();
+    endDone(settings.ShowReport != 0);
 }
 
 void JobRunner::runUpgrade() {
-    m_dialog.openDialog(singleSetup(jobLook(JobRequest{JobKind::kUpgrade, 0, {}})));
-    m_env.flags.JobCancelFlag = 0;
-    m_dialog.setStartButton(false, false);
-    DeviceSteps steps(m_env, m_dialog, m_dialog);
-    steps.ReadDeviceVersion();
-    if (m_env.flags.JobCancelFlag != 0) {
-        abortLine(opstext::kJobStopped);
-        waitForCancel();
-        m_dialog.closeDialog();
+    m_display.openDialog(singleSetup(jobLook(JobRequest{JobKind::kUpgrade, 0, {}})));
+    m_turns.clearCancel();
+    m_display.setStartButton(false, false);
+    DeviceSteps steps(m_env, m_report, m_display);
+    m_outcome.deviceVersion = steps.ReadDeviceVersion();
+    if (m_turns.cancelRequested()) {
+        noteStopped(steps);
+        endStopped(opstext::kJobStopped);
         return;
     }
-    m_dialog.setStartButton(true, true);
-    m_dialog.ReportLine(opstext::kConfirm, ReportColour::kBlack);
-    waitForStartOrCancel();
-    if (m_env.flags.JobCancelFlag != 0) {
-        m_dialog.closeDialog();
+    m_display.setStartButton(true, true);
+    m_report.ReportLine(opstext::kConfirm, ReportColour::kBlack);
+    if (!m_turns.confirmStart()) {
+        m_outcome.status = JobStatus::kCancelled;
+        m_display.closeDialog();
         return;
     }
-    m_dialog.setStartButton(false, false);
-    m_dialog.focusCancel();
-    m_env.flags.JobCancelFlag = 0;
-    if (m_env.chip.hasProgArea()) {
-        if (steps.UpgradeDevice() != kStepOk || m_env.flags.JobCancelFlag != 0) {
-            abortLine(opstext::kJobStopped);
-            waitForCancel();
-            m_dialog.closeDialog();
+    beginSteps(false);
+    if (m_env.session.chip().hasProgArea()) {
+        if (steps.UpgradeDevice() != kStepOk || m_turns.cancelRequested()) {
+            noteStopped(steps);
+            endStopped(opstext::kJobStopped);
             return;
         }
     }
-    m_dialog.ReportLine(opstext::kJobDone, ReportColour::kBlack);
-    m_dialog.focusCancel();
-    waitForCancel();
-    m_dialog.closeDialog();
+    endDone(true);
+}
+
+void JobRunner::runVersion() {
+    m_display.openDialog(JobDialogSetup{});
+    m_display.setStartButton(false, false);
+    m_turns.clearCancel();
+    DeviceSteps steps(m_env, m_report, m_display);
+    m_outcome.deviceVersion = steps.ReadDeviceVersion();
+    if (m_outcome.deviceVersion)
+        m_outcome.status = JobStatus::kDone;
+    else
+        m_outcome.status = m_turns.cancelRequested() ? JobStatus::kCancelled : JobStatus::kLinkFailure;
+    m_display.closeDialog();
+}
+
+std::vector<JobRunner::Step> JobRunner::userSteps(const OperatorTurns::Marks& marks) const {
+    const ChipRecord& chip = m_env.session.chip();
+    std::vector<Step> list;
+    // A disabled box keeps its stored mark but runs nothing.
+    if (marks[0] && !chip.FunNames[0].empty()) {
+        const std::string name = chip.FunNames[0];
+        list.push_back([name](DeviceSteps& s) { return s.RunFunction(name, 0); });
+    }
+    if (marks[1]) list.push_back([](DeviceSteps& s) { return s.ReadChip(kReadBlankTest); });
+    if (marks[2]) {
+        if (chip.hasProgArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaProg); });
+        if (chip.hasDataArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaData); });
+        if (chip.hasIdArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaId); });
+    }
+    if (marks[3] && chip.hasCfgArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaCfg); });
+    if (marks[4]) {
+        const int mode = marks[3] ? kReadVerify : kReadVerifyNoCfg;
+        list.push_back([mode](DeviceSteps& s) { return s.ReadChip(mode); });
+    }
+    if (marks[5] && chip.hasCfgArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaCfg); });
+    return list;
 }
 
 void JobRunner::runUserJob() {
-    const ChipRecord& chip = m_env.chip;
+    const ChipRecord& chip = m_env.session.chip();
     OperatorSettings& settings = m_env.settings;
     JobDialogSetup setup;
     setup.userJob = true;
@@ -205,48 +259,34 @@ void JobRunner::runUserJob() {
         "Программирование конфигурации"_w,
     };
     const bool enabled[] = {!chip.FunNames[0].empty(), true, true, chip.hasCfgArea(), true, chip.hasCfgArea()};
+    OperatorTurns::Marks stored{};
     for (int i = 0; i < JobDialogSetup::kBoxCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        setup.boxes[at] = {std::string(captions[i]), true, enabled[i], settings.UserJobSteps[at] != 0};
+        stored[at] = settings.UserJobSteps[at] != 0;
+        setup.boxes[at] = {std::string(captions[i]), true, enabled[i], stored[at]};
     }
-    m_dialog.openDialog(setup);
+    m_display.openDialog(setup);
 
+    // A job closed before its first run did nothing the operator wanted.
+    m_outcome.status = JobStatus::kCancelled;
     for (;;) {
-        m_dialog.setStartButton(true, true);
-        waitForStartOrCancel();
-        if (m_env.flags.JobCancelFlag != 0) break;
-        const auto marks = m_dialog.checkMarks();
-        for (std::size_t i = 0; i < marks.size(); ++i) settings.UserJobSteps[i] = marks[i] ? 1 : 0;
-        m_dialog.setStartButton(true, false);
-        m_dialog.focusCancel();
-        m_env.flags.JobCancelFlag = 0;
+        m_display.setStartButton(true, true);
+        const std::optional<OperatorTurns::Marks> marks = m_turns.nextUserRun(stored);
+        if (!marks) break;
+        stored = *marks;
+        for (std::size_t i = 0; i < marks->size(); ++i) settings.UserJobSteps[i] = (*marks)[i] ? 1 : 0;
+        beginSteps(true);
 
-        std::vector<Step> list;
-        // A disabled box keeps its stored mark but runs nothing.
-        if (marks[0] && enabled[0]) {
-            const std::string name = chip.FunNames[0];
-            list.push_back([name](DeviceSteps& s) { return s.RunFunction(name, 0); });
-        }
-        if (marks[1]) list.push_back([](DeviceSteps& s) { return s.ReadChip(kReadBlankTest); });
-        if (marks[2]) {
-            if (chip.hasProgArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaProg); });
-            if (chip.hasDataArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaData); });
-            if (chip.hasIdArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaId); });
-        }
-        if (marks[3] && chip.hasCfgArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaCfg); });
-        if (marks[4]) {
-            const int mode = marks[3] ? kReadVerify : kReadVerifyNoCfg;
-            list.push_back([mode](DeviceSteps& s) { return s.ReadChip(mode); });
-        }
-        if (marks[5] && chip.hasCfgArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaCfg); });
-
-        DeviceSteps steps(m_env, m_dialog, m_dialog);
-        if (runSteps(steps, list)) {
-            m_dialog.ReportLine(opstext::kJobDone, ReportColour::kBlack);
-            m_dialog.focusCancel();
+        DeviceSteps steps(m_env, m_report, m_display);
+        m_outcome = JobOutcome{};
+        if (runSteps(steps, userSteps(*marks))) {
+            m_outcome.status = JobStatus::kDone;
+            m_report.ReportLine(opstext::kJobDone, ReportColour::kBlack);
+            m_display.focusCancel();
         } else {
+            noteStopped(steps);
             abortLine(opstext::kJobStopped);
         }
     }
-    m_dialog.closeDialog();
+    m_display.closeDialog();
 }

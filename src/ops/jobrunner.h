@@ -1,16 +1,22 @@
 #pragma once
 // The jobs the main window's device commands start (and the command-line
-// tool runs alike): the single-step jobs, the firmware upgrade and the
-// operator's own job of check-marked steps, each in the job dialog with its
-// report, gauge and buttons. A job never shows a message box: every failure
-// is a red report line, and the dialog waits for "Отмена".
+// tool runs alike): the single-step jobs, the firmware upgrade, the version
+// query and the operator's own job of check-marked steps, each shown on a
+// JobDisplay with its report and gauge, with the operator's turns taken by
+// OperatorTurns. A job never shows a message box: every failure is a red
+// report line, and the display stays until the operator has seen the end.
+// runJob returns what the job came to, so that no front end has to read
+// the report to know.
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "ops/jobdisplay.h"
 #include "ops/jobenvironment.h"
+#include "ops/joboutcome.h"
 #include "ops/jobrequest.h"
+#include "ops/operatorturns.h"
 
 class DeviceSteps;
 
@@ -26,24 +32,55 @@ JobLook jobLook(const JobRequest& request);
 
 class JobRunner {
 public:
-    JobRunner(JobEnvironment& env, JobDialog& dialog);
+    // All three outlive the runner.
+    JobRunner(JobEnvironment& env, JobDisplay& display, OperatorTurns& turns);
 
-    // Runs the whole job, from opening the dialog to closing it.
-    void runJob(const JobRequest& request);
+    // Runs the whole job, from opening the display to closing it. A job the
+    // current chip does not admit (JobRefusal) opens nothing and comes back
+    // kRefused.
+    JobOutcome runJob(const JobRequest& request);
 
 private:
+    // The display's report, every line also kept for the outcome.
+    class KeptReport final : public JobReport {
+    public:
+        explicit KeptReport(JobReport& shown) : m_shown(shown) {}
+        void ReportLine(std::string_view text, ReportColour colour) override;
+        void ReplaceReportLine(std::string_view text, ReportColour colour) override;
+        std::vector<ReportEntry> lines;
+
+    private:
+        JobReport& m_shown;
+    };
+
     using Step = std::function<std::uint8_t(DeviceSteps&)>;
     void runSingle(const JobRequest& request);
     void runUpgrade();
     void runUserJob();
+    void runVersion();
     std::vector<Step> singleSteps(const JobRequest& request) const;
+    std::vector<Step> userSteps(const OperatorTurns::Marks& marks) const;
+    // Steps may start: the start button goes, the cancel button takes the
+    // focus, an earlier cancel is forgotten.
+    void beginSteps(bool keepStartButton);
     // InitDevice, then the steps; false once a step failed or was cancelled.
     bool runSteps(DeviceSteps& steps, const std::vector<Step>& list);
+    // The job's verdict once its steps stopped short, from the operator's
+    // cancel or what the steps found.
+    void noteStopped(const DeviceSteps& steps);
+    // The last line of a job stopped short, red.
     void abortLine(std::string_view stoppedText);
-    void waitFor(const std::function<bool()>& done);
-    void waitForStartOrCancel();
-    void waitForCancel();
+    // A job stopped short: its last line, then the operator sees the end
+    // and the display closes.
+    void endStopped(std::string_view stoppedText);
+    // A job done: its last line, then the operator sees the end (or the
+    // display closes by itself a second later unless keepReport) and the
+    // display closes.
+    void endDone(bool keepReport);
 
     JobEnvironment& m_env;
-    JobDialog& m_dialog;
+    JobDisplay& m_display;
+    OperatorTurns& m_turns;
+    KeptReport m_report;
+    JobOutcome m_outcome;
 };

@@ -5,7 +5,7 @@
 
 #include "chipdb/chiprecord.h"
 #include "config/configgrid.h"
-#include "image/tmyhexarea.h"
+#include "session/chipsession.h"
 #include "session/imagefiles.h"
 #include "text/cp1251.h"
 #include "text/hextext.h"
@@ -52,11 +52,9 @@ std::vector<FileFilter> ImageFileRules::filters() const {
 
 std::string_view ImageFileRules::defaultExtension() const { return binFirst ? "bin" : "hex"; }
 
-ImageFileCommands::ImageFileCommands(const ChipRecord& chip, const ChipImage& image, ImageFiles& files,
-                                     FileDialogs& dialogs, OperatorMessages& messages, CommandStates& commands,
-                                     std::string& currentFile)
-    : m_chip(chip),
-      m_image(image),
+ImageFileCommands::ImageFileCommands(ChipSession& session, ImageFiles& files, FileDialogs& dialogs,
+                                     OperatorMessages& messages, CommandStates& commands, std::string& currentFile)
+    : m_session(session),
       m_files(files),
       m_dialogs(dialogs),
       m_messages(messages),
@@ -72,7 +70,7 @@ void ImageFileCommands::refuseOpen(std::string_view text) {
 }
 
 void ImageFileCommands::Open() {
-    const ImageFileRules rules = ImageFileRules::of(m_chip);
+    const ImageFileRules rules = ImageFileRules::of(m_session.chip());
     std::optional<std::string> chosen;
     try {
         chosen = m_dialogs.chooseOpenFile(rules.filters());
@@ -89,9 +87,9 @@ void ImageFileCommands::Open() {
     const std::string extension = FileExtension(path);
     bool loaded = false;
     if (extension == "hex") {
-        loaded = m_files.LoadHexImage(path) == 1;
+        loaded = m_files.LoadHexImage(path).ok;
     } else if (extension == "bin" && rules.binAllowed) {
-        loaded = m_files.LoadBinImage(path);
+        loaded = m_files.LoadBinImage(path).ok;
     } else {
         refuseOpen(refusal("Неправильно указано расширение файла."_w));
         return;
@@ -104,18 +102,19 @@ void ImageFileCommands::Open() {
 }
 
 bool ImageFileCommands::saveByExtension(std::string_view path, bool warnBin) {
-    const ImageFileRules rules = ImageFileRules::of(m_chip);
+    const ImageFileRules rules = ImageFileRules::of(m_session.chip());
     const std::string extension = FileExtension(path);
-    if (extension == "hex") return m_files.SaveHexImage(path) == 1;
+    if (extension == "hex") return m_files.SaveHexImage(path).ok;
     if (extension != "bin" || !rules.binAllowed) {
         m_messages.inform(Title::kMessage, refusal("Невозможно сохранить данные в указанном формате."_w));
         return false;
     }
-    if (warnBin && (m_chip.hasCfgArea() || m_chip.hasIdArea())) {
+    const ChipRecord& chip = m_session.chip();
+    if (warnBin && (chip.hasCfgArea() || chip.hasIdArea())) {
         std::string first;
-        if (m_chip.hasCfgArea() && m_chip.hasIdArea())
+        if (chip.hasCfgArea() && chip.hasIdArea())
             first = "Данные полей \"Конфигурация\" и \"Идентификатор\""_w;
-        else if (m_chip.hasCfgArea())
+        else if (chip.hasCfgArea())
             first = "Данные поля \"Конфигурация\""_w;
         else
             first = "Данные поля \"Идентификатор\""_w;
@@ -124,7 +123,7 @@ bool ImageFileCommands::saveByExtension(std::string_view path, bool warnBin) {
                                  '\r' + std::string("Продолжить выполнение?"_w);
         if (!m_messages.confirm(Title::kWarning, text)) return false;
     }
-    return m_files.SaveBinImage(path);
+    return m_files.SaveBinImage(path).ok;
 }
 
 void ImageFileCommands::Save() {
@@ -137,7 +136,7 @@ void ImageFileCommands::Save() {
 }
 
 void ImageFileCommands::SaveAs() {
-    const ImageFileRules rules = ImageFileRules::of(m_chip);
+    const ImageFileRules rules = ImageFileRules::of(m_session.chip());
     std::optional<std::string> chosen;
     try {
         chosen = m_dialogs.chooseSaveFile(rules.filters(), rules.defaultExtension());
@@ -156,9 +155,9 @@ void ImageFileCommands::SaveAs() {
 
 void ImageFileCommands::Clear() {
     bool ok = true;
-    for (TMyHexArea* area : m_image.presentAreas(m_chip))
+    for (TMyHexArea* area : m_session.presentAreas())
         if (area != nullptr) ok = area->myClearArea() && ok;
-    if (ConfigGrid* cfg = m_image.presentConfig(m_chip)) {
+    if (ConfigGrid* cfg = m_session.presentConfig()) {
         bool done = false;
         bool outside = false;
         cfg->myPntBegin();

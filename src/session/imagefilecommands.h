@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "session/chipimage.h"
 #include "session/commandstates.h"
 #include "session/filedialogs.h"
 
 struct ChipRecord;
+class ChipSession;
 class ImageFiles;
 class OperatorMessages;
 
@@ -33,8 +33,8 @@ class ImageFileCommands {
 public:
     // currentFile is the window's current image file name (its third status
     // panel); commands change it and the save commands' states.
-    ImageFileCommands(const ChipRecord& chip, const ChipImage& image, ImageFiles& files, FileDialogs& dialogs,
-                      OperatorMessages& messages, CommandStates& commands, std::string& currentFile);
+    ImageFileCommands(ChipSession& session, ImageFiles& files, FileDialogs& dialogs, OperatorMessages& messages,
+                      CommandStates& commands, std::string& currentFile);
 
     void Open();
     void Save();
@@ -45,8 +45,7 @@ private:
     void refuseOpen(std::string_view text);
     bool saveByExtension(std::string_view path, bool warnBin);
 
-    const ChipRecord& m_chip;
-    ChipImage m_image;
+    ChipSession& m_session;
     ImageFiles& m_files;
     FileDialogs& m_dialogs;
     OperatorMessages& m_messages;

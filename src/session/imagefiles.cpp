@@ -1,11 +1,10 @@
 #include "session/imagefiles.h"
 
 #include "chipdb/chiprecord.h"
-#include "config/configgrid.h"
 #include "files/filesystem.h"
 #include "files/imagescratch.h"
-#include "image/tmyhexarea.h"
 #include "image/tworkhexfile.h"
+#include "session/chipsession.h"
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
 
@@ -21,8 +20,8 @@ constexpr int kWordsPerRecordNarrow = 16;
 
 }  // namespace
 
-ImageFiles::ImageFiles(const ChipRecord& chip, const ChipImage& image, TWorkHexFile& codec, OperatorMessages& messages)
-    : m_chip(chip), m_image(image), m_codec(codec), m_messages(messages), m_fileSystem(&platformFileSystem()) {}
+ImageFiles::ImageFiles(ChipSession& session, TWorkHexFile& codec, OperatorMessages& messages)
+    : m_session(session), m_codec(codec), m_messages(messages), m_fileSystem(&platformFileSystem()) {}
 
 bool ImageFiles::usesWordFormat(const ChipRecord& chip) {
     constexpr std::uint16_t kByteMask = 0xFF;
@@ -46,21 +45,30 @@ std::string ImageFiles::dataLossText() {
     return text;
 }
 
-std::array<TMyHexArea*, 3> ImageFiles::fileAreas() const {
-    const auto present = m_image.presentAreas(m_chip);
-    return {present[ChipImage::kProg], present[ChipImage::kData], present[ChipImage::kId]};
+std::array<TMyHexArea*, 3> ImageFiles::fileAreas() {
+    const auto present = m_session.presentAreas();
+    return {present[ChipSession::kProg], present[ChipSession::kData], present[ChipSession::kId]};
 }
 
-void ImageFiles::showError(std::string_view text) { m_messages.inform(OperatorMessages::Title::kError, text); }
+std::array<TMyHexArea*, 2> ImageFiles::binAreas() {
+    const auto present = m_session.presentAreas();
+    return {present[ChipSession::kProg], present[ChipSession::kData]};
+}
+
+ImageFileResult ImageFiles::failed(std::string_view text, int line) {
+    m_messages.inform(OperatorMessages::Title::kError, text);
+    return {false, std::string(text), false, line};
+}
 
 void ImageFiles::refreshViews() {
-    for (TMyHexArea* area : m_image.presentAreas(m_chip))
+    for (TMyHexArea* area : m_session.presentAreas())
         if (area != nullptr) area->myRefresh();
 }
 
-int ImageFiles::LoadHexImage(std::string_view path) {
-    m_codec.prFormatData = usesWordFormat(m_chip) ? TFormatData::fdWord : TFormatData::fdByte;
+ImageFileResult ImageFiles::LoadHexImage(std::string_view path) {
+    m_codec.prFormatData = usesWordFormat(m_session.chip()) ? TFormatData::fdWord : TFormatData::fdByte;
     std::string error;
+    int badLine = 0;
     bool allPlaced = true;
     if (!m_codec.myOpenRead(path)) {
         error = orUnexpected(m_codec.myErrorText());
@@ -70,10 +78,11 @@ int ImageFiles::LoadHexImage(std::string_view path) {
         while (!m_codec.atEnd()) {
             if (!m_codec.myReadBlock(block)) {
                 failed = true;
+                if (m_codec.errorCode() == TWorkHexFile::kBadDataRead) badLine = m_codec.lineNumber();
                 break;
             }
             if (m_codec.atEnd()) break;
-            const PlaceResult placed = PlaceData(m_chip, m_image, block);
+            const ChipSession::PlaceResult placed = m_session.placeData(block);
             if (!placed.error.empty()) {
                 error = placed.error;
                 failed = true;
@@ -91,36 +100,29 @@ int ImageFiles::LoadHexImage(std::string_view path) {
         }
     }
 
-    int result = 0;
+    ImageFileResult result;
     if (error.empty()) {
         if (!allPlaced) m_messages.inform(OperatorMessages::Title::kMessage, dataLossText());
-        result = 1;
+        result = {true, {}, !allPlaced, 0};
     } else {
-        showError(error);
+        result = failed(error, badLine);
     }
     refreshViews();
     return result;
 }
 
-bool ImageFiles::LoadBinImage(std::string_view path) {
-    const auto present = m_image.presentAreas(m_chip);
-    TMyHexArea* const areas[] = {present[ChipImage::kProg], present[ChipImage::kData]};
-    if (areas[0] == nullptr && areas[1] == nullptr) {
-        showError(kUnexpected);
-        return false;
-    }
+ImageFileResult ImageFiles::LoadBinImage(std::string_view path) {
+    const auto areas = binAreas();
+    if (areas[0] == nullptr && areas[1] == nullptr) return failed(kUnexpected);
     bool complete = true;
     for (TMyHexArea* area : areas) {
         if (area == nullptr) continue;
         bool areaComplete = true;
-        if (!area->myLoadBin(path, areaComplete)) {
-            showError(orUnexpected(area->prStError()));
-            return false;
-        }
+        if (!area->myLoadBin(path, areaComplete)) return failed(orUnexpected(area->prStError()));
         complete = complete && areaComplete;
     }
     if (!complete) m_messages.inform(OperatorMessages::Title::kMessage, dataLossText());
-    return true;
+    return {true, {}, !complete, 0};
 }
 
 bool ImageFiles::writeHexAreas(int wordsPerRecord, std::string& error) {
@@ -137,11 +139,11 @@ bool ImageFiles::writeHexAreas(int wordsPerRecord, std::string& error) {
             if (!m_codec.myWriteBlock(block)) return false;
         }
     }
-    if (m_chip.hasCfgArea() && m_image.cfg != nullptr) {
-        m_image.cfg->myPntBegin();
+    if (ConfigGrid* cfg = m_session.presentConfig()) {
+        cfg->myPntBegin();
         for (;;) {
             bool done = false;
-            block = m_image.cfg->myReadConfig(wordsPerRecord, done);
+            block = cfg->myReadConfig(wordsPerRecord, done);
             if (block.empty()) break;
             if (!m_codec.myWriteBlock(block)) return false;
         }
@@ -149,69 +151,49 @@ bool ImageFiles::writeHexAreas(int wordsPerRecord, std::string& error) {
     return true;
 }
 
-int ImageFiles::SaveHexImage(std::string_view path) {
-    const bool words = usesWordFormat(m_chip);
+ImageFileResult ImageFiles::SaveHexImage(std::string_view path) {
+    const bool words = usesWordFormat(m_session.chip());
     m_codec.prFormatData = words ? TFormatData::fdWord : TFormatData::fdByte;
     ImageScratch scratch(*m_fileSystem, path);
     if (!m_codec.myOpenWrite(scratch.path())) {
         const std::string codecText = m_codec.myErrorText();
         scratch.discard();
-        showError(scratch.targetText(orUnexpected(codecText)));
-        return 0;
+        return failed(scratch.targetText(orUnexpected(codecText)));
     }
     std::string error;
     if (!writeHexAreas(words ? kWordsPerRecordWide : kWordsPerRecordNarrow, error)) {
         const std::string codecText = m_codec.myErrorText();
         m_codec.myClose();
         scratch.discard();
-        showError(scratch.targetText(!codecText.empty() ? codecText : orUnexpected(error)));
-        return 0;
+        return failed(scratch.targetText(!codecText.empty() ? codecText : orUnexpected(error)));
     }
     if (!m_codec.myClose()) {
         const std::string codecText = m_codec.myErrorText();
         scratch.discard();
-        showError(scratch.targetText(orUnexpected(codecText)));
-        return 0;
+        return failed(scratch.targetText(orUnexpected(codecText)));
     }
-    if (!scratch.commit()) {
-        showError(scratch.commitErrorText());
-        return 0;
-    }
+    if (!scratch.commit()) return failed(scratch.commitErrorText());
     // Only now is the image in the operator's file, so only now may the
     // views drop their red marks.
     for (TMyHexArea* area : fileAreas()) {
         if (area == nullptr) continue;
-        if (!area->myAcceptData()) {
-            showError(orUnexpected(area->prStError()));
-            return 0;
-        }
+        if (!area->myAcceptData()) return failed(orUnexpected(area->prStError()));
     }
-    return 1;
+    return {true, {}, false, 0};
 }
 
-bool ImageFiles::SaveBinImage(std::string_view path) {
-    const auto present = m_image.presentAreas(m_chip);
-    TMyHexArea* const areas[] = {present[ChipImage::kProg], present[ChipImage::kData]};
-    if (areas[0] == nullptr && areas[1] == nullptr) {
-        showError(kUnexpected);
-        return false;
-    }
+ImageFileResult ImageFiles::SaveBinImage(std::string_view path) {
+    const auto areas = binAreas();
+    if (areas[0] == nullptr && areas[1] == nullptr) return failed(kUnexpected);
     for (TMyHexArea* area : areas) {
         if (area == nullptr) continue;
         ImageScratch scratch(*m_fileSystem, path);
         if (!area->mySaveBin(scratch.path())) {
             scratch.discard();
-            showError(scratch.targetText(orUnexpected(area->prStError())));
-            return false;
+            return failed(scratch.targetText(orUnexpected(area->prStError())));
         }
-        if (!scratch.commit()) {
-            showError(scratch.commitErrorText());
-            return false;
-        }
-        if (!area->myAcceptData()) {
-            showError(orUnexpected(area->prStError()));
-            return false;
-        }
+        if (!scratch.commit()) return failed(scratch.commitErrorText());
+        if (!area->myAcceptData()) return failed(orUnexpected(area->prStError()));
     }
-    return true;
+    return {true, {}, false, 0};
 }

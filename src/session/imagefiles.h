@@ -2,33 +2,45 @@
 // Whole images between files and the areas of the current chip: an Intel
 // HEX file into every area, a BIN file into the program or the data area,
 // and back. Each flow tells the operator itself how it went (one box per
-// failure, the data-loss warning) and returns a result the file commands use
-// to update the window. Paths are Windows-1251 texts.
+// failure, the data-loss warning) and returns the same as a result, so that
+// a front end without boxes (the command-line tool) reads it instead. Paths
+// are Windows-1251 texts.
 
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "session/chipimage.h"
-
 struct ChipRecord;
+class ChipSession;
 class FileSystem;
 class OperatorMessages;
+class TMyHexArea;
 class TWorkHexFile;
+
+struct ImageFileResult {
+    // The file was read or written; a load that lost words is still ok.
+    bool ok = false;
+    // The error box's text when not ok (Windows-1251, lines joined by
+    // carriage returns); empty otherwise.
+    std::string error;
+    // Some words of a loaded file found no area (the data-loss warning).
+    bool dataLost = false;
+    // The line of a HEX file the codec could not read, from 1; 0 when the
+    // failure was no unreadable line.
+    int line = 0;
+};
 
 class ImageFiles {
 public:
-    // All four outlive this object; the chip is read afresh by every call.
-    ImageFiles(const ChipRecord& chip, const ChipImage& image, TWorkHexFile& codec, OperatorMessages& messages);
+    // All three outlive this object; the chip is read afresh by every call.
+    ImageFiles(ChipSession& session, TWorkHexFile& codec, OperatorMessages& messages);
 
-    // 1 when the file was read (also after a data-loss warning), 0 after an
-    // error.
-    int LoadHexImage(std::string_view path);
-    bool LoadBinImage(std::string_view path);
+    ImageFileResult LoadHexImage(std::string_view path);
+    ImageFileResult LoadBinImage(std::string_view path);
     // A save replaces an existing file only once the new one is complete, so
     // a failure part-way leaves the old file whole.
-    int SaveHexImage(std::string_view path);
-    bool SaveBinImage(std::string_view path);
+    ImageFileResult SaveHexImage(std::string_view path);
+    ImageFileResult SaveBinImage(std::string_view path);
 
     // The data format of HEX files for the chip: words when some present
     // area other than the signature has a mask above 0xFF.
@@ -42,17 +54,19 @@ public:
     static std::string dataLossText();
 
 private:
-    void showError(std::string_view text);
+    ImageFileResult failed(std::string_view text, int line = 0);
     void refreshViews();
     // The present areas a HEX file carries: program, data, identifier. The
     // signature is the chip's own and never goes into a file.
-    std::array<TMyHexArea*, 3> fileAreas() const;
+    std::array<TMyHexArea*, 3> fileAreas();
+    // The present areas a BIN file fills or takes: program and data (a chip
+    // that may use BIN has only one of them).
+    std::array<TMyHexArea*, 2> binAreas();
     // Writes the program, data and identifier areas, then the configuration
     // words, to the open codec. On a failure of an area, error is its text.
     bool writeHexAreas(int wordsPerRecord, std::string& error);
 
-    const ChipRecord& m_chip;
-    ChipImage m_image;
+    ChipSession& m_session;
     TWorkHexFile& m_codec;
     OperatorMessages& m_messages;
     FileSystem* m_fileSystem;

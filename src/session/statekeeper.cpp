@@ -30,25 +30,25 @@ void RestoreState(ShellState& state, StateHost& host) {
 }
 
 void ApplyStateRecord(ShellState& state, StateHost& host, const StateRecord& record) {
-    state.CurrentChip = ChipRecord::fromBytes(record.chip);
+    ChipRecord chip = ChipRecord::fromBytes(record.chip);
     // A damaged or hostile record could ask for areas of gigabytes; it is
     // refused before any area is allocated, and the program starts with no
     // chip, as on a first run.
-    const std::string rejection = state.CurrentChip.areaError();
-    if (!rejection.empty()) state.CurrentChip = ChipRecord{};
+    const std::string rejection = chip.areaError();
+    if (!rejection.empty()) chip = ChipRecord{};
 
     try {
-        host.applyChip(state.CurrentChip);
+        host.applyChip(chip);
     } catch (...) {
         // The window reports its own set-up failures; the restore goes on.
     }
     if (!rejection.empty()) host.rejectedChip(rejection);
 
-    if (state.CurrentChip.hasCfgArea() && !record.configText.empty()) {
+    if (ConfigGrid* grid = state.session.presentConfig(); grid != nullptr && !record.configText.empty()) {
         // Text that no longer fits the chip fails; the grid then keeps the
         // words the chip's set-up gave it.
         bool outside = false;
-        host.configGrid().mySaveConfig(record.configText, outside);
+        grid->mySaveConfig(record.configText, outside);
     }
 
     changeDirectory(record.directory);
@@ -58,14 +58,13 @@ void ApplyStateRecord(ShellState& state, StateHost& host, const StateRecord& rec
     host.openPort(state.settings.PortNumber);
 }
 
-StateRecord BuildStateRecord(const ShellState& state, StateHost& host, std::string_view directory) {
+StateRecord BuildStateRecord(ShellState& state, std::string_view directory) {
     StateRecord record;
-    record.chip = state.CurrentChip.toBytes();
-    if (state.CurrentChip.hasCfgArea()) {
-        ConfigGrid& grid = host.configGrid();
-        grid.myPntBegin();
+    record.chip = state.session.chip().toBytes();
+    if (ConfigGrid* grid = state.session.presentConfig()) {
+        grid->myPntBegin();
         bool done = false;
-        record.configText = grid.myReadConfig(kStoredConfigWords, done);
+        record.configText = grid->myReadConfig(kStoredConfigWords, done);
         if (record.configText.size() > StateRecord::kTextCapacity) record.configText.resize(StateRecord::kTextCapacity);
     }
     record.directory = directory.substr(0, StateRecord::kTextCapacity);
@@ -73,10 +72,10 @@ StateRecord BuildStateRecord(const ShellState& state, StateHost& host, std::stri
     return record;
 }
 
-void SaveState(const ShellState& state, StateHost& host) {
+void SaveState(ShellState& state) {
     std::error_code error;
     const std::filesystem::path lastDirectory = std::filesystem::current_path(error);
     const std::string directory = error ? std::string() : cp1251::fromFsPath(lastDirectory);
     if (!changeDirectory(state.StartupDirectory)) return;
-    writeStateFile(StateRecord::kFileName, BuildStateRecord(state, host, directory));
+    writeStateFile(StateRecord::kFileName, BuildStateRecord(state, directory));
 }

@@ -7,18 +7,15 @@
 #include <string_view>
 
 #include "chipdb/chiprecord.h"
+#include "session/chipsession.h"
 #include "session/staterecord.h"
-
-class ConfigGrid;
 
 // What the state needs of the main window.
 class StateHost {
 public:
     virtual ~StateHost() = default;
-    // ApplyChip of the current chip.
+    // ApplyChip: the chip becomes the session's and the window fits it.
     virtual void applyChip(const ChipRecord& chip) = 0;
-    // The configuration grid, set up for the applied chip.
-    virtual ConfigGrid& configGrid() = 0;
     // OpenPort: shows its own message on failure.
     virtual bool openPort(int portNumber) = 0;
     // The stored chip's areas cannot be set up (ChipRecord::areaError); the
@@ -29,7 +26,8 @@ public:
 
 // The program-wide state the record is made of and restored into.
 struct ShellState {
-    ChipRecord CurrentChip;
+    // CurrentChip and its memory.
+    ChipSession session;
     OperatorSettings settings;
     // Windows-1251, without a trailing separator.
     std::string StartupDirectory;
@@ -39,7 +37,7 @@ struct ShellState {
 // last file dialog's directory: the restore leaves it at the stored one,
 // the save at StartupDirectory.
 void RestoreState(ShellState& state, StateHost& host);
-void SaveState(const ShellState& state, StateHost& host);
+void SaveState(ShellState& state);
 
 // The part of RestoreState after the file has been read: the chip, its
 // configuration words, the working directory, the settings and the port.
@@ -47,4 +45,4 @@ void SaveState(const ShellState& state, StateHost& host);
 void ApplyStateRecord(ShellState& state, StateHost& host, const StateRecord& record);
 
 // The record SaveState writes for the state and working directory.
-StateRecord BuildStateRecord(const ShellState& state, StateHost& host, std::string_view directory);
+StateRecord BuildStateRecord(ShellState& state, std::string_view directory);

@@ -27,8 +27,8 @@ bool upperHex(std::string_view text) {
 }
 
 void receiveAll(std::string_view bytes) {
-    FakeClock clock;
-    FakeLinePort port(clock);
+    SimulatedClock clock;
+    SimulatedLine port(clock);
     FakePump pump;
     LinkFlags flags;
     FakeLogSink log;

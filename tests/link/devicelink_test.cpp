@@ -20,8 +20,8 @@ protected:
         return all;
     }
 
-    FakeClock clock;
-    FakeLinePort port{clock};
+    SimulatedClock clock;
+    SimulatedLine port{clock};
     FakePump pump;
     LinkFlags flags;
     FakeLogSink log;
@@ -259,7 +259,7 @@ TEST_F(DeviceLinkTest, LineThatNeverFallsSilentCannotHoldTheWait) {
         {"broken frame", "\x1B" + std::string(20000, '\x55'), text(linktext::kChannelFault), 300},
     };
     for (const auto& c : cases) {
-        FakeLinePort line(clock);
+        SimulatedLine line(clock);
         DeviceLink babbled(line, clock, pump, flags);
         line.deliver(c.stream, 0, 1);
         const std::int64_t start = clock.nowMs();
@@ -333,7 +333,7 @@ TEST_F(DeviceLinkTest, TricklingBytesCannotStretchTheWait) {
         {"endless frame, cancel", "\x1B\xFB" + std::string(400, '\x55'), true, kReceiveUserAbort, 1000 + 100},
     };
     for (const auto& c : cases) {
-        FakeLinePort line(clock);
+        SimulatedLine line(clock);
         FakePump clicks;
         LinkFlags own;
         DeviceLink slow(line, clock, clicks, own);

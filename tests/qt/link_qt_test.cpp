@@ -154,8 +154,8 @@ private slots:
     void debugWindowShowsTheTraffic() {
         LinkFlags flags;
         TFmOtladka window(flags);
-        FakeClock clock;
-        FakeLinePort port(clock);
+        SimulatedClock clock;
+        SimulatedLine port(clock);
         FakePump pump;
         DeviceLink link(port, clock, pump, flags);
         link.setLogSink(&window);

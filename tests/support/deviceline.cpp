@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "devicesimulator.h"
-#include "fakelineport.h"
 #include "posixserialport.h"
+#include "simulatedserialport.h"
 
 namespace {
 
@@ -16,25 +15,16 @@ std::vector<std::string> devsimCommand(const std::vector<std::string>& args) {
 
 class InProcessLine : public DeviceLine {
 public:
-    explicit InProcessLine(const DevSimOptions& options) : m_device(options) {
+    explicit InProcessLine(const DevSimOptions& options) {
         std::string error;
-        EXPECT_TRUE(m_device.loadMemory(error)) << error;
-        m_port.onWrite = [this](std::string_view bytes) {
-            for (const DeviceReply& reply : m_device.receive(bytes)) {
-                // The device going away looks to the host like a port that
-                // fails, as a pseudo-terminal does when its master closes.
-                if (reply.closeLine) m_port.setFailReads(true);
-                else m_port.deliver(reply.bytes, (reply.delayUs + 999) / 1000);
-            }
-        };
+        EXPECT_TRUE(m_port.startDevice(options, error)) << error;
     }
     SerialPort& port() override { return m_port; }
     LinkClock& clock() override { return m_clock; }
 
 private:
-    FakeClock m_clock;
-    FakeLinePort m_port{m_clock};
-    DeviceSimulator m_device;
+    SimulatedClock m_clock;
+    SimulatedSerialPort m_port{m_clock};
 };
 
 class PtyLine : public DevsimLine {

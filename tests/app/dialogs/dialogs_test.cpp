@@ -24,7 +24,6 @@
 #include "app/channeltest/tfmactiontest.h"
 #include "app/password/tfmdop.h"
 #include "app/settings/tfmcfgsoft.h"
-#include "devicesimulator.h"
 #include "fakelineport.h"
 #include "link/devicelink.h"
 #include "qt/passwordstore.h"
@@ -69,27 +68,19 @@ private:
 // answering.
 class SimulatedDevice {
 public:
-    SimulatedDevice() : m_device(DevSimOptions{}) {
+    SimulatedDevice() {
         std::string error;
-        m_device.loadMemory(error);
-        port.onWrite = [this](std::string_view bytes) {
-            ++frames;
-            if (m_silent) return;
-            for (const DeviceReply& reply : m_device.receive(bytes)) port.deliver(reply.bytes, (reply.delayUs + 999) / 1000);
-        };
+        port.startDevice(DevSimOptions{}, error);
     }
-    void silent() { m_silent = true; }
+    void silent() { port.setSilent(true); }
+    // Frames the host has written.
+    int frames() const { return static_cast<int>(port.writes.size()); }
 
-    FakeClock clock;
-    FakeLinePort port{clock};
+    SimulatedClock clock;
+    SimulatedSerialPort port{clock};
     HookedPump pump;
     LinkFlags flags;
     DeviceLink link{port, clock, pump, flags};
-    int frames = 0;
-
-private:
-    DeviceSimulator m_device;
-    bool m_silent = false;
 };
 
 struct MessageLine {
@@ -387,9 +378,9 @@ private slots:
             dialog.RichEdit1->clear();
             dialog.ComboBox1->setCurrentIndex(c.test);
             dialog.ComboBox2->setEditText(c.pattern);
-            device.frames = 0;
+            device.port.writes.clear();
             QTest::mouseClick(dialog.Button1, Qt::LeftButton);
-            QCOMPARE(device.frames, 100);
+            QCOMPARE(device.frames(), 100);
             QCOMPARE(dialog.Gauge1->maximum(), 100);
             QCOMPARE(dialog.Gauge1->value(), 100);
             const auto lines = messageLines(dialog.RichEdit1);
@@ -405,9 +396,9 @@ private slots:
         dialog.RichEdit1->clear();
         dialog.ComboBox1->setCurrentIndex(0);
         dialog.ComboBox2->setEditText(QStringLiteral("5").repeated(130));
-        device.frames = 0;
+        device.port.writes.clear();
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
-        QCOMPARE(device.frames, 0);
+        QCOMPARE(device.frames(), 0);
         auto lines = messageLines(dialog.RichEdit1);
         QCOMPARE(lines.size(), size_t{3});
         QCOMPARE(lines[1].text, QStringLiteral("Непредвиденная ошибка при передаче СЕ."));
@@ -432,7 +423,7 @@ private slots:
             QCOMPARE(messages.shown.size(), size_t{1});
             QCOMPARE(messages.shown[0].title, OperatorMessages::Title::kError);
             QCOMPARE(q(messages.shown[0].text), r.error);
-            QCOMPARE(device.frames, 0);
+            QCOMPARE(device.frames(), 0);
             QVERIFY(dialog.Button1->isEnabled() && dialog.ComboBox2->isEnabled());
         }
 
@@ -455,13 +446,13 @@ private slots:
         // Cancelled in the third round of the wait for the first answer.
         int firstWaitRound = 0;
         device.pump.onPump = [&](int) {
-            if (device.frames == 0) return;
+            if (device.frames() == 0) return;
             if (++firstWaitRound == 3) QTest::mouseClick(dialog.Button2, Qt::LeftButton);
         };
         const std::int64_t start = device.clock.nowMs();
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
         QVERIFY(device.clock.nowMs() - start < DeviceLink::kAnswerTimeoutMs);
-        QCOMPARE(device.frames, 1);
+        QCOMPARE(device.frames(), 1);
         const auto lines = messageLines(dialog.RichEdit1);
         QCOMPARE(lines.size(), size_t{2});
         QCOMPARE(lines[1].text, QStringLiteral("Выполнение теста прервано пользователем."));
@@ -483,7 +474,7 @@ private slots:
         dialog.ComboBox1->setCurrentIndex(2);
         QVERIFY(!dialog.ComboBox2->isEnabled() && !dialog.ComboBox3->isEnabled() && dialog.ComboBox4->isEnabled());
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
-        QCOMPARE(device.frames, 0);
+        QCOMPARE(device.frames(), 0);
         const auto lines = messageLines(dialog.RichEdit1);
         QCOMPARE(lines.size(), size_t{1});
         QCOMPARE(lines[0].text, q(channeltext::kQorPanelNotDefined));

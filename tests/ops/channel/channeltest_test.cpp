@@ -96,8 +96,8 @@ struct ScriptedRig {
         return frame(code, code == linkcode::kTestMir ? MirrorData(data) : data);
     }
 
-    FakeClock clock;
-    FakeLinePort port{clock};
+    SimulatedClock clock;
+    SimulatedLine port{clock};
     FakePump pump;
     LinkFlags flags;
     DeviceLink link{port, clock, pump, flags};

@@ -91,8 +91,8 @@ protected:
         }
     }
 
-    FakeClock clock;
-    FakeLinePort port{clock};
+    SimulatedClock clock;
+    SimulatedLine port{clock};
     FakePump pump;
     LinkFlags linkFlags;
     DeviceLink link{port, clock, pump, linkFlags};

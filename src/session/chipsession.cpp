@@ -1,0 +1,77 @@
+#include "session/chipsession.h"
+
+#include "text/cp1251.h"
+#include "text/hextext.h"
+
+namespace {
+std::string errorOf(const std::string& modelText) {
+    return modelText.empty() ? std::string("Непредвиденная ошибка при обработке данных"_w) : modelText;
+}
+}  // namespace
+
+std::vector<std::string> ChipSession::applyChip(const ChipRecord& record) {
+    if (std::string refusal = record.areaError(); !refusal.empty()) return {std::move(refusal)};
+    m_chip = record;
+    std::vector<std::string> errors;
+    auto setUp = [&](AreaView view, bool present, std::uint32_t start, std::uint32_t size, std::uint16_t mask) {
+        TMyHexArea& area = m_areas[view];
+        if (!present || area.mySetArea(static_cast<std::int32_t>(start), static_cast<std::int32_t>(size), mask))
+            return;
+        errors.push_back(area.prStError());
+    };
+    setUp(kProg, m_chip.hasProgArea(), m_chip.ProgStart, m_chip.ProgSize, m_chip.ProgMask);
+    setUp(kData, m_chip.hasDataArea(), m_chip.DataStart, m_chip.DataSize, m_chip.DataMask);
+    if (m_chip.hasCfgArea()) {
+        std::vector<std::string> lines;
+        for (const std::string& line : m_chip.EditorLines) {
+            std::string trimmed = TrimSpaces(line);
+            if (!trimmed.empty()) lines.push_back(std::move(trimmed));
+        }
+        if (!m_config.myInit(m_chip.CfgStart, m_chip.CfgSize, lines, m_chip.CfgMask))
+            errors.push_back(m_config.prStError());
+    }
+    setUp(kId, m_chip.hasIdArea(), m_chip.IdStart, m_chip.IdSize, m_chip.IdMask);
+    setUp(kSign, m_chip.hasSignArea(), m_chip.SignStart, m_chip.SignSize, m_chip.SignMask);
+    return errors;
+}
+
+std::array<TMyHexArea*, ChipSession::kViewCount> ChipSession::presentAreas() {
+    return {m_chip.hasProgArea() ? &m_areas[kProg] : nullptr, m_chip.hasDataArea() ? &m_areas[kData] : nullptr,
+            m_chip.hasIdArea() ? &m_areas[kId] : nullptr, m_chip.hasSignArea() ? &m_areas[kSign] : nullptr};
+}
+
+ConfigGrid* ChipSession::presentConfig() { return m_chip.hasCfgArea() ? &m_config : nullptr; }
+
+ChipSession::WalkResult ChipSession::walkAreas(const AreaStep& areaStep, const ConfigStep& configStep) {
+    WalkResult result;
+    const auto areas = presentAreas();
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        if (areas[i] == nullptr) continue;
+        bool allInside = false;
+        if (!areaStep(*areas[i], static_cast<AreaView>(i), allInside)) {
+            result.error = errorOf(areas[i]->prStError());
+            return result;
+        }
+        if (allInside) {
+            result.taken = true;
+            return result;
+        }
+    }
+    if (ConfigGrid* cfg = presentConfig()) {
+        bool outside = true;
+        if (!configStep(*cfg, outside)) {
+            result.error = errorOf(cfg->prStError());
+            return result;
+        }
+        result.taken = !outside;
+    }
+    return result;
+}
+
+ChipSession::PlaceResult ChipSession::placeData(std::string_view text) {
+    const WalkResult walk = walkAreas(
+        [text](TMyHexArea& area, AreaView, bool& allInside) { return area.mySaveData(text, allInside); },
+        [text](ConfigGrid& grid, bool& outside) { return grid.mySaveConfig(text, outside); });
+    // A failure is no data loss: it has a message of its own.
+    return {walk.taken || !walk.error.empty(), walk.error};
+}

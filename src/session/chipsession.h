@@ -1,0 +1,83 @@
+#pragma once
+// The current chip and its memory: the chip record (CurrentChip), the four
+// area models and the configuration grid. One session lives as long as its
+// front end (the main window, a command-line run, a test); the views, the
+// image files, the state file and the device steps all work on the same
+// models through it. The record says which areas are present; an absent
+// area's model exists but is never touched.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chipdb/chiprecord.h"
+#include "config/configgrid.h"
+#include "image/tmyhexarea.h"
+
+class ChipSession {
+public:
+    // The four area models in the order a run of words is offered to them.
+    enum AreaView { kProg, kData, kId, kSign, kViewCount };
+
+    ChipSession() = default;
+    ChipSession(const ChipSession&) = delete;
+    ChipSession& operator=(const ChipSession&) = delete;
+
+    // CurrentChip: the zero record until a chip is applied.
+    const ChipRecord& chip() const { return m_chip; }
+
+    // Makes record the current chip and sets its present areas up in the
+    // order a chip is applied (program, data, configuration, identifier,
+    // signature): each area blank at its start, size and mask, the grid with
+    // the record's editor lines, trimmed, blank ones left out. Returns the
+    // failing models' texts in that order, empty when all went well; the
+    // models that did not fail are set up all the same. A record whose areas
+    // cannot exist (ChipRecord::areaError) is refused whole: its text is the
+    // only error and the session stays as it was.
+    std::vector<std::string> applyChip(const ChipRecord& record);
+
+    TMyHexArea& area(AreaView view) { return m_areas[view]; }
+    const TMyHexArea& area(AreaView view) const { return m_areas[view]; }
+    ConfigGrid& config() { return m_config; }
+    const ConfigGrid& config() const { return m_config; }
+
+    // The four area models, each null unless the chip has that area.
+    std::array<TMyHexArea*, kViewCount> presentAreas();
+    // The configuration grid, or null unless the chip has the area.
+    ConfigGrid* presentConfig();
+
+    // One step of a walk on an area model or on the configuration grid: false
+    // when the model failed. allInside / outside say whether it took every
+    // word.
+    using AreaStep = std::function<bool(TMyHexArea& area, AreaView view, bool& allInside)>;
+    using ConfigStep = std::function<bool(ConfigGrid& grid, bool& outside)>;
+    struct WalkResult {
+        // Some present area took every word of the text.
+        bool taken = false;
+        // The failing model's text; empty when nothing failed.
+        std::string error;
+    };
+    // The walk every consumer of a run of words shares (loading, reading,
+    // verifying, blank checks): the present areas in the order program,
+    // data, identifier, signature, then the configuration grid. The first
+    // that takes the whole text ends it, as does the first failure.
+    WalkResult walkAreas(const AreaStep& areaStep, const ConfigStep& configStep);
+
+    struct PlaceResult {
+        // Some present area took every word of the text.
+        bool placed = true;
+        // The failing model's text; empty when nothing failed.
+        std::string error;
+    };
+    // Offers a run of words to the present areas in walk order; the first
+    // area that takes the whole text ends the walk. Areas that take part of
+    // it keep that part.
+    PlaceResult placeData(std::string_view text);
+
+private:
+    ChipRecord m_chip;
+    std::array<TMyHexArea, kViewCount> m_areas;
+    ConfigGrid m_config;
+};
