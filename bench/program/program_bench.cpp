@@ -8,13 +8,13 @@
 #include <cstdio>
 
 #include "chipdb/chiprecord.h"
-#include "config/configgrid.h"
 #include "deviceline.h"
 #include "fakelineport.h"
 #include "image/tmyhexarea.h"
 #include "link/devicelink.h"
 #include "ops/jobrunner.h"
-#include "recordingdialog.h"
+#include "recordingdisplay.h"
+#include "session/chipsession.h"
 #include "session/staterecord.h"
 #include "testchip.h"
 #include "text/hextext.h"
@@ -47,14 +47,9 @@ double seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 }  // namespace
 
 int main() {
-    ChipRecord chip = midRangeChip(8192, 256);
-    TMyHexArea prog, data, id, sign;
-    ConfigGrid cfg;
-    prog.mySetArea(0, 8192, chip.ProgMask);
-    data.mySetArea(static_cast<std::int32_t>(chip.DataStart), 256, chip.DataMask);
-    id.mySetArea(static_cast<std::int32_t>(chip.IdStart), chip.IdSize, chip.IdMask);
-    sign.mySetArea(static_cast<std::int32_t>(chip.SignStart), chip.SignSize, chip.SignMask);
-    cfg.myInit(chip.CfgStart, chip.CfgSize, std::vector<std::string>{}, chip.CfgMask);
+    ChipSession session;
+    if (!session.applyChip(midRangeChip(8192, 256)).empty()) return 1;
+    TMyHexArea& prog = session.area(ChipSession::kProg);
     for (int i = 0; i < 8192; ++i) {
         std::string text, shown;
         AppendHex(text, static_cast<std::uint32_t>((i * 2654435761u) & 0x3FFF), 4);
@@ -70,18 +65,17 @@ int main() {
     FakePump pump;
     LinkFlags linkFlags;
     DeviceLink link(port, line->clock(), pump, linkFlags);
-    link.setCurrentChip(&chip);
     OperatorSettings settings;  // no question first, no report kept open
-    JobEnvironment env{chip, settings, {&prog, &data, &id, &sign, &cfg}, link, pump};
-    RecordingDialog dialog(env.flags);
-    pump.onWait = [&] { dialog.operate(); };
-    JobRunner runner(env, dialog);
+    JobEnvironment env{session, settings, link};
+    RecordingDisplay display;
+    ScriptedTurns turns;
+    JobRunner runner(env, display, turns);
 
     const auto start = std::chrono::steady_clock::now();
-    runner.runJob({JobKind::kProgramAll, 0, {}});
+    const JobOutcome outcome = runner.runJob({JobKind::kProgramAll, 0, {}});
     const double programming = seconds(std::chrono::steady_clock::now() - start);
-    if (dialog.lines.empty() || dialog.lines.back().text != "Задание выполнено.") {
-        std::fprintf(stderr, "the job failed: %s\n", dialog.lines.empty() ? "" : dialog.lines.back().text.c_str());
+    if (outcome.status != JobStatus::kDone) {
+        std::fprintf(stderr, "the job failed: %s\n", display.lines.empty() ? "" : display.lines.back().text.c_str());
         return 1;
     }
     const std::size_t bytes = port.bytesOut + port.bytesIn;

@@ -73,7 +73,12 @@ std::uint8_t DeviceLink::sendRow(const RequestRow& row, std::string_view dataHex
             // The device reads 35 bytes of parameters whatever happens; an
             // empty record says "no areas" rather than a frame it cannot parse.
             static const std::string kNoChip = BuildInitData(ChipRecord{});
-            data = dataHex.empty() ? kNoChip : std::string(dataHex);
+            if (dataHex.empty()) {
+                data = kNoChip;
+            } else {
+                if (dataHex.size() < kNoChip.size()) return kSendWrongData;
+                data = dataHex;
+            }
             break;
         }
         case RequestData::kCaller:

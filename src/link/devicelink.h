@@ -89,7 +89,8 @@ public:
     std::uint8_t sendMnemonicCode(std::string_view mnemonic, std::string_view dataHex);
     // An operator message, empty when sent. "init" carries dataHex as the
     // caller built it (BuildInitData of the chip); without it, the 35 bytes
-    // of an empty record, never a short frame.
+    // of an empty record; shorter data is refused, never sent as a frame the
+    // device cannot parse.
     std::string SendMnemonic(std::string_view mnemonic, std::string_view dataHex);
     // format 1 stays 1, anything else means 2.
     std::string SendDataBlock(std::string_view dataText, int format);

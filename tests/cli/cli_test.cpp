@@ -99,6 +99,14 @@ void writeBadImage(const fs::path& path) {
     for (int n = 1; std::getline(in, line); ++n) out << (n == 3 ? std::string(":10GARBAGE") : line) << "\n";
 }
 
+// The demo image behind an extended linear address record that puts its
+// words beyond any chip: every line is a good Intel HEX record, and the
+// codec refuses the first data record it cannot place, on line 2.
+void writeFarImage(const fs::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << ":02000004FFFFFC\r\n" << readAll(kDemo);
+}
+
 // srec_cmp over the addresses the demo image programs: the file read back
 // holds every word of the chip, the demo only some.
 void readBackEqualsDemo(const fs::path& dir) {
@@ -135,7 +143,8 @@ const Row kRows[] = {
      {{"program {demo} --chip PIC16F877A --port {port}", 1, "Ошибка программирования", ""}}},
     {"BadHexLineIsNamed",
      {},
-     {{"program {dir}/bad.hex --chip PIC16F877A --port {port}", 2, "", "bad.hex:3:"}}},
+     {{"program {dir}/bad.hex --chip PIC16F877A --port {port}", 2, "", "bad.hex:3:"},
+      {"program {dir}/far.hex --chip PIC16F877A --port {port}", 2, "", "far.hex:2:"}}},
     {"BadInputIsRefusedBeforeTheDevice",
      {},
      {{"program {demo} --chip PIC99X1 --port {port}", 2, "", "unknown chip \"PIC99X1\""},
@@ -145,14 +154,23 @@ const Row kRows[] = {
       {"program {demo} --chip PIC16F877A", 2, "", "needs --port"},
       {"frobnicate", 2, "", "unknown command"},
       {"function 3 --chip PIC16F877A --port {port}", 2, "", "no additional function 3"},
-      {"program {demo} --chip PIC16F877A --port COM99", 2, "", "--port COM99"}}},
+      {"program {demo} --chip PIC16F877A --port COM99", 2, "", "--port COM99"},
+      {"blank --chip 'Прошивка Brisel18' --port {port}", 2, "",
+       "В выполнении отказано. Неправильно выбран тип микросхемы. (the programmer firmware record serves"},
+      {"upgrade {demo} --chip PIC16F877A --port {port}", 2, "",
+       "В выполнении отказано. Неправильно выбран тип микросхемы. (upgrade takes the programmer"}}},
     {"SetChoosesAConfigurationOption",
      {},
      {{"program {demo} --chip PIC16F877A --port {port} --set fosc=rc --areas c", 0, "Программирование конфигурации - Норма.", ""},
       {"read {dir}/back.hex --chip PIC16F877A --port {port}", 0, "", ""}}},
+    {"VerifyListsAConfigurationDifference",
+     {},
+     {{"program {demo} --chip PIC16F877A --port {port}", 0, "", ""},
+      {"verify {demo} --chip PIC16F877A --port {port} --set fosc=rc", 1, "  configuration 002007: expected", ""}}},
     {"SilentDeviceIsALinkFailure",
      {"--silence", "1"},
-     {{"blank --chip PIC16F877A --port {port}", 3, "Внешнее устройство не отвечает", ""}}},
+     {{"blank --chip PIC16F877A --port {port}", 3, "Внешнее устройство не отвечает", ""},
+      {"version --port {port}", 3, "Текущая версия ВУ: ?\?/?\?", ""}}},
     {"PortThatCannotOpen",
      {},
      {{"blank --chip PIC16F877A --port {dir}/no-such-device", 3, "", "cannot open"}}},
@@ -173,6 +191,7 @@ public:
         fs::create_directories(m_dir);
         writeChangedImage(m_dir / "changed.hex");
         writeBadImage(m_dir / "bad.hex");
+        writeFarImage(m_dir / "far.hex");
         std::vector<std::string> argv{BRISEL_DEVSIM_PATH, "--link", (m_dir / "com1").string(), "--no-line-time"};
         argv.insert(argv.end(), devsimArgs.begin(), devsimArgs.end());
         m_devsim = std::make_unique<ChildProcess>(argv, ChildProcess::Stream::kStdout);
@@ -269,7 +288,41 @@ TEST(CliJson, CarriesEveryReportLineAndTheDifferences) {
     const QJsonArray differences = root[QStringLiteral("differences")].toArray();
     ASSERT_EQ(differences.size(), 1);
     const QJsonObject d = differences[0].toObject();
+    EXPECT_EQ(d[QStringLiteral("area")].toString(), QStringLiteral("program"));
     EXPECT_EQ(d[QStringLiteral("address")].toString(), QStringLiteral("000008"));
     EXPECT_NE(d[QStringLiteral("expected")].toString(), d[QStringLiteral("read")].toString());
+}
+
+QJsonObject documentOf(const CliRun& run) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out;
+    return document.object();
+}
+
+// A configuration word that differs in the bits of an option is a verify
+// difference of its own, listed like those of the areas.
+TEST(CliJson, ListsAConfigurationDifference) {
+    const DeviceFolder folder("json-configuration", {});
+    ASSERT_TRUE(folder.ready());
+    ASSERT_EQ(folder.run("program {demo} --chip PIC16F877A --port {port}").status, 0);
+    const CliRun json = folder.run("verify {demo} --chip PIC16F877A --port {port} --set fosc=rc --json");
+    ASSERT_EQ(json.status, 1) << json.out;
+    const QJsonArray differences = documentOf(json)[QStringLiteral("differences")].toArray();
+    ASSERT_EQ(differences.size(), 1) << json.out;
+    const QJsonObject d = differences[0].toObject();
+    EXPECT_EQ(d[QStringLiteral("area")].toString(), QStringLiteral("configuration"));
+    EXPECT_EQ(d[QStringLiteral("address")].toString(), QStringLiteral("002007"));
+    EXPECT_NE(d[QStringLiteral("expected")].toString(), d[QStringLiteral("read")].toString());
+}
+
+TEST(CliJson, CarriesTheDeviceVersion) {
+    const DeviceFolder folder("json-version", {});
+    ASSERT_TRUE(folder.ready());
+    const CliRun json = folder.run("version --port {port} --json");
+    ASSERT_EQ(json.status, 0) << json.out;
+    const QJsonObject root = documentOf(json);
+    EXPECT_EQ(root[QStringLiteral("version")].toString(), QStringLiteral("01/05"));
+    EXPECT_EQ(root[QStringLiteral("result")].toString(), QStringLiteral("done"));
 }
 }  // namespace

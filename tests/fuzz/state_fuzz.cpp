@@ -25,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const StateRecord record = StateRecord::fromBytes(bytes);
 
     ShellState state;
-    FakeStateHost host;
+    FakeStateHost host(state);
     ApplyStateRecord(state, host, record);
 
     if (host.openedPorts.size() != 1 || host.openedPorts[0] < 1 || host.openedPorts[0] > 10) std::abort();
-    if (!state.CurrentChip.areaError().empty()) std::abort();
-    if (host.rejections.empty() != (state.CurrentChip == ChipRecord::fromBytes(record.chip))) std::abort();
+    if (!state.session.chip().areaError().empty()) std::abort();
+    if (host.rejections.empty() != (state.session.chip() == ChipRecord::fromBytes(record.chip))) std::abort();
 
-    const auto saved = BuildStateRecord(state, host, record.directory).toBytes();
+    const auto saved = BuildStateRecord(state, record.directory).toBytes();
     if (StateRecord::fromBytes(saved).toBytes() != saved) std::abort();
 
     std::filesystem::current_path(home);

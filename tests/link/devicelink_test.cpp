@@ -4,6 +4,7 @@
 
 #include "chipdb/chiprecord.h"
 #include "fakelineport.h"
+#include "link/initdata.h"
 #include "link/linkframe.h"
 #include "link/linktexts.h"
 #include "text/cp1251.h"
@@ -45,7 +46,7 @@ TEST_F(DeviceLinkTest, SendMnemonic) {
         {"YesPrm", "", "1B00304B", ""},
         {"RequestVers", "", "1B00506B", ""},
         // No chip handed over: still the 35 bytes the device reads.
-        {"init", "0102", "1B2301" + std::string(70, '0') + "3F", ""},
+        {"init", "", "1B2301" + std::string(70, '0') + "3F", ""},
         {"Function5", "", "1B00A5C0", ""},
         {"function15", "", "1B00AFCA", ""},
         {"function007", "", "1B00A7C2", ""},
@@ -90,13 +91,14 @@ TEST_F(DeviceLinkTest, SendRequestMapsResultsByRow) {
     for (const auto& c : cases) EXPECT_EQ(link.SendRequest(c.code, c.data), c.result) << int(c.code);
 }
 
-TEST_F(DeviceLinkTest, InitCarriesTheCurrentChip) {
+TEST_F(DeviceLinkTest, InitCarriesTheChipItIsHanded) {
     ChipRecord chip;
     chip.ProgType = 4;
     chip.ProgSize = 0x8000;
     chip.ProgMask = 0xFFFF;
-    link.setCurrentChip(&chip);
-    ASSERT_EQ(link.SendMnemonic("Init", "ignored"), "");
+    EXPECT_EQ(link.sendMnemonicCode("Init", "0102"), kSendWrongData) << "shorter than the 35 bytes the device reads";
+    EXPECT_TRUE(port.writes.empty());
+    ASSERT_EQ(link.SendMnemonic("Init", BuildInitData(chip)), "");
     ASSERT_EQ(port.writes.size(), 1u);
     std::uint8_t code = 0;
     std::string data;

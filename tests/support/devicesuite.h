@@ -12,6 +12,7 @@
 #include "deviceline.h"
 #include "fakelineport.h"
 #include "link/devicelink.h"
+#include "link/initdata.h"
 #include "testchip.h"
 #include "text/hextext.h"
 
@@ -33,7 +34,6 @@ protected:
         m_line = GetParam()->make(args);
         ASSERT_NE(m_line, nullptr);
         m_link = std::make_unique<DeviceLink>(m_line->port(), m_line->clock(), m_pump, m_flags);
-        m_link->setCurrentChip(&m_chip);
         m_link->setLogSink(&m_log);
     }
 
@@ -45,8 +45,11 @@ protected:
     }
 
     // One request and its answer; a send or receive error comes back as
-    // the mnemonic "!" with the text as data.
+    // the mnemonic "!" with the text as data. "init" without data carries
+    // the suite's chip, as the device steps hand it over.
     Reply ask(std::string_view mnemonic, std::string_view data = "") {
+        const std::string initData = BuildInitData(m_chip);
+        if (LowerText(mnemonic) == "init" && data.empty()) data = initData;
         const std::string sendError = m_link->SendMnemonic(mnemonic, data);
         if (!sendError.empty()) return {"!", sendError};
         return await();

@@ -1,16 +1,16 @@
 #pragma once
-// A main window as the state sees it: real area and configuration models
-// set up as the window applies a chip, and a record of every call.
+// A main window as the state sees it: applying a chip makes it the state's
+// session's chip, as the window does, and every call is recorded.
 
 #include <string>
 #include <vector>
 
-#include "chipmodels.h"
 #include "session/statekeeper.h"
 
 class FakeStateHost final : public StateHost {
 public:
-    ChipModels models;
+    explicit FakeStateHost(ShellState& state) : m_state(state) {}
+
     std::vector<ChipRecord> applied;
     std::vector<int> openedPorts;
     std::vector<std::string> rejections;
@@ -18,12 +18,14 @@ public:
 
     void applyChip(const ChipRecord& chip) override {
         applied.push_back(chip);
-        models.apply(chip);
+        m_state.session.applyChip(chip);
     }
-    ConfigGrid& configGrid() override { return models.cfg; }
     bool openPort(int portNumber) override {
         openedPorts.push_back(portNumber);
         return portOpens;
     }
     void rejectedChip(std::string_view message) override { rejections.emplace_back(message); }
+
+private:
+    ShellState& m_state;
 };

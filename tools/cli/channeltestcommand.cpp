@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "consoledialog.h"
+#include "consoledisplay.h"
 #include "consolemessages.h"
 #include "consoleoutput.h"
 #include "deviceconnection.h"
@@ -14,14 +14,14 @@ namespace {
 // The test's lines go to the report like a job's, its passes to the bar.
 class ConsoleTestSink : public ChannelTestSink {
 public:
-    explicit ConsoleTestSink(ConsoleDialog& dialog) : m_dialog(dialog) {}
+    explicit ConsoleTestSink(ConsoleDisplay& display) : m_display(display) {}
     void message(std::string_view text, bool red) override {
-        m_dialog.ReportLine(text, red ? ReportColour::kRed : ReportColour::kBlack);
+        m_display.ReportLine(text, red ? ReportColour::kRed : ReportColour::kBlack);
     }
-    void progress(int position, int maximum) override { m_dialog.setGauge(0, maximum, position); }
+    void progress(int position, int maximum) override { m_display.setGauge(0, maximum, position); }
 
 private:
-    ConsoleDialog& m_dialog;
+    ConsoleDisplay& m_display;
 };
 }  // namespace
 
@@ -39,11 +39,11 @@ int runChannelTestCommand(const CliOptions& options, ConsoleOutput& output) {
         output.error(failure->message);
         return output.finish(failure->code);
     }
-    ConsoleDialog dialog(output, isatty(STDERR_FILENO) != 0);
-    dialog.openDialog(JobDialogSetup{});
-    ConsoleTestSink sink(dialog);
+    ConsoleDisplay display(output, isatty(STDERR_FILENO) != 0);
+    display.openDialog(JobDialogSetup{});
+    ConsoleTestSink sink(display);
     const ChannelTestOutcome outcome = RunChannelTest(connection.link(), kind, *check.fields, sink);
-    dialog.closeDialog();
+    display.closeDialog();
     // A failed test is a failure of the channel, not of a chip.
     return output.finish(outcome == ChannelTestOutcome::kPassed ? ExitCode::kDone : ExitCode::kLinkFailure);
 }

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "chipdb/tinibrisel.h"
+#include "consolemessages.h"
+#include "session/chipsession.h"
 #include "text/cp1251.h"
 
 std::optional<CliFailure> loadDatabase(TIniBrisel& store, const std::string& path) {
@@ -50,4 +52,12 @@ ChipLookup findChip(TIniBrisel& store, const std::string& name) {
     if (store.myReadChip(groups.front(), chip, out.record) != TIniBrisel::Outcome::kTrue)
         out.failure = CliFailure{ExitCode::kBadInput, "chip \"" + name + "\": " + cp1251::toUtf8(store.prStError())};
     return out;
+}
+
+std::optional<CliFailure> applyFoundChip(ChipSession& session, const ChipRecord& record, const std::string& name) {
+    const std::vector<std::string> errors = session.applyChip(record);
+    if (errors.empty()) return std::nullopt;
+    std::string text;
+    for (const std::string& error : errors) text += (text.empty() ? "" : "; ") + ConsoleMessages::oneLine(error);
+    return CliFailure{ExitCode::kBadInput, "chip " + name + ": " + text};
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Finding the chip a command names in the chip database.
+// Finding the chip a command names in the chip database and making it the
+// current chip.
 
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "chipdb/chiprecord.h"
 #include "exitcode.h"
 
+class ChipSession;
 class TIniBrisel;
 
 // Loads the database (path UTF-8); a failure names the file.
@@ -19,3 +21,7 @@ struct ChipLookup {
     std::optional<CliFailure> failure;
 };
 ChipLookup findChip(TIniBrisel& store, const std::string& name);
+
+// Makes record the session's current chip. A record whose areas cannot be
+// set up is refused with the session's texts, name (UTF-8) naming it.
+std::optional<CliFailure> applyFoundChip(ChipSession& session, const ChipRecord& record, const std::string& name);

@@ -13,11 +13,7 @@ std::string ConsoleMessages::oneLine(std::string_view cp1251Text) {
 }
 
 void ConsoleMessages::inform(Title title, std::string_view text) {
-    // An error is handed to the command, which names the file with it.
-    if (title == Title::kError) {
-        m_lastError = oneLine(text);
-        return;
-    }
+    if (title == Title::kError) return;
     m_output.error(oneLine(titleText(title)) + " " + oneLine(text));
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The operator's message boxes of the image flows, printed: an error box
-// becomes an error line, a warning or message box a note, and the question
-// of a box with Cancel is answered OK after its text has been printed,
-// since the command itself was the operator's choice.
+// The operator's message boxes of the image flows, printed: a warning or
+// message box becomes a note on standard error, and the question of a box
+// with Cancel is answered OK after its text has been printed, since the
+// command itself was the operator's choice. An error box is left out: the
+// flow returns the same text, and the command prints it with the file's
+// name and line.
 
 #include <string>
 
@@ -17,14 +19,10 @@ public:
     void inform(Title title, std::string_view text) override;
     bool confirm(Title title, std::string_view text) override;
 
-    // The text of the last error box (UTF-8, lines joined by "; "), empty
-    // when none was shown.
-    const std::string& lastError() const { return m_lastError; }
-
-    // A message's text as one UTF-8 line.
+    // A message's text (Windows-1251, lines joined by carriage returns) as
+    // one UTF-8 line, its lines joined by "; ".
     static std::string oneLine(std::string_view cp1251Text);
 
 private:
     ConsoleOutput& m_output;
-    std::string m_lastError;
 };

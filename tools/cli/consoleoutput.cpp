@@ -14,6 +14,7 @@ const char* resultName(ExitCode code) {
         case ExitCode::kChipFailed: return "chip failed";
         case ExitCode::kBadInput: return "bad input";
         case ExitCode::kLinkFailure: return "link failure";
+        case ExitCode::kCancelled: return "cancelled";
     }
     return "";
 }

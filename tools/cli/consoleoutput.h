@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "exitcode.h"
-#include "ops/jobenvironment.h"
+#include "ops/jobdisplay.h"
 
 class ConsoleOutput {
 public:

@@ -1,12 +1,11 @@
 #include "imagefileio.h"
 
 #include <filesystem>
-#include <fstream>
 
-#include "chipsession.h"
 #include "consolemessages.h"
 #include "consoleoutput.h"
 #include "image/tworkhexfile.h"
+#include "session/chipsession.h"
 #include "session/imagefilecommands.h"
 #include "session/imagefiles.h"
 #include "text/cp1251.h"
@@ -33,23 +32,12 @@ std::optional<CliFailure> formatOf(const ChipRecord& chip, const std::string& pa
                                                 "data area; use a .hex file"
                                               : "the file must end in .hex or .bin")};
 }
-}  // namespace
 
-int firstBadHexLine(const std::string& utf8Path) {
-    std::ifstream in(std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())), std::ios::binary);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        TWorkHexFile::TRecordHex32 record;
-        if (!TWorkHexFile::parseLine(line, record)) return number;
-        if (record.type == TWorkHexFile::kRecordEndOfFile) return 0;
-        if (record.type != TWorkHexFile::kRecordData && record.type != TWorkHexFile::kRecordExtendedLinearAddress)
-            return number;
-    }
-    return 0;
+CliFailure fileFailure(const std::string& path, const ImageFileResult& result) {
+    const std::string where = result.line > 0 ? path + ":" + std::to_string(result.line) : path;
+    return {ExitCode::kBadInput, where + ": " + ConsoleMessages::oneLine(result.error)};
 }
+}  // namespace
 
 std::optional<CliFailure> loadImageFile(ChipSession& session, const std::string& path, ConsoleOutput& output) {
     Format format = Format::kHex;
@@ -59,15 +47,11 @@ std::optional<CliFailure> loadImageFile(ChipSession& session, const std::string&
         return CliFailure{ExitCode::kBadInput, path + ": no such file"};
     TWorkHexFile codec;
     ConsoleMessages messages(output);
-    ImageFiles files(session.chip(), session.image(), codec, messages);
+    ImageFiles files(session, codec, messages);
     const std::string cpPath = *cp1251::fromUtf8(path);
-    const bool loaded = format == Format::kHex ? files.LoadHexImage(cpPath) == 1 : files.LoadBinImage(cpPath);
-    if (loaded) return std::nullopt;
-    std::string where = path;
-    if (format == Format::kHex) {
-        if (const int line = firstBadHexLine(path); line > 0) where += ":" + std::to_string(line);
-    }
-    return CliFailure{ExitCode::kBadInput, where + ": " + messages.lastError()};
+    const ImageFileResult result = format == Format::kHex ? files.LoadHexImage(cpPath) : files.LoadBinImage(cpPath);
+    if (result.ok) return std::nullopt;
+    return fileFailure(path, result);
 }
 
 std::optional<CliFailure> saveImageFile(ChipSession& session, const std::string& path, ConsoleOutput& output) {
@@ -75,12 +59,12 @@ std::optional<CliFailure> saveImageFile(ChipSession& session, const std::string&
     if (auto failure = formatOf(session.chip(), path, format)) return failure;
     TWorkHexFile codec;
     ConsoleMessages messages(output);
-    ImageFiles files(session.chip(), session.image(), codec, messages);
+    ImageFiles files(session, codec, messages);
     const std::string cpPath = *cp1251::fromUtf8(path);
     const ChipRecord& chip = session.chip();
     if (format == Format::kBin && (chip.hasCfgArea() || chip.hasIdArea()))
         output.error(path + ": a BIN file keeps neither the configuration nor the identifier");
-    const bool saved = format == Format::kHex ? files.SaveHexImage(cpPath) == 1 : files.SaveBinImage(cpPath);
-    if (saved) return std::nullopt;
-    return CliFailure{ExitCode::kBadInput, path + ": " + messages.lastError()};
+    const ImageFileResult result = format == Format::kHex ? files.SaveHexImage(cpPath) : files.SaveBinImage(cpPath);
+    if (result.ok) return std::nullopt;
+    return fileFailure(path, result);
 }

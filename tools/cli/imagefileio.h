@@ -11,13 +11,9 @@
 class ChipSession;
 class ConsoleOutput;
 
-// Loads path (UTF-8) into the session's image. A failure names the file and,
-// for a HEX line the codec cannot read, the line's number.
+// Loads path (UTF-8) into the session's areas. A failure names the file
+// and, for a HEX line the codec could not read, the line: "path:12: text".
 std::optional<CliFailure> loadImageFile(ChipSession& session, const std::string& path, ConsoleOutput& output);
-// Saves the image into path, replacing a file there only once the new one is
-// complete.
+// Saves the session's image into path, replacing a file there only once
+// the new one is complete.
 std::optional<CliFailure> saveImageFile(ChipSession& session, const std::string& path, ConsoleOutput& output);
-
-// The number (from 1) of the first line of a HEX file that is no Intel HEX
-// record, before its end-of-file record; 0 when every line reads.
-int firstBadHexLine(const std::string& utf8Path);

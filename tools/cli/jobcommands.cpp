@@ -4,32 +4,31 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "accessprompt.h"
 #include "chipdb/tinibrisel.h"
 #include "chiplookup.h"
-#include "chipsession.h"
 #include "configsettings.h"
-#include "consoledialog.h"
+#include "consoledisplay.h"
 #include "consolemessages.h"
 #include "consoleoutput.h"
+#include "consoleturns.h"
 #include "deviceconnection.h"
 #include "imagefileio.h"
-#include "jobverdict.h"
-#include "ops/devicesteps.h"
 #include "ops/jobrunner.h"
-#include "ops/opstexts.h"
 #include "qt/qteventpump.h"
+#include "session/chipsession.h"
 #include "session/staterecord.h"
 #include "text/cp1251.h"
 #include "text/hextext.h"
-#include "unattendedoperator.h"
-#include "verifydifferences.h"
 
 namespace {
-constexpr int kShownDifferences = 20;
+// Differences listed without --json; the document carries them all.
+constexpr std::size_t kShownDifferences = 20;
 
 int fail(ConsoleOutput& output, const CliFailure& failure) {
     output.error(failure.message);
@@ -50,6 +49,18 @@ std::optional<CliFailure> findServiceRecord(TIniBrisel& store, ChipRecord& recor
         }
     }
     return CliFailure{ExitCode::kBadInput, "the chip database holds no programmer firmware record (give --chip)"};
+}
+
+// The kind of job a command runs, for the chip-type check before anything
+// is loaded (every programming job is checked alike).
+JobKind commandKind(const std::string& command) {
+    if (command == "upgrade") return JobKind::kUpgrade;
+    if (command == "version") return JobKind::kVersion;
+    if (command == "verify") return JobKind::kVerify;
+    if (command == "read") return JobKind::kRead;
+    if (command == "blank") return JobKind::kBlankCheck;
+    if (command == "erase" || command == "function") return JobKind::kFunction;
+    return JobKind::kProgramAll;
 }
 
 // The jobs of "program": all areas at once, or those --areas names in the
@@ -77,7 +88,8 @@ std::optional<CliFailure> programRequests(const ChipRecord& chip, const std::str
             if (letters[i].letter != c) continue;
             known = true;
             if (!letters[i].present)
-                return CliFailure{ExitCode::kBadInput, std::string("--areas ") + areas + ": the chip has no area '" + c + "'"};
+                return CliFailure{ExitCode::kBadInput,
+                                  std::string("--areas ") + areas + ": the chip has no area '" + c + "'"};
             wanted[i] = true;
         }
         if (!known)
@@ -89,14 +101,33 @@ std::optional<CliFailure> programRequests(const ChipRecord& chip, const std::str
     return std::nullopt;
 }
 
+const char* areaName(MemoryArea area) {
+    switch (area) {
+        case MemoryArea::kProgram: return "program";
+        case MemoryArea::kData: return "data";
+        case MemoryArea::kIdentifier: return "identifier";
+        case MemoryArea::kConfiguration: return "configuration";
+    }
+    return "";
+}
+
+// [{"area", "address" (six hex digits), "expected", "read" (four)}], in
+// the outcome's area and address order.
+QJsonArray differencesJson(const JobOutcome& outcome) {
+    QJsonArray out;
+    for (const VerifyDifference& d : outcome.differences)
+        out.append(QJsonObject{{QStringLiteral("area"), QString::fromLatin1(areaName(d.area))},
+                               {QStringLiteral("address"), QString::fromStdString(ValueToHex(d.address, 6))},
+                               {QStringLiteral("expected"), QString::fromStdString(ValueToHex(d.expected, 4))},
+                               {QStringLiteral("read"), QString::fromStdString(ValueToHex(d.read, 4))}});
+    return out;
+}
+
 // Everything a job needs, built once per run.
 class DeviceRun {
 public:
     DeviceRun(ConsoleOutput& output, ChipSession& session)
-        : m_output(output),
-          m_session(session),
-          m_dialog(output, isatty(STDERR_FILENO) != 0),
-          m_operator(m_events, m_dialog) {
+        : m_output(output), m_session(session), m_display(output, isatty(STDERR_FILENO) != 0) {
         // Nobody to ask, and no report to read on a screen: the window's
         // settings without questions and without the report kept open.
         m_settings.AskBeforeRead = 0;
@@ -105,78 +136,82 @@ public:
     }
 
     std::optional<CliFailure> open(const std::string& port) {
-        if (auto failure = m_connection.open(port, m_operator)) return failure;
-        m_connection.link().setCurrentChip(&m_session.chip());
-        m_env = std::make_unique<JobEnvironment>(
-            JobEnvironment{m_session.chip(), m_settings, m_session.image(), m_connection.link(), m_operator, {}});
-        m_operator.setFlags(&m_env->flags);
+        if (auto failure = m_connection.open(port, m_events)) return failure;
+        m_env = std::make_unique<JobEnvironment>(JobEnvironment{m_session, m_settings, m_connection.link()});
         return std::nullopt;
     }
 
-    // Runs the jobs one after another while they succeed.
-    ExitCode runJobs(const std::vector<JobRequest>& requests) {
-        for (const JobRequest& request : requests) {
-            JobRunner runner(*m_env, m_dialog);
-            runner.runJob(request);
-            const ExitCode verdict = jobVerdict(m_dialog.lines());
-            if (verdict != ExitCode::kDone) return verdict;
-        }
-        return ExitCode::kDone;
+    JobOutcome runJob(const JobRequest& request) {
+        JobRunner runner(*m_env, m_display, m_turns);
+        JobOutcome outcome = runner.runJob(request);
+        // The command checked the chip's type already; should the runner
+        // still refuse, its text is all there is to show.
+        if (outcome.status == JobStatus::kRefused) m_output.error(ConsoleMessages::oneLine(outcome.refusal));
+        return outcome;
     }
 
-    ExitCode readVersion(std::string& version) {
-        m_dialog.openDialog(JobDialogSetup{});
-        DeviceSteps steps(*m_env, m_dialog, m_dialog);
-        steps.ReadDeviceVersion();
-        m_dialog.closeDialog();
-        const std::string& last = m_dialog.lines().empty() ? std::string() : m_dialog.lines().back().text;
-        if (last.empty() || last == opstext::kVersionUnknown) return ExitCode::kLinkFailure;
-        version = cp1251::toUtf8(last.substr(opstext::kVersion.size()));
-        return ExitCode::kDone;
+    // Runs the jobs one after another while they are done; the outcome of
+    // the last one run.
+    JobOutcome runJobs(const std::vector<JobRequest>& requests) {
+        JobOutcome outcome;
+        for (const JobRequest& request : requests) {
+            outcome = runJob(request);
+            if (outcome.status != JobStatus::kDone) break;
+        }
+        return outcome;
     }
 
 private:
     ConsoleOutput& m_output;
     ChipSession& m_session;
-    ConsoleDialog m_dialog;
+    ConsoleDisplay m_display;
+    ConsoleTurns m_turns;
     QtEventPump m_events;
-    UnattendedOperator m_operator;
     OperatorSettings m_settings = OperatorSettings::defaults();
     DeviceConnection m_connection;
     std::unique_ptr<JobEnvironment> m_env;
 };
 
-void showDifferences(ChipSession& session, ConsoleOutput& output) {
-    const QJsonArray differences = verifyDifferences(session);
-    output.set(QStringLiteral("differences"), differences);
-    for (qsizetype i = 0; i < differences.size() && i < kShownDifferences; ++i) {
-        const QJsonObject d = differences[i].toObject();
-        output.text("  " + d[QStringLiteral("area")].toString().toStdString() + " " +
-                    d[QStringLiteral("address")].toString().toStdString() + ": expected " +
-                    d[QStringLiteral("expected")].toString().toStdString() + ", read " +
-                    d[QStringLiteral("read")].toString().toStdString());
+void showDifferences(const JobOutcome& outcome, ConsoleOutput& output) {
+    output.set(QStringLiteral("differences"), differencesJson(outcome));
+    const std::size_t shown = std::min(outcome.differences.size(), kShownDifferences);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const VerifyDifference& d = outcome.differences[i];
+        output.text("  " + std::string(areaName(d.area)) + " " + ValueToHex(d.address, 6) + ": expected " +
+                    ValueToHex(d.expected, 4) + ", read " + ValueToHex(d.read, 4));
     }
-    if (differences.size() > kShownDifferences)
-        output.text("  ... " + std::to_string(differences.size() - kShownDifferences) + " more (--json lists all)");
+    if (outcome.differenceCount <= shown) return;
+    const std::string more = std::to_string(outcome.differenceCount - shown) + " more";
+    // The outcome keeps at most JobOutcome::kMaxDifferences of them.
+    if (outcome.differences.size() == outcome.differenceCount)
+        output.text("  ... " + more + " (--json lists all)");
+    else
+        output.text("  ... " + more + " (--json lists the first " + std::to_string(outcome.differences.size()) + ")");
 }
 
 // "program --loop": chip after chip, program then verify, Enter between.
-int productionLoop(DeviceRun& run, ChipSession& session, const std::vector<JobRequest>& program,
-                   ConsoleOutput& output) {
+int productionLoop(DeviceRun& run, const std::vector<JobRequest>& program, ConsoleOutput& output) {
     int passed = 0;
     int failed = 0;
     bool linkFailed = false;
+    bool cancelled = false;
     QJsonArray chips;
     for (int n = 1;; ++n) {
         output.text("--- chip " + std::to_string(n) + " ---");
-        ExitCode verdict = run.runJobs(program);
-        if (verdict == ExitCode::kDone) verdict = run.runJobs({{JobKind::kVerify, 0, {}}});
+        JobOutcome outcome = run.runJobs(program);
+        if (outcome.status == JobStatus::kDone) outcome = run.runJob({JobKind::kVerify, 0, {}});
+        const ExitCode verdict = exitCodeOf(outcome.status);
+        // A cancel ends the line: the chip in place is neither passed nor failed.
+        if (verdict == ExitCode::kCancelled) {
+            cancelled = true;
+            break;
+        }
         if (verdict == ExitCode::kDone) ++passed;
         else ++failed;
         if (verdict == ExitCode::kLinkFailure) linkFailed = true;
         output.text(std::string("chip ") + std::to_string(n) + (verdict == ExitCode::kDone ? ": pass" : ": FAIL"));
         QJsonObject chip{{QStringLiteral("chip"), n}, {QStringLiteral("pass"), verdict == ExitCode::kDone}};
-        if (verdict == ExitCode::kChipFailed) chip.insert(QStringLiteral("differences"), verifyDifferences(session));
+        if (verdict == ExitCode::kChipFailed) chip.insert(QStringLiteral("differences"), differencesJson(outcome));
         chips.append(chip);
         std::fputs("Next chip in place: Enter; q and Enter to end. ", stderr);
         std::fflush(stderr);
@@ -185,7 +220,9 @@ int productionLoop(DeviceRun& run, ChipSession& session, const std::vector<JobRe
     }
     output.text("Passed: " + std::to_string(passed) + ", failed: " + std::to_string(failed));
     output.set(QStringLiteral("chips"), chips);
-    output.set(QStringLiteral("tally"), QJsonObject{{QStringLiteral("passed"), passed}, {QStringLiteral("failed"), failed}});
+    output.set(QStringLiteral("tally"),
+               QJsonObject{{QStringLiteral("passed"), passed}, {QStringLiteral("failed"), failed}});
+    if (cancelled) return output.finish(ExitCode::kCancelled);
     if (linkFailed) return output.finish(ExitCode::kLinkFailure);
     return output.finish(failed == 0 ? ExitCode::kDone : ExitCode::kChipFailed);
 }
@@ -207,22 +244,23 @@ int runDeviceCommand(const CliOptions& options, ConsoleOutput& output) {
             if (found.failure) return fail(output, *found.failure);
             record = found.record;
         }
-        // The window's check: the firmware record serves the upgrade only.
-        if (record.isService() != upgrade)
+        const std::string name = cp1251::toUtf8(record.GroupName + "/" + record.ChipName);
+        // The window's check, made before any file is read.
+        if (const std::string_view refusal = JobRefusal(record, commandKind(command)); !refusal.empty())
             return fail(output, {ExitCode::kBadInput,
-                                 ConsoleMessages::oneLine("В выполнении отказано. Неправильно выбран тип микросхемы."_w) +
+                                 ConsoleMessages::oneLine(refusal) +
                                      (upgrade ? " (upgrade takes the programmer firmware record)"
                                               : " (the programmer firmware record serves \"upgrade\" only)")});
-        if (const std::string error = session.applyChip(record); !error.empty())
-            return fail(output, {ExitCode::kBadInput, "chip " + options.chip + ": " + cp1251::toUtf8(error)});
-        output.set(QStringLiteral("chip"), QString::fromStdString(cp1251::toUtf8(record.GroupName + "/" + record.ChipName)));
+        if (auto failure = applyFoundChip(session, record, options.chip.empty() ? name : options.chip))
+            return fail(output, *failure);
+        output.set(QStringLiteral("chip"), QString::fromStdString(name));
     }
 
     std::vector<JobRequest> requests;
     const ChipRecord& chip = session.chip();
     if (command == "program" || command == "verify" || upgrade) {
         if (auto failure = loadImageFile(session, file, output)) return fail(output, *failure);
-        if (auto failure = applyConfigSettings(session.cfg(), options.settings)) return fail(output, *failure);
+        if (auto failure = applyConfigSettings(session.config(), options.settings)) return fail(output, *failure);
     }
     if (command == "program") {
         if (auto failure = programRequests(chip, options.areas, requests)) return fail(output, *failure);
@@ -248,23 +286,20 @@ int runDeviceCommand(const CliOptions& options, ConsoleOutput& output) {
     } else if (upgrade) {
         if (auto failure = checkUpgradeAccess()) return fail(output, *failure);
         requests.push_back({JobKind::kUpgrade, 0, {}});
+    } else if (command == "version") {
+        requests.push_back({JobKind::kVersion, 0, {}});
     }
 
     DeviceRun run(output, session);
     if (auto failure = run.open(options.port)) return fail(output, *failure);
+    if (command == "program" && options.loop) return productionLoop(run, requests, output);
 
-    if (command == "version") {
-        std::string version;
-        const ExitCode verdict = run.readVersion(version);
-        if (verdict == ExitCode::kDone) output.set(QStringLiteral("version"), QString::fromStdString(version));
-        return output.finish(verdict);
-    }
-    if (command == "program" && options.loop) return productionLoop(run, session, requests, output);
-
-    const ExitCode verdict = run.runJobs(requests);
-    if (command == "verify" && verdict == ExitCode::kChipFailed) showDifferences(session, output);
-    if (command == "read" && verdict == ExitCode::kDone) {
+    const JobOutcome outcome = run.runJobs(requests);
+    if (outcome.deviceVersion && command == "version")
+        output.set(QStringLiteral("version"), QString::fromStdString(*outcome.deviceVersion));
+    if (command == "verify" && outcome.status == JobStatus::kChipFailure) showDifferences(outcome, output);
+    if (command == "read" && outcome.status == JobStatus::kDone) {
         if (auto failure = saveImageFile(session, file, output)) return fail(output, *failure);
     }
-    return output.finish(verdict);
+    return output.finish(exitCodeOf(outcome.status));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The commands that run jobs on the programmer device: program, verify,
 // read, blank, erase, function, upgrade and version. Each runs the window's
-// own job through the job runner, with the console as its dialog.
+// own job through the job runner, shown on the console, and takes its exit
+// status, its JSON and its list of differences from the job's outcome.
 
 #include "clioptions.h"
 

@@ -4,8 +4,9 @@
 #include <QJsonObject>
 
 #include "chipdb/tinibrisel.h"
+#include "session/chipsession.h"
 #include "chiplookup.h"
-#include "chipsession.h"
+#include "consolemessages.h"
 #include "consoleoutput.h"
 #include "text/cp1251.h"
 #include "text/hextext.h"
@@ -44,8 +45,7 @@ int runInfo(const CliOptions& options, ConsoleOutput& output) {
     ChipLookup found = findChip(store, options.chip);
     if (found.failure) return fail(output, *found.failure);
     ChipSession session;
-    if (const std::string error = session.applyChip(found.record); !error.empty())
-        return fail(output, {ExitCode::kBadInput, "chip " + options.chip + ": " + cp1251::toUtf8(error)});
+    if (auto failure = applyFoundChip(session, found.record, options.chip)) return fail(output, *failure);
     const ChipRecord& chip = session.chip();
     output.text(cp1251::toUtf8(chip.GroupName) + "/" + cp1251::toUtf8(chip.ChipName) +
                 (chip.isService() ? " (programmer firmware record)" : ""));
@@ -81,7 +81,7 @@ int runInfo(const CliOptions& options, ConsoleOutput& output) {
     output.set(QStringLiteral("areas"), areaList);
 
     QJsonArray fields;
-    const ConfigGrid& grid = session.cfg();
+    const ConfigGrid& grid = session.config();
     if (chip.hasCfgArea()) output.text("Configuration fields (--set FIELD=OPTION):");
     for (int f = 0; chip.hasCfgArea() && f < ConfigGrid::kFieldCount; ++f) {
         const ConfigField& field = grid.field(f);

@@ -3,35 +3,16 @@
 // twice when that is a terminal; only its hash is stored. The file is the
 // user's "access.ini" unless --file names another.
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
+#include "console/terminalentry.h"
 #include "qt/passwordstore.h"
 #include "text/cp1251.h"
 
 namespace {
-
-bool readLine(const char* prompt, bool terminal, std::string& line) {
-    termios saved{};
-    if (terminal) {
-        std::fputs(prompt, stderr);
-        tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    const bool got = static_cast<bool>(std::getline(std::cin, line));
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::fputs("\n", stderr);
-    }
-    return got;
-}
 
 int usage() {
     std::fputs("usage: brisel18-password LEVEL [--file PATH]\n"
@@ -55,17 +36,19 @@ int main(int argc, char** argv) {
     if (!ok || (level != 1 && level != 2)) return usage();
     const QString path = args.size() == 3 ? args[2] : PasswordStore::defaultIniPath();
 
-    const bool terminal = isatty(STDIN_FILENO) != 0;
-    std::string first;
-    std::string second;
-    if (!readLine("New password: ", terminal, first)) return usage();
-    if (terminal && (!readLine("Again: ", terminal, second) || second != first)) {
-        std::fputs("brisel18-password: the two entries differ; nothing changed\n", stderr);
-        return 1;
+    const std::optional<std::string> first = readHiddenLine("New password: ");
+    if (!first) return usage();
+    // A typed password is not seen, so a slip would lock the level away; a
+    // piped one is what the script meant.
+    if (inputIsTerminal()) {
+        const std::optional<std::string> second = readHiddenLine("Again: ");
+        if (!second || *second != *first) {
+            std::fputs("brisel18-password: the two entries differ; nothing changed\n", stderr);
+            return 1;
+        }
     }
-    if (!first.empty() && first.back() == '\r') first.pop_back();
     // The program compares Windows-1251 texts.
-    const std::optional<std::string> password = cp1251::fromUtf8(first);
+    const std::optional<std::string> password = cp1251::fromUtf8(*first);
     if (!password) {
         std::fputs("brisel18-password: the password has characters Windows-1251 cannot hold; nothing changed\n",
                    stderr);

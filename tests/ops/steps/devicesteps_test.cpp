@@ -102,7 +102,7 @@ TEST_F(ScriptedSteps, CancelDuringTheDataPhaseSendsStop) {
     EXPECT_EQ(steps.WriteArea(kAreaProg), 0);
     EXPECT_EQ(dialog.texts(), Lines{"Программирование программой области."});
     EXPECT_EQ(sentCodes(), (std::vector<int>{0x21, 0x30, 0x10, 0x10, 0x23}));
-    EXPECT_EQ(env.flags.JobCancelFlag, 1);
+    EXPECT_TRUE(turns.cancelled);
 }
 
 TEST_F(ScriptedSteps, LateAnswerIsWaitedOutBeforeTheNextCommand) {
@@ -267,7 +267,7 @@ TEST_F(DeviceRoundTrips, FirmwareUpgradeInBlocksOfThirtyTwoWords) {
         EXPECT_EQ(frame.size(), blocks <= 31 ? 8u + 64 : 8u + 16);
     }
     EXPECT_EQ(blocks, 32);
-    EXPECT_EQ(device->firmwareWords(), 1000u);
+    EXPECT_EQ(port.device()->firmwareWords(), 1000u);
 }
 
 }  // namespace

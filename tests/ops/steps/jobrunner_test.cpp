@@ -15,13 +15,14 @@ using Lines = std::vector<std::string>;
 class Jobs : public OpsFixture {
 protected:
     Jobs() { useDevice(); }
-    JobRunner runner{env, dialog};
+    JobRunner runner{env, dialog, turns};
 };
 
 TEST_F(Jobs, AskFirstAndCancelSendsNothing) {
     settings.AskBeforeProgram = 1;
-    dialog.startPresses = 0;  // the operator presses "Отмена" at once
-    runner.runJob({JobKind::kProgramAll, 0, {}});
+    turns.startPresses = 0;  // the operator presses "Отмена" at once
+    const JobOutcome outcome = runner.runJob({JobKind::kProgramAll, 0, {}});
+    EXPECT_EQ(outcome.status, JobStatus::kCancelled);
     EXPECT_TRUE(port.writes.empty());
     EXPECT_FALSE(dialog.open);
     EXPECT_EQ(dialog.setup.colour, (PanelColour{254, 152, 172}));
@@ -33,13 +34,12 @@ TEST_F(Jobs, SuccessEndsByReportOrAutoClose) {
     for (const bool showReport : {true, false}) {
         SCOPED_TRACE(showReport);
         settings.ShowReport = showReport;
-        dialog.cancelPresses = 0;
+        turns.ends = 0;
         runner.runJob({JobKind::kVerify, 0, {}});
         EXPECT_EQ(dialog.texts(), (Lines{"Инициализация внешнего устройства - Норма.", "Верификация микросхемы - Норма.",
                                          "Задание выполнено."}));
-        EXPECT_EQ(dialog.cancelPresses, showReport ? 1 : 0);
-        EXPECT_EQ(dialog.autoCloseMs, showReport ? 0 : 1000);
-        EXPECT_FALSE(dialog.autoCloseRunning);
+        EXPECT_EQ(turns.ends, 1);
+        EXPECT_EQ(turns.lastAutoCloseMs, showReport ? 0 : 1000);
         EXPECT_FALSE(dialog.open);
     }
 }
@@ -84,7 +84,6 @@ TEST_F(Jobs, FailingStepAndCancelEndLines) {
 }
 
 TEST_F(Jobs, UserJobBoxes) {
-    chip.FunNames[0] = "Стирание микросхемы"_w;
     const struct {
         const char* name;
         std::array<std::uint8_t, 6> marks;
@@ -111,8 +110,9 @@ TEST_F(Jobs, UserJobBoxes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         chip.FunNames[0] = c.withErase ? std::string("Стирание микросхемы"_w) : std::string();
+        setChip(chip);
         settings.UserJobSteps = c.marks;
-        dialog.startPresses = 1;
+        turns.startPresses = 1;
         runner.runJob({JobKind::kUserJob, 0, {}});
         EXPECT_TRUE(dialog.setup.userJob);
         EXPECT_EQ(dialog.setup.boxes[0].enabled, c.withErase);
@@ -123,12 +123,12 @@ TEST_F(Jobs, UserJobBoxes) {
 
 TEST_F(Jobs, UserJobRunsAgainAndSavesTheMarks) {
     settings.UserJobSteps = {0, 0, 0, 0, 1, 0};
-    dialog.startPresses = 2;
+    turns.startPresses = 2;
     // The operator ticks the blank check before the second run.
     int runs = 0;
-    pump.onWait = [&] {
-        if (dialog.startVisible && dialog.startEnabled && dialog.startPresses == 1 && runs++ == 0) dialog.marks[1] = true;
-        dialog.operate();
+    turns.onUserRun = [&](OperatorTurns::Marks& marks) {
+        EXPECT_TRUE(dialog.startVisible && dialog.startEnabled);
+        if (++runs == 2) marks[1] = true;
     };
     runner.runJob({JobKind::kUserJob, 0, {}});
     const Lines texts = dialog.texts();
@@ -144,9 +144,11 @@ TEST_F(Jobs, FirmwareUpgrade) {
     setChip(service);
     for (const int presses : {1, 0}) {
         SCOPED_TRACE(presses);
-        dialog.startPresses = presses;
+        turns.startPresses = presses;
         port.writes.clear();
-        runner.runJob({JobKind::kUpgrade, 0, {}});
+        const JobOutcome outcome = runner.runJob({JobKind::kUpgrade, 0, {}});
+        EXPECT_EQ(outcome.status, presses == 1 ? JobStatus::kDone : JobStatus::kCancelled);
+        EXPECT_EQ(outcome.deviceVersion, std::optional<std::string>("01/05"));
         const Lines expected = presses == 1 ? Lines{"Текущая версия ВУ: 01/05", "Подтвердите выбор действия.",
                                                     "Обновление программы внешнего устройства - Норма.",
                                                     "Задание выполнено."}
@@ -167,6 +169,88 @@ TEST_F(Jobs, LateFunctionAnswerFollowedAtOnceByAnotherJob) {
     runner.runJob({JobKind::kRead, 0, {}});
     EXPECT_EQ(dialog.texts(), (Lines{"Инициализация внешнего устройства - Норма.", "Чтение микросхемы - Норма.",
                                      "Задание выполнено."}));
+}
+
+TEST_F(Jobs, OutcomeSaysHowTheJobEnded) {
+    const struct {
+        const char* name;
+        JobKind kind;
+        std::vector<std::string> deviceArgs;  // empty: a device that never answers
+        int cancelAfterWrites;
+        JobStatus status;
+        std::string failingStep;
+    } cases[] = {
+        {"done", JobKind::kVerify, {"--no-line-time"}, -1, JobStatus::kDone, ""},
+        {"the chip fails a read", JobKind::kRead, {"--no-line-time", "--error-read", "10"}, -1,
+         JobStatus::kChipFailure, "Чтение микросхемы."},
+        {"the device never answers", JobKind::kProgramAll, {}, -1, JobStatus::kLinkFailure,
+         "Инициализация внешнего устройства."},
+        {"cancelled in the data phase", JobKind::kProgramProg, {"--no-line-time"}, 4, JobStatus::kCancelled, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.deviceArgs.empty()) useScript({});
+        else useDevice(c.deviceArgs);
+        cancelAfterWrites = c.cancelAfterWrites;
+        const JobOutcome outcome = runner.runJob({c.kind, 0, {}});
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(cp1251::toUtf8(outcome.failingStep), c.failingStep);
+        // The outcome's report is the one the display showed.
+        ASSERT_EQ(outcome.report.size(), dialog.lines.size());
+        for (std::size_t i = 0; i < dialog.lines.size(); ++i) {
+            EXPECT_EQ(cp1251::toUtf8(outcome.report[i].text), dialog.lines[i].text);
+            EXPECT_EQ(outcome.report[i].colour, dialog.lines[i].colour);
+        }
+    }
+}
+
+TEST_F(Jobs, AJobTheChipDoesNotAdmitIsRefusedBeforeAnythingIsSent) {
+    ChipRecord service;
+    service.ProgType = ChipRecord::kServiceProgType;
+    service.ProgSize = 100;
+    service.ProgMask = 0xFFFF;
+    for (const auto& [record, kind] : {std::pair{service, JobKind::kVerify}, std::pair{chip, JobKind::kUpgrade}}) {
+        setChip(record);
+        const JobOutcome outcome = runner.runJob({kind, 0, {}});
+        EXPECT_EQ(outcome.status, JobStatus::kRefused);
+        EXPECT_EQ(cp1251::toUtf8(outcome.refusal), "В выполнении отказано. Неправильно выбран тип микросхемы.");
+        EXPECT_EQ(dialog.opened, 0);
+        EXPECT_TRUE(port.writes.empty());
+    }
+}
+
+TEST_F(Jobs, AFailedVerifyListsTheDifferingWords) {
+    ChipRecord withFields = midRangeChip(100, 16);
+    withFields.EditorLines[0] = "F00=002007-XXXXXXXXXXXXXX00-FOSC-LP";
+    withFields.EditorLines[1] = "F00=002007-XXXXXXXXXXXXXX01-FOSC-XT";
+    setChip(withFields);
+    // The chip is blank; the image differs in two program words, one data
+    // word, and in the configuration bits a field describes.
+    std::string shown;
+    ASSERT_TRUE(prog.myEditWord(40, "1234", shown));
+    ASSERT_TRUE(prog.myEditWord(99, "0000", shown));
+    ASSERT_TRUE(data.myEditWord(3, "12", shown));
+    cfg.editWord(0, 0x3FFD);
+    const JobOutcome outcome = runner.runJob({JobKind::kVerify, 0, {}});
+    EXPECT_EQ(outcome.status, JobStatus::kChipFailure);
+    EXPECT_EQ(cp1251::toUtf8(outcome.failingStep), "Верификация микросхемы.");
+    EXPECT_EQ(outcome.differences, (std::vector<VerifyDifference>{{MemoryArea::kProgram, 40, 0x1234, 0x3FFF},
+                                                                  {MemoryArea::kProgram, 99, 0x0000, 0x3FFF},
+                                                                  {MemoryArea::kData, 0x2103, 0x12, 0xFF},
+                                                                  {MemoryArea::kConfiguration, 0x2007, 0x3FFD, 0x3FFF}}));
+    EXPECT_EQ(outcome.differenceCount, 4u);
+}
+
+TEST_F(Jobs, VersionQueryAlone) {
+    JobOutcome outcome = runner.runJob({JobKind::kVersion, 0, {}});
+    EXPECT_EQ(outcome.status, JobStatus::kDone);
+    EXPECT_EQ(outcome.deviceVersion, std::optional<std::string>("01/05"));
+    EXPECT_EQ(sentCodes(), std::vector<int>{0x50});
+    useScript({});
+    outcome = runner.runJob({JobKind::kVersion, 0, {}});
+    EXPECT_EQ(outcome.status, JobStatus::kLinkFailure);
+    EXPECT_FALSE(outcome.deviceVersion);
+    EXPECT_EQ(dialog.texts(), (Lines{"Текущая версия ВУ: ?\?/?\?"}));
 }
 
 }  // namespace

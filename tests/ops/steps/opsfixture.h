@@ -1,32 +1,30 @@
 #pragma once
 // The device steps and jobs against the simulated device in this process,
-// in simulated time, over the chip's area models; or against a scripted
-// device that gives the answers a test lists, one per frame.
+// in simulated time, over a chip session; or against a scripted device that
+// gives the answers a test lists, one per frame.
 
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <memory>
 
 #include "chipdb/chiprecord.h"
 #include "config/configgrid.h"
-#include "devicesimulator.h"
 #include "fakelineport.h"
 #include "image/tmyhexarea.h"
 #include "link/devicelink.h"
 #include "link/linkframe.h"
 #include "ops/devicesteps.h"
-#include "recordingdialog.h"
+#include "recordingdisplay.h"
+#include "session/chipsession.h"
 #include "session/staterecord.h"
+#include "simulatedserialport.h"
 #include "testchip.h"
 
 class OpsFixture : public ::testing::Test {
 protected:
     OpsFixture() {
         pump.onPump = [this](int) { onPump(); };
-        pump.onWait = [this] { dialog.operate(); };
-        link.setCurrentChip(&chip);
-        port.onWrite = [this](std::string_view bytes) { answer(bytes); };
+        port.onWrite = [this](std::string_view bytes) { answerFromScript(bytes); };
         setChip(midRangeChip(100, 16));
     }
 
@@ -35,23 +33,20 @@ protected:
         std::string error;
         auto options = parseDevSimOptions(args, error);
         ASSERT_TRUE(options) << error;
-        device = std::make_unique<DeviceSimulator>(*options);
+        ASSERT_TRUE(port.startDevice(*options, error)) << error;
     }
     // The device answers each frame with the next of these frames (hex;
     // "" for no answer) instead; delays in ms may precede with "+N ".
     void useScript(std::vector<std::string> answers) {
-        device.reset();
+        port.stopDevice();
         script.assign(answers.begin(), answers.end());
     }
 
+    // The chip becomes the session's; change `chip` and call this again to
+    // change the current chip.
     void setChip(const ChipRecord& c) {
         chip = c;
-        prog.mySetArea(static_cast<std::int32_t>(chip.ProgStart), static_cast<std::int32_t>(chip.ProgSize), chip.ProgMask);
-        data.mySetArea(static_cast<std::int32_t>(chip.DataStart), static_cast<std::int32_t>(chip.DataSize), chip.DataMask);
-        id.mySetArea(static_cast<std::int32_t>(chip.IdStart), chip.IdSize, chip.IdMask);
-        sign.mySetArea(static_cast<std::int32_t>(chip.SignStart), chip.SignSize, chip.SignMask);
-        const std::vector<std::string> noLines;
-        cfg.myInit(chip.CfgStart, chip.CfgSize, noLines, chip.CfgMask);
+        ASSERT_TRUE(session.applyChip(chip).empty());
     }
 
     // Function codes of the frames written, in order.
@@ -61,15 +56,8 @@ protected:
         return codes;
     }
 
-    void answer(std::string_view bytes) {
-        if (device) {
-            for (const DeviceReply& reply : device->receive(bytes)) {
-                if (reply.closeLine) port.setFailReads(true);
-                else port.deliver(reply.bytes, (reply.delayUs + 999) / 1000);
-            }
-            return;
-        }
-        if (script.empty()) return;
+    void answerFromScript(std::string_view) {
+        if (port.device() != nullptr || script.empty()) return;
         std::string next = script.front();
         script.pop_front();
         std::int64_t delay = 0;
@@ -86,17 +74,16 @@ protected:
     void onPump() {
         if (cancelAfterWrites >= 0 && static_cast<int>(port.writes.size()) >= cancelAfterWrites) {
             cancelAfterWrites = -1;
-            env.flags.JobCancelFlag = 1;
+            turns.cancelled = true;
             linkFlags.LinkAbortFlag = 1;
         }
     }
 
     SimulatedClock clock;
-    SimulatedLine port{clock};
+    SimulatedSerialPort port{clock};
     FakePump pump;
     LinkFlags linkFlags;
     DeviceLink link{port, clock, pump, linkFlags};
-    std::unique_ptr<DeviceSimulator> device;
     std::deque<std::string> script;
 
     ChipRecord chip;
@@ -105,13 +92,15 @@ protected:
         s.ShowReport = 1;
         return s;
     }();
-    TMyHexArea prog;
-    TMyHexArea data;
-    TMyHexArea id;
-    TMyHexArea sign;
-    ConfigGrid cfg;
-    JobEnvironment env{chip, settings, {&prog, &data, &id, &sign, &cfg}, link, pump};
-    RecordingDialog dialog{env.flags};
+    ChipSession session;
+    TMyHexArea& prog = session.area(ChipSession::kProg);
+    TMyHexArea& data = session.area(ChipSession::kData);
+    TMyHexArea& id = session.area(ChipSession::kId);
+    TMyHexArea& sign = session.area(ChipSession::kSign);
+    ConfigGrid& cfg = session.config();
+    JobEnvironment env{session, settings, link};
+    RecordingDisplay dialog;
+    ScriptedTurns turns;
     DeviceSteps steps{env, dialog, dialog};
     // Cancel once this many frames have been written (-1: never).
     int cancelAfterWrites = -1;

@@ -101,3 +101,35 @@ TEST(CommandStates, EachAccessLevelSetsAllSixCommands) {
         EXPECT_EQ(on(s, Command::ToolButton18), c.debug);
     }
 }
+
+TEST(CommandStates, EachToolWindowChecksItsOwnItemAndButtonOnly) {
+    struct Case {
+        ToolWindow window;
+        Command item, button;
+    };
+    const Case cases[] = {
+        {ToolWindow::kIdentifier, Command::N16, Command::ToolButton7},
+        {ToolWindow::kSignature, Command::N15, Command::ToolButton6},
+        {ToolWindow::kDebug, Command::N17, Command::ToolButton18},
+    };
+    const auto checkedCount = [](const CommandStates& s) {
+        int n = 0;
+        for (std::size_t i = 0; i < kCommandCount; ++i) n += s[static_cast<Command>(i)].checked ? 1 : 0;
+        return n;
+    };
+    CommandStates s = CommandStates::initial();
+    EXPECT_EQ(checkedCount(s), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.window));
+        s.windowShown(c.window, true);
+        EXPECT_TRUE(s[c.item].checked);
+        EXPECT_TRUE(s[c.button].checked);
+        EXPECT_EQ(checkedCount(s), 2);
+        // Neither a chip nor a password touches what the window's showing says.
+        s.applyChip(chipWith(0x400, 0, 0, 0, 1));
+        s.applyAccessLevel(0);
+        EXPECT_EQ(checkedCount(s), 2);
+        s.windowShown(c.window, false);
+        EXPECT_EQ(checkedCount(s), 0);
+    }
+}

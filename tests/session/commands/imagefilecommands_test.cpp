@@ -10,6 +10,7 @@
 #include "image/tmyhexarea.h"
 #include "image/tworkhexfile.h"
 #include "scriptedseams.h"
+#include "session/chipsession.h"
 #include "session/imagefiles.h"
 #include "text/cp1251.h"
 
@@ -17,9 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 struct Fixture {
-    ChipRecord chip;
-    TMyHexArea prog, data, id, sign;
-    ConfigGrid cfg;
+    ChipSession session;
+    TMyHexArea& prog = session.area(ChipSession::kProg);
+    ConfigGrid& cfg = session.config();
     TWorkHexFile codec;
     ScriptedMessages messages;
     ScriptedFileDialogs dialogs;
@@ -28,6 +29,7 @@ struct Fixture {
     fs::path dir;
 
     Fixture(std::uint32_t progSize, std::uint32_t dataSize, std::uint8_t idSize, std::uint8_t cfgSize) {
+        ChipRecord chip;
         chip.ProgSize = progSize;
         chip.ProgMask = 0x3FFF;
         chip.DataStart = 0x2100;
@@ -39,10 +41,7 @@ struct Fixture {
         chip.CfgStart = 0x2007;
         chip.CfgSize = cfgSize;
         chip.CfgMask = 0x3FFF;
-        if (chip.hasProgArea()) prog.mySetArea(0, static_cast<std::int32_t>(progSize), 0x3FFF);
-        if (chip.hasDataArea()) data.mySetArea(0x2100, static_cast<std::int32_t>(dataSize), 0xFF);
-        if (chip.hasIdArea()) id.mySetArea(0x2000, idSize, 0x3FFF);
-        if (chip.hasCfgArea()) cfg.myInit(0x2007, cfgSize, {}, 0x3FFF);
+        EXPECT_TRUE(session.applyChip(chip).empty());
         dir = fs::temp_directory_path() / ("brisel_filecommands_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -53,9 +52,8 @@ struct Fixture {
 
     template <class Command>
     void run(Command command) {
-        ImageFiles files(chip, ChipImage{&prog, &data, &id, &sign, &cfg}, codec, messages);
-        ImageFileCommands commandsUnit(chip, ChipImage{&prog, &data, &id, &sign, &cfg}, files, dialogs, messages,
-                                       commands, currentFile);
+        ImageFiles files(session, codec, messages);
+        ImageFileCommands commandsUnit(session, files, dialogs, messages, commands, currentFile);
         (commandsUnit.*command)();
     }
 };

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "chipdb/chipdbconvert.h"
-#include "chipmodels.h"
 #include "image/tworkhexfile.h"
 #include "scratchdir.h"
+#include "session/chipsession.h"
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
 
@@ -90,17 +90,18 @@ bool noRedWords(const TMyHexArea& a) {
     return true;
 }
 
-// A chip, its models and a flow object over them.
+// A chip session, its models by name and a flow object over them.
 struct Bench {
-    ChipRecord chip;
-    ChipModels models;
+    ChipSession session;
+    TMyHexArea& prog = session.area(ChipSession::kProg);
+    TMyHexArea& data = session.area(ChipSession::kData);
+    TMyHexArea& id = session.area(ChipSession::kId);
+    ConfigGrid& cfg = session.config();
     TWorkHexFile codec;
     RecordingMessages messages;
-    ImageFiles files;
+    ImageFiles files{session, codec, messages};
 
-    explicit Bench(const ChipRecord& c) : chip(c), files(chip, models.image(), codec, messages) {
-        EXPECT_TRUE(models.apply(chip));
-    }
+    explicit Bench(const ChipRecord& chip) { EXPECT_TRUE(session.applyChip(chip).empty()); }
 };
 
 TEST(ImageFilesFormat, WordsWhenAPresentAreaOtherThanTheSignatureIsWide) {
@@ -136,7 +137,7 @@ struct LoadCase {
     int result;
     std::vector<Title> titles;
     std::string firstText;  // checked when not empty
-    std::function<void(const ChipModels&)> check;
+    std::function<void(const Bench&)> check;
 };
 
 TEST(ImageFilesLoadHex, PlacesWordsAndTellsTheOperator) {
@@ -144,7 +145,7 @@ TEST(ImageFilesLoadHex, PlacesWordsAndTellsTheOperator) {
     const LoadCase cases[] = {
         {"configuration word at byte 400Eh lands in the grid at 2007h", {},
          hexLine(0x0000, 0, {0x34, 0x12, 0xFF, 0x3F}) + hexLine(0x400E, 0, {0xF1, 0x3F}) + kEof, 1, {}, "",
-         [](const ChipModels& m) {
+         [](const Bench& m) {
              EXPECT_EQ(imageAt(m.prog, 0), 0x1234);
              EXPECT_EQ(imageAt(m.prog, 1), 0x3FFF);
              EXPECT_EQ(m.cfg.word(0), 0x3FF1);
@@ -152,7 +153,7 @@ TEST(ImageFilesLoadHex, PlacesWordsAndTellsTheOperator) {
         {"byte-wide chip: one file byte a word",
          [](ChipRecord& c) { c.ProgMask = c.IdMask = c.CfgMask = 0xFF; },
          hexLine(0x0010, 0, {0x01, 0x02, 0x03}) + hexLine(0x2100, 0, {0xAA}) + kEof, 1, {}, "",
-         [](const ChipModels& m) {
+         [](const Bench& m) {
              EXPECT_EQ(imageAt(m.prog, 0x10), 0x01);
              EXPECT_EQ(imageAt(m.prog, 0x12), 0x03);
              EXPECT_EQ(imageAt(m.data, 0), 0xAA);
@@ -160,18 +161,18 @@ TEST(ImageFilesLoadHex, PlacesWordsAndTellsTheOperator) {
         {"words past the program area: the rest loads, then the warning",
          {}, hexLine(0x07FC, 0, {0x11, 0x00, 0x22, 0x00, 0x33, 0x00}) + hexLine(0x4200, 0, {0x5A, 0x00}) + kEof, 1,
          {Title::kMessage}, lossText,
-         [](const ChipModels& m) {
+         [](const Bench& m) {
              EXPECT_EQ(imageAt(m.prog, 0x3FE), 0x11);
              EXPECT_EQ(imageAt(m.prog, 0x3FF), 0x22);
              EXPECT_EQ(imageAt(m.data, 0), 0x5A);  // the file goes on after the lost words
          }},
         {"a record running into the data area stores nothing there",
          {}, hexLine(0x41FC, 0, {0x01, 0x00, 0x02, 0x00, 0x03, 0x00}) + kEof, 1, {Title::kMessage}, lossText,
-         [](const ChipModels& m) { EXPECT_EQ(imageAt(m.data, 0), 0xFF); }},
+         [](const Bench& m) { EXPECT_EQ(imageAt(m.data, 0), 0xFF); }},
         {"a data record without data bytes gives no word, as srec_cat reads it",
          {}, hexLine(0x0000, 0, {0x34, 0x12}) + hexLine(0x0002, 0, {}) + hexLine(0x0004, 0, {0x11, 0x00}) + kEof, 1,
          {}, "",
-         [](const ChipModels& m) {
+         [](const Bench& m) {
              EXPECT_EQ(imageAt(m.prog, 0), 0x1234);
              EXPECT_EQ(imageAt(m.prog, 1), 0x3FFF);
              EXPECT_EQ(imageAt(m.prog, 2), 0x0011);
@@ -180,7 +181,7 @@ TEST(ImageFilesLoadHex, PlacesWordsAndTellsTheOperator) {
          ":020000003412B9\r\n" + kEof, 0, {Title::kError}, std::string("TWorkHexFile. Считаны неправильные данные."_w), {}},
         {"fresh words show no red", {}, hexLine(0x0000, 0, {0x34, 0x12}) + hexLine(0x4000, 0, {0x05, 0x00}) + kEof, 1,
          {}, "",
-         [](const ChipModels& m) {
+         [](const Bench& m) {
              EXPECT_TRUE(noRedWords(m.prog));
              EXPECT_TRUE(noRedWords(m.id));
              EXPECT_EQ(imageAt(m.id, 0), 0x05);
@@ -194,13 +195,13 @@ TEST(ImageFilesLoadHex, PlacesWordsAndTellsTheOperator) {
         Bench bench(chip);
         const std::string path = dir.file("image.hex");
         ScratchDir::write(path, c.file);
-        EXPECT_EQ(bench.files.LoadHexImage(path), c.result);
+        EXPECT_EQ(bench.files.LoadHexImage(path).ok, c.result == 1);
         ASSERT_EQ(bench.messages.boxes.size(), c.titles.size());
         for (std::size_t i = 0; i < c.titles.size(); ++i) EXPECT_EQ(bench.messages.boxes[i].title, c.titles[i]);
         if (!c.firstText.empty()) {
             EXPECT_EQ(bench.messages.boxes[0].text, c.firstText);
         }
-        if (c.check) c.check(bench.models);
+        if (c.check) c.check(bench);
     }
 }
 
@@ -208,17 +209,43 @@ TEST(ImageFilesLoadHex, KeepsWhatTheFileDoesNotCoverAndReportsAMissingFile) {
     ScratchDir dir;
     Bench bench(starterChip("PIC16F84A"));
     bool inside = false;
-    ASSERT_TRUE(bench.models.prog.mySaveData("0000000001", inside));
+    ASSERT_TRUE(bench.prog.mySaveData("0000000001", inside));
     const std::string path = dir.file("image.hex");
     ScratchDir::write(path, hexLine(0x0002, 0, {0x02, 0x00}) + kEof);
-    EXPECT_EQ(bench.files.LoadHexImage(path), 1);
-    EXPECT_EQ(imageAt(bench.models.prog, 0), 0x0001);
-    EXPECT_EQ(imageAt(bench.models.prog, 1), 0x0002);
+    EXPECT_TRUE(bench.files.LoadHexImage(path).ok);
+    EXPECT_EQ(imageAt(bench.prog, 0), 0x0001);
+    EXPECT_EQ(imageAt(bench.prog, 1), 0x0002);
 
-    EXPECT_EQ(bench.files.LoadHexImage(dir.file("missing.hex")), 0);
+    EXPECT_FALSE(bench.files.LoadHexImage(dir.file("missing.hex")).ok);
     ASSERT_EQ(bench.messages.boxes.size(), 1u);
     EXPECT_EQ(bench.messages.boxes[0].title, Title::kError);
     EXPECT_NE(bench.messages.boxes[0].text.find(dir.file("missing.hex")), std::string::npos);
+}
+
+TEST(ImageFilesLoadHex, NamesTheLineItCannotRead) {
+    const struct {
+        const char* name;
+        std::string file;
+        int line;  // 0: no line to blame
+    } cases[] = {
+        {"a line that is no record", hexLine(0x0000, 0, {0x01, 0x02}) + hexLine(0x0002, 0, {0x03, 0x04}) + "garbage\r\n" + kEof, 3},
+        {"a record type the codec does not know", hexLine(0x0000, 0, {0x01, 0x02}) + ":020000021000EC\r\n" + kEof, 2},
+        {"a file that reads", hexLine(0x0000, 0, {0x01, 0x02}) + kEof, 0},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench(starterChip("PIC16F84A"));
+        const std::string path = dir.file("image.hex");
+        ScratchDir::write(path, c.file);
+        const ImageFileResult result = bench.files.LoadHexImage(path);
+        EXPECT_EQ(result.ok, c.line == 0);
+        EXPECT_EQ(result.line, c.line);
+        if (!result.ok) {
+            ASSERT_EQ(bench.messages.boxes.size(), 1u);
+            EXPECT_EQ(result.error, bench.messages.boxes[0].text);
+        }
+    }
 }
 
 TEST(ImageFilesBin, FillsOneAreaFromItsStart) {
@@ -240,10 +267,10 @@ TEST(ImageFilesBin, FillsOneAreaFromItsStart) {
         std::string bytes;
         for (std::size_t i = 0; i < c.fileBytes; ++i) bytes += static_cast<char>(i % 2 ? 0x01 : i / 2 % 256);
         ScratchDir::write(dir.file("image.bin"), bytes);
-        EXPECT_TRUE(bench.files.LoadBinImage(dir.file("image.bin")));
-        EXPECT_EQ(imageAt(bench.models.prog, 4), 0x0104);
+        EXPECT_TRUE(bench.files.LoadBinImage(dir.file("image.bin")).ok);
+        EXPECT_EQ(imageAt(bench.prog, 4), 0x0104);
         const std::int32_t last = 0x7FF;
-        EXPECT_EQ(imageAt(bench.models.prog, last), c.fileBytes > 2 * 0x800 ? 0x01FF : 0x3FFF);
+        EXPECT_EQ(imageAt(bench.prog, last), c.fileBytes > 2 * 0x800 ? 0x01FF : 0x3FFF);
         ASSERT_EQ(bench.messages.boxes.size(), c.warning ? 1u : 0u);
         if (c.warning) {
             EXPECT_EQ(bench.messages.boxes[0].text, ImageFiles::dataLossText());
@@ -256,8 +283,8 @@ TEST(ImageFilesBin, AChipWithoutProgramAndDataIsRefused) {
     chip.ProgSize = chip.DataSize = 0;
     Bench bench(chip);
     ScratchDir dir;
-    EXPECT_FALSE(bench.files.LoadBinImage(dir.file("x.bin")));
-    EXPECT_FALSE(bench.files.SaveBinImage(dir.file("x.bin")));
+    EXPECT_FALSE(bench.files.LoadBinImage(dir.file("x.bin")).ok);
+    EXPECT_FALSE(bench.files.SaveBinImage(dir.file("x.bin")).ok);
     ASSERT_EQ(bench.messages.boxes.size(), 2u);
     for (const auto& box : bench.messages.boxes) {
         EXPECT_EQ(box.title, Title::kError);
@@ -278,17 +305,17 @@ TEST(ImageFilesSaveHex, WritesProgramIdentifierConfigurationThenTheEnd) {
     chip.DataSize = 0;
     Bench bench(chip);
     std::string edited;
-    ASSERT_TRUE(bench.models.prog.myEditWord(3, "1234", edited));
-    ASSERT_TRUE(bench.models.id.myEditWord(0, "000A", edited));
-    bench.models.cfg.editWord(0, 0x3FF1);
-    ASSERT_FALSE(noRedWords(bench.models.prog));
+    ASSERT_TRUE(bench.prog.myEditWord(3, "1234", edited));
+    ASSERT_TRUE(bench.id.myEditWord(0, "000A", edited));
+    bench.cfg.editWord(0, 0x3FF1);
+    ASSERT_FALSE(noRedWords(bench.prog));
 
     ScratchDir dir;
     const std::string path = dir.file("out.hex");
-    EXPECT_EQ(bench.files.SaveHexImage(path), 1);
+    EXPECT_TRUE(bench.files.SaveHexImage(path).ok);
     EXPECT_TRUE(bench.messages.boxes.empty());
-    EXPECT_TRUE(noRedWords(bench.models.prog));
-    EXPECT_TRUE(noRedWords(bench.models.id));
+    EXPECT_TRUE(noRedWords(bench.prog));
+    EXPECT_TRUE(noRedWords(bench.id));
 
     const auto out = lines(ScratchDir::read(path));
     ASSERT_EQ(out.size(), 0x400u / 8 + 1 + 1 + 1);
@@ -305,20 +332,20 @@ TEST(ImageFilesSaveHex, AreasAboveByte10000hGetExtendedAddressesAndLoadBack) {
     const ChipRecord chip = starterChip("PIC18F452");
     Bench saved(chip);
     std::string edited;
-    ASSERT_TRUE(saved.models.prog.myEditWord(0x3FFF, "BEEF", edited));
-    ASSERT_TRUE(saved.models.data.myEditWord(1, "1234", edited));
-    saved.models.cfg.editWord(1, 0x0E0F);
+    ASSERT_TRUE(saved.prog.myEditWord(0x3FFF, "BEEF", edited));
+    ASSERT_TRUE(saved.data.myEditWord(1, "1234", edited));
+    saved.cfg.editWord(1, 0x0E0F);
     ScratchDir dir;
-    ASSERT_EQ(saved.files.SaveHexImage(dir.file("p18.hex")), 1);
+    ASSERT_TRUE(saved.files.SaveHexImage(dir.file("p18.hex")).ok);
     const std::string text = ScratchDir::read(dir.file("p18.hex"));
     EXPECT_NE(text.find(":0200000400F00A\r\n"), std::string::npos);  // the EEPROM at byte F00000h
 
     Bench loaded(chip);
-    EXPECT_EQ(loaded.files.LoadHexImage(dir.file("p18.hex")), 1);
+    EXPECT_TRUE(loaded.files.LoadHexImage(dir.file("p18.hex")).ok);
     EXPECT_TRUE(loaded.messages.boxes.empty());
-    EXPECT_EQ(imageAt(loaded.models.prog, 0x3FFF), 0xBEEF);
-    EXPECT_EQ(imageAt(loaded.models.data, 1), 0x1234);
-    EXPECT_EQ(loaded.models.cfg.word(1), saved.models.cfg.word(1));
+    EXPECT_EQ(imageAt(loaded.prog, 0x3FFF), 0xBEEF);
+    EXPECT_EQ(imageAt(loaded.data, 1), 0x1234);
+    EXPECT_EQ(loaded.cfg.word(1), saved.cfg.word(1));
 }
 
 TEST(ImageFilesCyrillicFolder, OpensAndSavesHexAndBin) {
@@ -331,19 +358,19 @@ TEST(ImageFilesCyrillicFolder, OpensAndSavesHexAndBin) {
     chip.DataSize = 0;  // BIN wants one area
     Bench saved(chip);
     std::string edited;
-    ASSERT_TRUE(saved.models.prog.myEditWord(0x123, "2ABC", edited));
+    ASSERT_TRUE(saved.prog.myEditWord(0x123, "2ABC", edited));
     const std::string hexPath = folder + "/" + std::string("образ.hex"_w);
     const std::string binPath = folder + "/" + std::string("образ.bin"_w);
-    EXPECT_EQ(saved.files.SaveHexImage(hexPath), 1);
-    EXPECT_TRUE(saved.files.SaveBinImage(binPath));
+    EXPECT_TRUE(saved.files.SaveHexImage(hexPath).ok);
+    EXPECT_TRUE(saved.files.SaveBinImage(binPath).ok);
     EXPECT_TRUE(saved.messages.boxes.empty());
     EXPECT_TRUE(std::filesystem::exists(dir.file("") + "Прошивки/образ.hex"));
 
     for (bool hex : {true, false}) {
         Bench loaded(chip);
-        EXPECT_EQ(hex ? loaded.files.LoadHexImage(hexPath) : static_cast<int>(loaded.files.LoadBinImage(binPath)), 1);
+        EXPECT_TRUE(hex ? loaded.files.LoadHexImage(hexPath).ok : loaded.files.LoadBinImage(binPath).ok);
         EXPECT_TRUE(loaded.messages.boxes.empty());
-        EXPECT_EQ(imageAt(loaded.models.prog, 0x123), 0x2ABC);
+        EXPECT_EQ(imageAt(loaded.prog, 0x123), 0x2ABC);
     }
     EXPECT_EQ(std::filesystem::directory_iterator(cp1251::toFsPath(folder)) != std::filesystem::directory_iterator(),
               true);
@@ -378,10 +405,10 @@ TEST(ImageFilesGpasm, Pic16f877aWordForWordAsSrecCatReadsIt) {
 
     const ChipRecord chip = starterChip("PIC16F877A");
     Bench bench(chip);
-    ASSERT_EQ(bench.files.LoadHexImage(hex), 1);
+    ASSERT_TRUE(bench.files.LoadHexImage(hex).ok);
     EXPECT_TRUE(bench.messages.boxes.empty());
     int defined = 0;
-    for (const TMyHexArea* area : {&bench.models.prog, &bench.models.data, &bench.models.id}) {
+    for (const TMyHexArea* area : {&bench.prog, &bench.data, &bench.id}) {
         for (std::int32_t k = 0; k < area->size(); ++k) {
             const std::uint32_t word = static_cast<std::uint32_t>(area->start() + k);
             const std::uint16_t expected = fileWord(word, area->mask()) & area->mask();
@@ -390,11 +417,11 @@ TEST(ImageFilesGpasm, Pic16f877aWordForWordAsSrecCatReadsIt) {
         }
     }
     EXPECT_GT(defined, 20);  // the EEPROM text and the code, not just blanks
-    EXPECT_EQ(bench.models.cfg.word(0), fileWord(0x2007, 0x3FFF));
-    EXPECT_NE(bench.models.cfg.word(0), 0x3FFF);
+    EXPECT_EQ(bench.cfg.word(0), fileWord(0x2007, 0x3FFF));
+    EXPECT_NE(bench.cfg.word(0), 0x3FFF);
 
     // Saved back, srec_cat finds every defined byte unchanged.
-    ASSERT_EQ(bench.files.SaveHexImage(dir.file("back.hex")), 1);
+    ASSERT_TRUE(bench.files.SaveHexImage(dir.file("back.hex")).ok);
     const std::string back = dir.file("back.bin");
     ASSERT_EQ(std::system(("srec_cat '" + dir.file("back.hex") + "' -intel -fill 0xFF 0 0x4400 -o '" + back +
                            "' -binary >/dev/null 2>&1")

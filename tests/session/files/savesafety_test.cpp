@@ -16,10 +16,10 @@
 #include <memory>
 
 #include "chipdb/chipdbconvert.h"
-#include "chipmodels.h"
 #include "files/filesystem.h"
 #include "image/tworkhexfile.h"
 #include "scratchdir.h"
+#include "session/chipsession.h"
 #include "session/imagefiles.h"
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
@@ -54,18 +54,18 @@ ChipRecord bigChip() {
 }
 
 struct Saver {
-    ChipRecord chip = bigChip();
-    ChipModels models;
+    ChipSession session;
+    TMyHexArea& prog = session.area(ChipSession::kProg);
     TWorkHexFile codec;
     CountingMessages messages;
-    ImageFiles files{chip, models.image(), codec, messages};
+    ImageFiles files{session, codec, messages};
 
     Saver() {
-        EXPECT_TRUE(models.apply(chip));
+        EXPECT_TRUE(session.applyChip(bigChip()).empty());
         std::string shown;
-        for (int k = 0; k < 0x2000; k += 7) EXPECT_TRUE(models.prog.myEditWord(k, "1234", shown));
+        for (int k = 0; k < 0x2000; k += 7) EXPECT_TRUE(prog.myEditWord(k, "1234", shown));
     }
-    bool save(bool hex, const std::string& path) { return hex ? files.SaveHexImage(path) == 1 : files.SaveBinImage(path); }
+    bool save(bool hex, const std::string& path) { return (hex ? files.SaveHexImage(path) : files.SaveBinImage(path)).ok; }
 };
 
 int entriesIn(const std::string& folder) {
@@ -181,7 +181,7 @@ TEST(ImageFilesSave, AFailingSyncOrRenameKeepsTheOldFileAndTheRedMarks) {
             EXPECT_EQ(ScratchDir::read(target), kOldImage);
             EXPECT_EQ(entriesIn(dir.file("")), 1);
             // The words never reached the file, so they are still marked.
-            EXPECT_NE(saver.models.prog.image().data()[0], saver.models.prog.reference().data()[0]);
+            EXPECT_NE(saver.prog.image().data()[0], saver.prog.reference().data()[0]);
         }
     }
 }
@@ -190,9 +190,9 @@ TEST(ImageFilesSave, MessagesNameTheOperatorsFileNotTheScratch) {
     ScratchDir dir;
     const std::string target = dir.file("no-such-folder/image.hex");
     Saver saver;
-    EXPECT_EQ(saver.files.SaveHexImage(target), 0);
+    EXPECT_FALSE(saver.files.SaveHexImage(target).ok);
     EXPECT_EQ(saver.messages.lastText, std::string("TWorkHexFile. Невозможно создать файл: "_w) + target + ".");
-    EXPECT_FALSE(saver.files.SaveBinImage(target));
+    EXPECT_FALSE(saver.files.SaveBinImage(target).ok);
     EXPECT_NE(saver.messages.lastText.find(target), std::string::npos);
     EXPECT_EQ(saver.messages.lastText.find(".new"), std::string::npos);
 }

@@ -65,7 +65,7 @@ public:
     }
 
     ShellState state;
-    FakeStateHost host;
+    FakeStateHost host{state};
 
 private:
     fs::path m_before;
@@ -83,10 +83,10 @@ TEST_F(StateKeeperTest, NoUsableFileMeansTheDefaultRecord) {
         SCOPED_TRACE(name);
         ShellState fresh;
         fresh.StartupDirectory = state.StartupDirectory;
-        FakeStateHost freshHost;
+        FakeStateHost freshHost{fresh};
         make(*this);
         RestoreState(fresh, freshHost);
-        EXPECT_EQ(fresh.CurrentChip, ChipRecord{});
+        EXPECT_EQ(fresh.session.chip(), ChipRecord{});
         ASSERT_EQ(freshHost.applied.size(), 1u);
         EXPECT_EQ(freshHost.applied[0], ChipRecord{});
         EXPECT_EQ(fresh.settings, OperatorSettings::defaults());
@@ -99,7 +99,7 @@ TEST_F(StateKeeperTest, NoUsableFileMeansTheDefaultRecord) {
 TEST_F(StateKeeperTest, FirstRunWritesOneRecordWhoseSettingsBeginWithFourOnes) {
     RestoreState(state, host);
     fs::current_path(root());  // a file dialog went elsewhere
-    SaveState(state, host);
+    SaveState(state);
     const std::string bytes = stateBytes();
     ASSERT_EQ(bytes.size(), 11492u);
     EXPECT_EQ(bytes.substr(11472, 4), std::string(4, '\x01'));
@@ -119,32 +119,31 @@ TEST_F(StateKeeperTest, EveryFieldComesBackIncludingConfigurationWordsAndReserve
     {
         ShellState before;
         before.StartupDirectory = state.StartupDirectory;
-        before.CurrentChip = starterChip("PIC18F452");
         before.settings = {5, 0, 1, 0, {1, 1, 0, 0, 1, 0}, {0x5A, 0xA5}, 3, 1};
-        FakeStateHost beforeHost;
-        beforeHost.applyChip(before.CurrentChip);
-        beforeHost.models.cfg.editWord(0, 0x2200);
-        beforeHost.models.cfg.editWord(6, 0x4000);
+        FakeStateHost beforeHost{before};
+        beforeHost.applyChip(starterChip("PIC18F452"));
+        before.session.config().editWord(0, 0x2200);
+        before.session.config().editWord(6, 0x4000);
         fs::current_path(firmware);
-        SaveState(before, beforeHost);
+        SaveState(before);
     }
     ASSERT_EQ(stateBytes().size(), 11492u);
 
     RestoreState(state, host);
-    EXPECT_EQ(state.CurrentChip, starterChip("PIC18F452"));
+    EXPECT_EQ(state.session.chip(), starterChip("PIC18F452"));
     ASSERT_EQ(host.applied.size(), 1u);
-    EXPECT_EQ(host.applied[0], state.CurrentChip);
+    EXPECT_EQ(host.applied[0], state.session.chip());
     const OperatorSettings expected{5, 0, 1, 0, {1, 1, 0, 0, 1, 0}, {0x5A, 0xA5}, 3, 1};
     EXPECT_EQ(state.settings, expected);
-    EXPECT_EQ(host.models.cfg.word(0), 0x2200 & state.CurrentChip.CfgMask);
-    EXPECT_EQ(host.models.cfg.word(6), 0x4000);
-    EXPECT_EQ(host.models.cfg.word(1), host.models.cfg.mask());
+    EXPECT_EQ(state.session.config().word(0), 0x2200 & state.session.chip().CfgMask);
+    EXPECT_EQ(state.session.config().word(6), 0x4000);
+    EXPECT_EQ(state.session.config().word(1), state.session.config().mask());
     EXPECT_EQ(host.openedPorts, std::vector<int>{5});
     EXPECT_EQ(fs::current_path(), firmware);
 
     // Saved again unchanged, the file is the same byte for byte.
     const std::string first = stateBytes();
-    SaveState(state, host);
+    SaveState(state);
     EXPECT_EQ(stateBytes(), first);
 }
 
@@ -156,12 +155,12 @@ TEST_F(StateKeeperTest, APortOutsideOneToTenBecomesCom1AndIsStoredSo) {
         writeRecord(record);
         ShellState restored;
         restored.StartupDirectory = state.StartupDirectory;
-        FakeStateHost restoredHost;
+        FakeStateHost restoredHost{restored};
         restoredHost.portOpens = false;  // a port that fails changes nothing else
         RestoreState(restored, restoredHost);
         EXPECT_EQ(restoredHost.openedPorts, std::vector<int>{1});
         EXPECT_EQ(restored.settings.PortNumber, 1);
-        SaveState(restored, restoredHost);
+        SaveState(restored);
         EXPECT_EQ(stateBytes()[11472], '\x01');
     }
 }
@@ -182,8 +181,8 @@ TEST_F(StateKeeperTest, ConfigurationTextThatNoLongerFitsIsIgnored) {
     record.configText = "0030001234";  // a word outside the area
     writeRecord(record);
     RestoreState(state, host);
-    EXPECT_EQ(state.CurrentChip, chip);
-    EXPECT_EQ(host.models.cfg.word(0), chip.CfgMask);
+    EXPECT_EQ(state.session.chip(), chip);
+    EXPECT_EQ(state.session.config().word(0), chip.CfgMask);
     EXPECT_EQ(host.openedPorts, std::vector<int>{1});
 }
 
@@ -192,7 +191,7 @@ TEST_F(StateKeeperTest, AnUnreachableStartupDirectoryRestoresAndSavesNothing) {
     RestoreState(state, host);
     EXPECT_TRUE(host.applied.empty());
     EXPECT_TRUE(host.openedPorts.empty());
-    SaveState(state, host);
+    SaveState(state);
     EXPECT_FALSE(fs::exists(root() / "gone"));
 }
 
@@ -205,7 +204,7 @@ TEST_F(StateKeeperTest, AChipWithAbsurdAreasIsRefusedForTheZeroRecord) {
     record.settings.PortNumber = 4;
     writeRecord(record);
     RestoreState(state, host);
-    EXPECT_EQ(state.CurrentChip, ChipRecord{});
+    EXPECT_EQ(state.session.chip(), ChipRecord{});
     ASSERT_EQ(host.applied.size(), 1u);
     EXPECT_EQ(host.applied[0], ChipRecord{});
     ASSERT_EQ(host.rejections.size(), 1u);
@@ -229,12 +228,12 @@ TEST_F(StateKeeperTest, RandomRecordsDoNotCrash) {
         writeStateBytes(bytes);
         ShellState restored;
         restored.StartupDirectory = state.StartupDirectory;
-        FakeStateHost restoredHost;
+        FakeStateHost restoredHost{restored};
         RestoreState(restored, restoredHost);
         ASSERT_EQ(restoredHost.openedPorts.size(), 1u);
         EXPECT_GE(restoredHost.openedPorts[0], 1);
         EXPECT_LE(restoredHost.openedPorts[0], 10);
-        EXPECT_TRUE(restored.CurrentChip.areaError().empty());
+        EXPECT_TRUE(restored.session.chip().areaError().empty());
         fs::current_path(root() / "start");
     }
 }

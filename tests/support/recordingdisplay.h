@@ -1,23 +1,24 @@
 #pragma once
-// A job dialog without widgets: it keeps the report lines with their
-// colours, the gauge and the buttons' state, and an "operator" that presses
-// its buttons whenever a job waits for one, the way a test script says.
+// A job's display and operator without widgets: the display keeps the
+// report lines with their colours, the gauge and the buttons' state; the
+// operator answers each turn the way a test script says.
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "ops/jobenvironment.h"
+#include "ops/jobdisplay.h"
+#include "ops/operatorturns.h"
 #include "text/cp1251.h"
 
-class RecordingDialog : public JobDialog {
+class RecordingDisplay : public JobDisplay {
 public:
     struct Line {
         std::string text;  // UTF-8, for readable expectations
         ReportColour colour;
     };
-
-    explicit RecordingDialog(JobFlags& flags) : m_flags(flags) {}
 
     void ReportLine(std::string_view text, ReportColour colour) override {
         lines.push_back({cp1251::toUtf8(text), colour});
@@ -34,8 +35,6 @@ public:
     }
     void openDialog(const JobDialogSetup& s) override {
         setup = s;
-        marks = {};
-        for (std::size_t i = 0; i < marks.size(); ++i) marks[i] = s.boxes[i].checked;
         lines.clear();
         gaugeProgress = 0;
         open = true;
@@ -46,30 +45,7 @@ public:
         startEnabled = enabled;
     }
     void focusCancel() override {}
-    std::array<bool, JobDialogSetup::kBoxCount> checkMarks() const override { return marks; }
     void closeDialog() override { open = false; }
-    void startAutoClose(int ms) override {
-        autoCloseMs = ms;
-        autoCloseRunning = true;
-    }
-    void stopAutoClose() override { autoCloseRunning = false; }
-
-    // What the operator does when the job waits for a button (called from
-    // the pump): press "Ok"/"Выполнить" while presses remain and the button
-    // is there, else "Отмена"; a running auto-close timer fires first.
-    void operate() {
-        if (autoCloseRunning) {
-            m_flags.AutoCloseFlag = 1;
-            return;
-        }
-        if (startVisible && startEnabled && startPresses > 0) {
-            --startPresses;
-            m_flags.JobStartFlag = 1;
-            return;
-        }
-        m_flags.JobCancelFlag = 1;
-        ++cancelPresses;
-    }
 
     std::vector<std::string> texts() const {
         std::vector<std::string> out;
@@ -84,7 +60,6 @@ public:
     }
 
     JobDialogSetup setup;
-    std::array<bool, JobDialogSetup::kBoxCount> marks{};
     std::vector<Line> lines;
     int gaugeMin = 0;
     int gaugeMax = 0;
@@ -94,11 +69,43 @@ public:
     int opened = 0;
     bool startVisible = false;
     bool startEnabled = false;
+};
+
+// The operator of a test: starts (and runs the user job) while presses
+// remain, else cancels; sees every end at once. A cancel during a job is the
+// test's to raise, together with the link's abort flag, as "Отмена" does.
+class ScriptedTurns : public OperatorTurns {
+public:
+    bool confirmStart() override {
+        if (startPresses > 0) {
+            --startPresses;
+            return true;
+        }
+        ++cancelPresses;
+        return false;
+    }
+    std::optional<Marks> nextUserRun(const Marks& stored) override {
+        if (startPresses <= 0) {
+            ++cancelPresses;
+            return std::nullopt;
+        }
+        --startPresses;
+        Marks marks = stored;
+        if (onUserRun) onUserRun(marks);
+        return marks;
+    }
+    void acknowledgeEnd(int autoCloseMs) override {
+        ++ends;
+        lastAutoCloseMs = autoCloseMs;
+    }
+    bool cancelRequested() const override { return cancelled; }
+    void clearCancel() override { cancelled = false; }
+
     int startPresses = 0;
     int cancelPresses = 0;
-    int autoCloseMs = 0;
-    bool autoCloseRunning = false;
-
-private:
-    JobFlags& m_flags;
+    int ends = 0;
+    int lastAutoCloseMs = -1;
+    bool cancelled = false;
+    // The operator changes the boxes before a run of the user job.
+    std::function<void(Marks&)> onUserRun;
 };
