@@ -1,0 +1,80 @@
+// The chip session: which models a chip sets up, what a refused record or a
+// failing model leaves behind, and the order a run of words is offered to
+// the areas.
+
+#include "session/chipsession.h"
+
+#include <gtest/gtest.h>
+
+#include "testchip.h"
+#include "text/cp1251.h"
+
+namespace {
+
+TEST(ChipSession, ApplyingAChipSetsUpItsAreasAlone) {
+    ChipSession session;
+    ChipRecord chip = midRangeChip(100, 0);
+    chip.EditorLines[0] = "F00=002007-XXXXXXXXXXXXXX00-FOSC-LP";
+    ASSERT_TRUE(session.applyChip(chip).empty());
+    EXPECT_EQ(session.chip(), chip);
+    const auto areas = session.presentAreas();
+    EXPECT_EQ(areas[ChipSession::kProg], &session.area(ChipSession::kProg));
+    EXPECT_EQ(areas[ChipSession::kData], nullptr);
+    EXPECT_EQ(session.area(ChipSession::kProg).count(), 100);
+    EXPECT_EQ(session.area(ChipSession::kProg).image().data()[99], 0x3FFF);
+    EXPECT_EQ(session.area(ChipSession::kSign).start(), 0x2006);
+    ASSERT_NE(session.presentConfig(), nullptr);
+    EXPECT_EQ(session.config().usedBits(0), 0x0003);
+}
+
+TEST(ChipSession, ARecordWhoseAreasCannotExistLeavesTheSessionAsItWas) {
+    ChipSession session;
+    const ChipRecord before = midRangeChip(100, 16);
+    ASSERT_TRUE(session.applyChip(before).empty());
+    ChipRecord hostile = before;
+    hostile.ProgSize = 0x80000000;
+    const std::vector<std::string> errors = session.applyChip(hostile);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], hostile.areaError());
+    EXPECT_EQ(session.chip(), before);
+    EXPECT_EQ(session.area(ChipSession::kProg).count(), 100);
+}
+
+TEST(ChipSession, AFailingModelSaysWhyAndTheOthersAreStillSetUp) {
+    ChipSession session;
+    ChipRecord chip = midRangeChip(64, 16);
+    chip.EditorLines[0] = "not an editor line";
+    const std::vector<std::string> errors = session.applyChip(chip);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], session.config().prStError());
+    EXPECT_EQ(session.area(ChipSession::kProg).count(), 64);
+    EXPECT_EQ(session.area(ChipSession::kId).count(), 4);
+}
+
+TEST(ChipSession, WordsGoToTheFirstAreaThatTakesThemWhole) {
+    ChipSession session;
+    ASSERT_TRUE(session.applyChip(midRangeChip(16, 16)).empty());
+    const struct {
+        const char* text;
+        bool placed;
+    } cases[] = {
+        {"00000012341235", true},  // program
+        {"00210300AB", true},      // data
+        {"0020070123", true},      // configuration
+        {"0000100001", false},     // just past the program area: nobody's
+        {"00000F11112222", false}, // the program's last word and one beyond
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ChipSession::PlaceResult result = session.placeData(c.text);
+        EXPECT_EQ(result.placed, c.placed);
+        EXPECT_TRUE(result.error.empty());
+    }
+    EXPECT_EQ(session.area(ChipSession::kProg).image().data()[1], 0x1235);
+    EXPECT_EQ(session.area(ChipSession::kData).image().data()[3], 0xAB);
+    EXPECT_EQ(session.config().word(0), 0x0123);
+    // An area keeps the part of a run it takes.
+    EXPECT_EQ(session.area(ChipSession::kProg).image().data()[15], 0x1111);
+}
+
+}  // namespace
