@@ -12,6 +12,7 @@
 #include "scriptedseams.h"
 #include "session/chipsession.h"
 #include "session/imagefiles.h"
+#include "testchip.h"
 #include "text/cp1251.h"
 
 namespace fs = std::filesystem;
@@ -29,18 +30,9 @@ struct Fixture {
     fs::path dir;
 
     Fixture(std::uint32_t progSize, std::uint32_t dataSize, std::uint8_t idSize, std::uint8_t cfgSize) {
-        ChipRecord chip;
-        chip.ProgSize = progSize;
-        chip.ProgMask = 0x3FFF;
-        chip.DataStart = 0x2100;
-        chip.DataSize = dataSize;
-        chip.DataMask = 0xFF;
-        chip.IdStart = 0x2000;
+        ChipRecord chip = midRangeChip(progSize, dataSize);
         chip.IdSize = idSize;
-        chip.IdMask = 0x3FFF;
-        chip.CfgStart = 0x2007;
         chip.CfgSize = cfgSize;
-        chip.CfgMask = 0x3FFF;
         EXPECT_TRUE(session.applyChip(chip).empty());
         dir = fs::temp_directory_path() / ("brisel_filecommands_" + std::to_string(::getpid()));
         fs::remove_all(dir);
