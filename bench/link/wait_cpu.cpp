@@ -1,23 +1,28 @@
-// Figures of the wait for a device answer on the real Qt serial port:
-// the processor time a five-second wait on a silent device costs, and how
-// long a cancel click takes to end a wait. Prints one line per figure.
+// Figures of the waits of a job on the real Qt serial port: the processor
+// time a five-second wait on a silent device costs, how long a cancel
+// click takes to end a wait, and the processor time of the job dialog
+// waiting for the operator. Prints one line per figure.
 
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
+#include "app/jobs/tfmactionchip.h"
 #include "childprocess.h"
 #include "link/devicelink.h"
 #include "link/steadylinkclock.h"
 #include "qt/comportmap.h"
 #include "qt/qteventpump.h"
 #include "qt/tcomport.h"
+#include "session/chipsession.h"
+#include "session/staterecord.h"
 
 namespace {
 double cpuSeconds() {
@@ -79,5 +84,23 @@ int main(int argc, char** argv) {
     }
     std::printf("cancel: the wait ended %.1f ms after the click on average, %lld ms at worst (%d clicks)\n",
                 static_cast<double>(total) / kClicks, static_cast<long long>(worst), kClicks);
+
+    // The end of a job whose report the operator keeps: the dialog sleeps
+    // until "Отмена", clicked here after two seconds.
+    ChipSession session;
+    OperatorSettings settings;
+    JobEnvironment env{session, settings, deviceLink};
+    TFmActionChip dialog(env, nullptr);
+    dialog.openDialog(JobDialogSetup{});
+    constexpr int kOperatorMs = 2000;
+    QTimer::singleShot(kOperatorMs, &dialog, [&dialog] { dialog.Button2->click(); });
+    wall.restart();
+    const double dialogCpuBefore = cpuSeconds();
+    dialog.acknowledgeEnd(0);
+    const double dialogCpu = cpuSeconds() - dialogCpuBefore;
+    const double dialogSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
+    dialog.closeDialog();
+    std::printf("job dialog waiting for the operator: %.3f s wall, %.1f ms processor time = %.2f %% of one core\n",
+                dialogSeconds, dialogCpu * 1000.0, 100.0 * dialogCpu / dialogSeconds);
     return 0;
 }

@@ -31,8 +31,17 @@ long residentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-std::unique_ptr<TMyHexGrid> shownView(std::int32_t words, int format) {
-    auto view = std::make_unique<TMyHexGrid>();
+// A view with the area it shows, which, as a base, is made before the view
+// and goes after it.
+struct AreaModel {
+    TMyHexArea model;
+};
+struct AreaView : AreaModel, TMyHexGrid {
+    AreaView() : TMyHexGrid(model) {}
+};
+
+std::unique_ptr<AreaView> shownView(std::int32_t words, int format) {
+    auto view = std::make_unique<AreaView>();
     view->area().mySetArea(0, words, 0x3FFF);
     view->setPrScrFormat(format);
     view->resize(view->width(), 600);

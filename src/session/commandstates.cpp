@@ -11,7 +11,25 @@ void set(CommandStates& s, std::initializer_list<Command> commands, bool enabled
 void setVisible(CommandStates& s, std::initializer_list<Command> commands, bool visible) {
     for (const Command c : commands) s.show(c, visible);
 }
+
+// The menu item and tool button of each tool window.
+struct WindowCommands {
+    ToolWindow window;
+    Command item;
+    Command button;
+};
+constexpr WindowCommands kWindowCommands[] = {
+    {ToolWindow::kIdentifier, Command::N16, Command::ToolButton7},
+    {ToolWindow::kSignature, Command::N15, Command::ToolButton6},
+    {ToolWindow::kDebug, Command::N17, Command::ToolButton18},
+};
 }  // namespace
+
+bool Checkable(Command c) {
+    for (const WindowCommands& w : kWindowCommands)
+        if (c == w.item || c == w.button) return true;
+    return false;
+}
 
 bool ChipUsable(const ChipRecord& chip) { return chip.ProgSize != 0 || chip.DataSize != 0 || chip.CfgSize != 0; }
 
@@ -66,4 +84,12 @@ void CommandStates::applyAccessLevel(int level) {
     const bool admin = level == 1 || level == 2;
     set(*this, {Command::N10, Command::ToolButton17, Command::N20, Command::ToolButton20}, admin);
     set(*this, {Command::N17, Command::ToolButton18}, level == 2);
+}
+
+void CommandStates::windowShown(ToolWindow window, bool shown) {
+    for (const WindowCommands& w : kWindowCommands) {
+        if (w.window != window) continue;
+        (*this)[w.item].checked = shown;
+        (*this)[w.button].checked = shown;
+    }
 }

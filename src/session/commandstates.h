@@ -1,9 +1,9 @@
 #pragma once
-// The enabled and visible state of every main-window command that changes
-// while the program runs: at start-up, when a chip is applied, when a
-// password is given and after the file commands. The window only mirrors
-// these states into its menu items and tool buttons, so the rules are tested
-// without it.
+// The enabled, visible and checked state of every main-window command that
+// changes while the program runs: at start-up, when a chip is applied, when
+// a password is given, after the file commands and as the tool windows come
+// and go. The window only mirrors these states into its menu items and tool
+// buttons, so the rules are tested without it.
 
 #include <array>
 #include <cstddef>
@@ -42,7 +42,13 @@ constexpr Command funCommand(int k) { return static_cast<Command>(static_cast<in
 struct CommandState {
     bool enabled = true;
     bool visible = true;
+    // Only the items and buttons of the tool windows are ever checked.
+    bool checked = false;
 };
+
+// The windows beside the main window whose menu item is checked, and whose
+// tool button held down, while they are shown.
+enum class ToolWindow : std::uint8_t { kIdentifier, kSignature, kDebug };
 
 class CommandStates {
 public:
@@ -65,9 +71,17 @@ public:
     // The six administrative commands for access level 0, 1 or 2.
     void applyAccessLevel(int level);
 
+    // The window was shown or closed, whichever way: its menu item and its
+    // tool button follow.
+    void windowShown(ToolWindow window, bool shown);
+
 private:
     std::array<CommandState, kCommandCount> m_states{};
 };
+
+// The menu items and tool buttons of the tool windows, the only ones that
+// are ever checked.
+bool Checkable(Command c);
 
 // Program, data or configuration area present: only then are the file and
 // job commands offered.

@@ -12,7 +12,7 @@
 
 inline void selectChip(TForm1& form, const QString& group, const QString& chip) {
     QTimer::singleShot(0, &form, [&form, group, chip] {
-        TFmSelectChip* dialog = form.FmSelectChip;
+        TFmSelectChip* dialog = form.chipSelection();
         const int g = dialog->ComboBoxGroup->findText(group);
         dialog->ComboBoxGroup->setCurrentIndex(g);
         emit dialog->ComboBoxGroup->activated(g);

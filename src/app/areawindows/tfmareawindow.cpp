@@ -6,7 +6,8 @@
 #include "qt/qtext.h"
 #include "text/cp1251.h"
 
-TFmAreaWindow::TFmAreaWindow(const QString& caption, QWidget* parent) : QDialog(parent), m_grid(new TMyHexGrid(this)) {
+TFmAreaWindow::TFmAreaWindow(TMyHexArea& area, const QString& caption, QWidget* parent)
+    : QDialog(parent), m_grid(new TMyHexGrid(area, this)) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
@@ -31,7 +32,8 @@ void TFmAreaWindow::showArea() {
     emit shownChanged(true);
 }
 
+TFmInd::TFmInd(TMyHexArea& identifier, QWidget* parent)
+    : TFmAreaWindow(identifier, toQString("Идентификатор"_w), parent) {}
 
-TFmInd::TFmInd(QWidget* parent) : TFmAreaWindow(toQString("Идентификатор"_w), parent) {}
-
-TFmSign::TFmSign(QWidget* parent) : TFmAreaWindow(toQString("Сигнатура (только чтение)"_w), parent) {}
+TFmSign::TFmSign(TMyHexArea& signature, QWidget* parent)
+    : TFmAreaWindow(signature, toQString("Сигнатура (только чтение)"_w), parent) {}

@@ -1,16 +1,18 @@
 #pragma once
 // A small window holding the view of one chip area that the main window
-// does not show: the identifier (TFmInd) and the signature (TFmSign). Closing
-// it hides it and keeps its contents; the view lives as long as the window.
+// does not show: the identifier (TFmInd) and the signature (TFmSign) of the
+// chip session. Closing it hides it; the view lives as long as the window.
 
 #include <QDialog>
 
+class TMyHexArea;
 class TMyHexGrid;
 
 class TFmAreaWindow : public QDialog {
     Q_OBJECT
 public:
-    TFmAreaWindow(const QString& caption, QWidget* parent = nullptr);
+    // area must outlive the window.
+    TFmAreaWindow(TMyHexArea& area, const QString& caption, QWidget* parent = nullptr);
 
     TMyHexGrid* grid() const { return m_grid; }
 
@@ -27,13 +29,13 @@ private:
 class TFmInd : public TFmAreaWindow {
     Q_OBJECT
 public:
-    explicit TFmInd(QWidget* parent = nullptr);
+    explicit TFmInd(TMyHexArea& identifier, QWidget* parent = nullptr);
     TMyHexGrid* MyHexGridInd() const { return grid(); }
 };
 
 class TFmSign : public TFmAreaWindow {
     Q_OBJECT
 public:
-    explicit TFmSign(QWidget* parent = nullptr);
+    explicit TFmSign(TMyHexArea& signature, QWidget* parent = nullptr);
     TMyHexGrid* MyHexGridSign() const { return grid(); }
 };

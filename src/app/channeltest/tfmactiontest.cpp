@@ -10,11 +10,11 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "app/messages/qtoperatormessages.h"
 #include "app/windowing/dialogwindow.h"
 #include "link/devicelink.h"
 #include "link/linkflags.h"
 #include "qt/qtext.h"
+#include "text/operatormessages.h"
 
 namespace {
 // The light grey of the lists and the message box.
@@ -43,13 +43,8 @@ const QStringList& TFmActionTest::presetPatterns() {
     return patterns;
 }
 
-TFmActionTest::TFmActionTest(DeviceLink& link, LinkFlags& flags, QWidget* owner)
-    : QWidget(nullptr, kDialogWindowFlags),
-      m_link(link),
-      m_flags(flags),
-      m_lock(this, owner),
-      m_ownMessages(std::make_unique<QtOperatorMessages>(this)),
-      m_messages(m_ownMessages.get()) {
+TFmActionTest::TFmActionTest(DeviceLink& link, LinkFlags& flags, OperatorMessages& messages, QWidget* owner)
+    : QWidget(nullptr, kDialogWindowFlags), m_link(link), m_flags(flags), m_messages(messages), m_lock(this, owner) {
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Тестирование внешнего устройства"));
 
@@ -89,9 +84,9 @@ TFmActionTest::TFmActionTest(DeviceLink& link, LinkFlags& flags, QWidget* owner)
     fields->addRow(QStringLiteral("Поле данных (Hex):"), ComboBox2);
     fields->addRow(QStringLiteral("Количество СЕ:"), ComboBox3);
     fields->addRow(QStringLiteral("Пауза (мс):"), ComboBox4);
-    auto* messages = new QVBoxLayout(GroupBox2);
-    messages->setContentsMargins(6, 4, 6, 6);
-    messages->addWidget(RichEdit1);
+    auto* messageBox = new QVBoxLayout(GroupBox2);
+    messageBox->setContentsMargins(6, 4, 6, 6);
+    messageBox->addWidget(RichEdit1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Gauge1, 1);
     buttons->addWidget(Button1);
@@ -107,12 +102,6 @@ TFmActionTest::TFmActionTest(DeviceLink& link, LinkFlags& flags, QWidget* owner)
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TFmActionTest::ComboBox1Change);
     connect(Button1, &QPushButton::clicked, this, &TFmActionTest::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFmActionTest::Button2Click);
-}
-
-TFmActionTest::~TFmActionTest() = default;
-
-void TFmActionTest::setMessages(OperatorMessages* messages) {
-    m_messages = messages ? messages : m_ownMessages.get();
 }
 
 void TFmActionTest::ShowTest() {
@@ -166,7 +155,7 @@ void TFmActionTest::Button1Click() {
     const std::string count = fromQString(ComboBox3->currentText()).value_or("?");
     const ChannelTestCheck check = CheckChannelTestFields(kind, pattern, count);
     if (!check.fields) {
-        m_messages->inform(OperatorMessages::Title::kError, check.error);
+        m_messages.inform(OperatorMessages::Title::kError, check.error);
         enableInput(true);
         return;
     }

@@ -6,7 +6,6 @@
 // does. The Qor panel test is offered but has no exchange of its own.
 
 #include <QWidget>
-#include <memory>
 
 #include "app/windowing/ownerlock.h"
 #include "ops/channeltest.h"
@@ -26,13 +25,10 @@ public:
     // The preset patterns of the data field, in list order.
     static const QStringList& presetPatterns();
 
-    // link and flags live for the whole run; the dialog is deleted with
-    // owner, and owner takes no input while it is open.
-    TFmActionTest(DeviceLink& link, LinkFlags& flags, QWidget* owner);
-    ~TFmActionTest() override;
-
-    // The message boxes of the field checks; Qt boxes unless set.
-    void setMessages(OperatorMessages* messages);
+    // link, flags and messages (the boxes of the field checks) outlive the
+    // dialog. The dialog is deleted with owner, and owner takes no input
+    // while it is open.
+    TFmActionTest(DeviceLink& link, LinkFlags& flags, OperatorMessages& messages, QWidget* owner);
 
     // Opens the dialog (menu item "Тестирование устройства") and returns at
     // once; a test runs when "Ok" is clicked.
@@ -73,8 +69,7 @@ private:
 
     DeviceLink& m_link;
     LinkFlags& m_flags;
+    OperatorMessages& m_messages;
     OwnerLock m_lock;
-    std::unique_ptr<OperatorMessages> m_ownMessages;
-    OperatorMessages* m_messages = nullptr;
     bool m_idle = true;
 };

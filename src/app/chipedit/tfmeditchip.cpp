@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/chipedit/tfmpropertychip.h"
-#include "app/messages/qtoperatormessages.h"
 #include "chipdb/tinibrisel.h"
 #include "qt/qtext.h"
 #include "text/cp1251.h"
+#include "text/operatormessages.h"
 
 namespace {
 
@@ -39,12 +39,11 @@ QPushButton* makeButton(std::string_view caption, std::string_view hint, QWidget
 
 }  // namespace
 
-TFmEditChip::TFmEditChip(TIniBrisel& store, QWidget* owner, OperatorMessages* messages)
+TFmEditChip::TFmEditChip(TIniBrisel& store, OperatorMessages& messages, QWidget* owner)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       m_store(store),
-      m_owner(owner),
-      m_ownMessages(messages ? nullptr : std::make_unique<QtOperatorMessages>(this)),
-      m_messages(messages ? *messages : *m_ownMessages) {
+      m_messages(messages),
+      m_lock(this, owner) {
     setWindowTitle(toQString("Редактор конфигурации программируемых микросхем"_w));
     setFixedSize(530, 276);
 
@@ -94,13 +93,11 @@ TFmEditChip::TFmEditChip(TIniBrisel& store, QWidget* owner, OperatorMessages* me
     Button3->setEnabled(false);
 }
 
-TFmEditChip::~TFmEditChip() = default;
-
 void TFmEditChip::ShowEditor() {
     Button3->setEnabled(false);
     show();
     activateWindow();
-    if (m_owner) m_owner->setEnabled(false);
+    m_lock.lock();
 }
 
 void TFmEditChip::RefreshLists() {
@@ -126,8 +123,8 @@ void TFmEditChip::selectRows(int group, int chip) {
 
 TFmPropertyChip& TFmEditChip::propertyDialog() {
     if (!m_property) {
-        m_property = std::make_unique<TFmPropertyChip>(m_store, m_messages);
-        connect(m_property.get(), &TFmPropertyChip::chipStored, this, &TFmEditChip::RefreshLists);
+        m_property = new TFmPropertyChip(m_store, m_messages, this);
+        connect(m_property, &TFmPropertyChip::chipStored, this, &TFmEditChip::RefreshLists);
     }
     return *m_property;
 }
@@ -140,7 +137,7 @@ void TFmEditChip::Button2Click() { openProperties(true); }
 // the operator then edits, or from an empty record.
 void TFmEditChip::openProperties(bool adding) {
     TFmPropertyChip& dialog = propertyDialog();
-    dialog.ShowPropertyDialog(this);
+    dialog.ShowPropertyDialog();
     if (adding)
         dialog.AddMode();
     else
@@ -241,5 +238,5 @@ bool TFmEditChip::eventFilter(QObject* watched, QEvent* event) {
 
 void TFmEditChip::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
-    if (!event->spontaneous() && m_owner) m_owner->setEnabled(true);
+    if (!event->spontaneous()) m_lock.unlock();
 }

@@ -7,12 +7,12 @@
 // the file in list order, and "Отмена" drops them by reloading the file.
 //
 // The window is not a Qt child of its owner, which it disables while it is
-// shown (a child would be disabled with it); whoever creates it deletes it.
+// shown (a child would be disabled with it); it goes when its owner goes.
 
 #include <QDialog>
-#include <memory>
 
-class QtOperatorMessages;
+#include "app/windowing/ownerlock.h"
+
 class OperatorMessages;
 class QGroupBox;
 class QListWidget;
@@ -23,11 +23,9 @@ class TIniBrisel;
 class TFmEditChip : public QDialog {
     Q_OBJECT
 public:
-    // Fills the lists from the store, which must be loaded and must outlive
-    // the window. Message boxes go to `messages` when given, else to real
-    // boxes.
-    TFmEditChip(TIniBrisel& store, QWidget* owner, OperatorMessages* messages = nullptr);
-    ~TFmEditChip() override;
+    // Fills the lists from the store, which must be loaded. store and
+    // messages outlive the window.
+    TFmEditChip(TIniBrisel& store, OperatorMessages& messages, QWidget* owner);
 
     // The command "Редактор БД микросхем": shows the window as it was left
     // (the lists are not refilled), disables the owner and "Применить".
@@ -66,9 +64,8 @@ private:
     void selectRows(int group, int chip);
 
     TIniBrisel& m_store;
-    QWidget* m_owner;
-    std::unique_ptr<QtOperatorMessages> m_ownMessages;
     OperatorMessages& m_messages;
-    std::unique_ptr<TFmPropertyChip> m_property;
+    OwnerLock m_lock;
+    TFmPropertyChip* m_property = nullptr;
     bool m_refreshing = false;
 };

@@ -61,10 +61,11 @@ void setHeaders(QTableWidget* table, std::initializer_list<std::string_view> hea
 
 }  // namespace
 
-TFmPropertyChip::TFmPropertyChip(TIniBrisel& store, OperatorMessages& messages)
+TFmPropertyChip::TFmPropertyChip(TIniBrisel& store, OperatorMessages& messages, QWidget* owner)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       m_store(store),
-      m_messages(messages) {
+      m_messages(messages),
+      m_lock(this, owner) {
     setFixedSize(557, 371);
 
     ComboBox1 = new QComboBox(this);
@@ -140,12 +141,11 @@ TFmPropertyChip::TFmPropertyChip(TIniBrisel& store, OperatorMessages& messages)
     AddMode();
 }
 
-void TFmPropertyChip::ShowPropertyDialog(QWidget* owner) {
-    m_owner = owner;
+void TFmPropertyChip::ShowPropertyDialog() {
     PageControl1->setCurrentIndex(0);
     show();
     activateWindow();
-    if (m_owner) m_owner->setEnabled(false);
+    m_lock.lock();
 }
 
 void TFmPropertyChip::AddMode() {
@@ -209,7 +209,5 @@ void TFmPropertyChip::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     // A minimised window is hidden by the window system; the owner stays
     // disabled until the dialog itself is closed.
-    if (event->spontaneous() || !m_owner) return;
-    m_owner->setEnabled(true);
-    m_owner = nullptr;
+    if (!event->spontaneous()) m_lock.unlock();
 }

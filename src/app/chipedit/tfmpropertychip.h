@@ -4,12 +4,13 @@
 // mode) by "Ok". What the texts mean, the checks and the store live in
 // chipdb/chipproperties.h; this window only moves texts in and out.
 //
-// The dialog is a window of its own, not a Qt child of the window that opens
-// it: it disables that window while it is shown (ShowPropertyDialog), and a
+// The dialog is a window of its own, not a Qt child of the chip database
+// editor that opens it: it disables the editor while it is shown, and a
 // child would be disabled with it.
 
 #include <QDialog>
 
+#include "app/windowing/ownerlock.h"
 #include "chipdb/chipproperties.h"
 
 class OperatorMessages;
@@ -23,12 +24,13 @@ class TIniBrisel;
 class TFmPropertyChip : public QDialog {
     Q_OBJECT
 public:
-    // `store` and `messages` must outlive the dialog.
-    TFmPropertyChip(TIniBrisel& store, OperatorMessages& messages);
+    // store and messages outlive the dialog. The dialog is deleted with
+    // owner.
+    TFmPropertyChip(TIniBrisel& store, OperatorMessages& messages, QWidget* owner);
 
-    // Shows the dialog and disables `owner` until the dialog is hidden,
+    // Shows the dialog and disables the owner until the dialog is hidden,
     // whichever way that happens.
-    void ShowPropertyDialog(QWidget* owner);
+    void ShowPropertyDialog();
     void AddMode();
     void ModifyMode();
     PropertyMode mode() const { return m_mode; }
@@ -64,6 +66,6 @@ private:
 
     TIniBrisel& m_store;
     OperatorMessages& m_messages;
+    OwnerLock m_lock;
     PropertyMode m_mode = PropertyMode::kAdd;
-    QWidget* m_owner = nullptr;
 };

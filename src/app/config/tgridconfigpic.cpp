@@ -7,7 +7,8 @@
 #include "app/config/ttablecombobox.h"
 #include "app/config/ttableedit.h"
 
-TGridConfigPic::TGridConfigPic(QWidget* parent) : QScrollArea(parent), m_rows(new QWidget) {
+TGridConfigPic::TGridConfigPic(ConfigGrid& model, QWidget* parent)
+    : QScrollArea(parent), m_model(model), m_rows(new QWidget) {
     setWidget(m_rows);
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -26,7 +27,8 @@ TGridConfigPic::TGridConfigPic(QWidget* parent) : QScrollArea(parent), m_rows(ne
         m_fieldRows[static_cast<std::size_t>(n)] = row;
     }
     m_model.setDisplay(this);
-    layOutPage();
+    // The grid may hold a chip already.
+    configReset();
 }
 
 TGridConfigPic::~TGridConfigPic() { m_model.setDisplay(nullptr); }

@@ -1,7 +1,8 @@
 #pragma once
 // The configuration area on screen: page 0 lists the words (one TTableEdit
 // per word), page 1 the fields (one TTableComboBox per field with options).
-// Both pages edit the same words, which live in model().
+// Both pages edit the same words, which live in the session's configuration
+// grid; the panel is the grid's display for as long as it lives.
 
 #include <QScrollArea>
 #include <array>
@@ -15,7 +16,8 @@ class TTableComboBox;
 class TGridConfigPic : public QScrollArea, public ConfigDisplay {
     Q_OBJECT
 public:
-    explicit TGridConfigPic(QWidget* parent = nullptr);
+    // model must outlive the panel.
+    explicit TGridConfigPic(ConfigGrid& model, QWidget* parent = nullptr);
     ~TGridConfigPic() override;
 
     ConfigGrid& model() { return m_model; }
@@ -38,7 +40,7 @@ private:
     void shareCaptionWidth(int width);
     void wordEdited(int row);
 
-    ConfigGrid m_model;
+    ConfigGrid& m_model;
     QWidget* m_rows;
     std::array<TTableEdit*, ConfigGrid::kMaxWords> m_wordRows{};
     std::array<TTableComboBox*, ConfigGrid::kFieldCount> m_fieldRows{};

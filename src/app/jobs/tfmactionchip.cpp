@@ -32,7 +32,7 @@ TFmActionChip::TFmActionChip(JobEnvironment& env, QWidget* owner)
     // this dialog's "Отмена" included. It stays on top instead.
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       m_env(env),
-      m_owner(owner) {
+      m_lock(this, owner) {
     setObjectName(QStringLiteral("TFmActionChip"));
     setWindowTitle(QStringLiteral(" "));
     // The desktop's sans font at the size the operators know, bold.
@@ -91,20 +91,59 @@ TFmActionChip::TFmActionChip(JobEnvironment& env, QWidget* owner)
     layout->addWidget(Panel2);
     setFixedSize(kWidth, kSingleHeight);
 
-    Timer1.setInterval(kAutoCloseTimerMs);
-    connect(&Timer1, &QTimer::timeout, this, [this] { m_env.flags.AutoCloseFlag = 1; });
+    Timer1.setSingleShot(true);
+    connect(&Timer1, &QTimer::timeout, this, [this] { AutoCloseFlag = true; });
 }
 
-void TFmActionChip::runJob(const JobRequest& request) {
-    JobRunner runner(m_env, *this);
-    runner.runJob(request);
+JobOutcome TFmActionChip::runJob(const JobRequest& request) {
+    JobRunner runner(m_env, *this, *this);
+    return runner.runJob(request);
 }
 
-void TFmActionChip::Button1Click() { m_env.flags.JobStartFlag = 1; }
+void TFmActionChip::Button1Click() { JobStartFlag = true; }
 
+// The link's own flag ends a wait for the device at once; the job sees its
+// own flag after the step.
 void TFmActionChip::Button2Click() {
-    m_env.flags.JobCancelFlag = 1;
+    JobCancelFlag = true;
     m_env.link.flags().LinkAbortFlag = 1;
+}
+
+template <class Done>
+void TFmActionChip::waitUntil(Done done) {
+    // Every flag is raised by an event (a click, a key, the timer), so the
+    // loop sleeps until one comes instead of spinning.
+    while (!done()) m_pump.waitForEvents();
+}
+
+bool TFmActionChip::waitForStartOrCancel() {
+    JobStartFlag = false;
+    JobCancelFlag = false;
+    waitUntil([this] { return JobStartFlag || JobCancelFlag; });
+    return !JobCancelFlag;
+}
+
+bool TFmActionChip::confirmStart() { return waitForStartOrCancel(); }
+
+// The boxes were filled with stored when the dialog opened; the operator's
+// marks since then are the boxes' own.
+std::optional<OperatorTurns::Marks> TFmActionChip::nextUserRun(const Marks&) {
+    if (!waitForStartOrCancel()) return std::nullopt;
+    Marks marks{};
+    for (std::size_t i = 0; i < marks.size(); ++i) marks[i] = CheckBoxes[i]->isChecked();
+    return marks;
+}
+
+void TFmActionChip::acknowledgeEnd(int autoCloseMs) {
+    JobCancelFlag = false;
+    if (autoCloseMs <= 0) {
+        waitUntil([this] { return JobCancelFlag; });
+        return;
+    }
+    AutoCloseFlag = false;
+    Timer1.start(autoCloseMs);
+    waitUntil([this] { return JobCancelFlag || AutoCloseFlag; });
+    Timer1.stop();
 }
 
 void TFmActionChip::CheckBox1Click() {
@@ -155,7 +194,7 @@ void TFmActionChip::openDialog(const JobDialogSetup& setup) {
     Panel1->setPalette(palette);
     Gauge1->setRange(0, 100);
     Gauge1->setValue(0);
-    if (m_owner != nullptr) m_owner->setEnabled(false);
+    m_lock.lock();
     // Centred on the screen, above everything.
     show();
     raise();
@@ -169,23 +208,10 @@ void TFmActionChip::setStartButton(bool visible, bool enabled) {
 
 void TFmActionChip::focusCancel() { Button2->setFocus(); }
 
-std::array<bool, JobDialogSetup::kBoxCount> TFmActionChip::checkMarks() const {
-    std::array<bool, JobDialogSetup::kBoxCount> marks{};
-    for (std::size_t i = 0; i < marks.size(); ++i) marks[i] = CheckBoxes[i]->isChecked();
-    return marks;
-}
-
 void TFmActionChip::closeDialog() {
     hide();
-    if (m_owner != nullptr) m_owner->setEnabled(true);
+    m_lock.unlock();
 }
-
-void TFmActionChip::startAutoClose(int ms) {
-    Timer1.setInterval(ms);
-    Timer1.start();
-}
-
-void TFmActionChip::stopAutoClose() { Timer1.stop(); }
 
 void TFmActionChip::closeEvent(QCloseEvent* event) {
     // The job closes the dialog; a close asked for by the window system

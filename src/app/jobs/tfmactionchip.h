@@ -2,15 +2,22 @@
 // The job dialog: the job's name and check boxes on a coloured panel, the
 // report, the gauge, "Ok"/"Выполнить" and "Отмена". Created once at
 // start-up and hidden between jobs; runJob runs a whole job in it, the
-// owner disabled meanwhile. The job logic is the core's JobRunner; this
-// window only shows and raises flags.
+// owner disabled meanwhile. The job logic is the core's JobRunner: this
+// window shows the job (JobDisplay) and takes the operator's turns
+// (OperatorTurns). Its buttons and its timer only raise the dialog's own
+// flags; a turn sleeps in the event loop until the flag it waits for is up.
 
 #include <QDialog>
 #include <QTimer>
 #include <array>
 
+#include "app/windowing/ownerlock.h"
+#include "ops/jobdisplay.h"
 #include "ops/jobenvironment.h"
+#include "ops/joboutcome.h"
 #include "ops/jobrequest.h"
+#include "ops/operatorturns.h"
+#include "qt/qteventpump.h"
 
 class QCheckBox;
 class QFrame;
@@ -18,40 +25,44 @@ class QProgressBar;
 class QPushButton;
 class QTextEdit;
 
-class TFmActionChip : public QDialog, public JobDialog {
+class TFmActionChip : public QDialog, public JobDisplay, public OperatorTurns {
     Q_OBJECT
 
 public:
     static constexpr int kSingleHeight = 190;
     static constexpr int kUserJobHeight = 315;
-    static constexpr int kAutoCloseTimerMs = 1000;
 
+    // env outlives the dialog. The dialog is deleted with owner, and owner
+    // takes no input while a job runs.
     TFmActionChip(JobEnvironment& env, QWidget* owner);
 
-    void runJob(const JobRequest& request);
+    // Runs the whole job in the dialog and returns what it came to.
+    JobOutcome runJob(const JobRequest& request);
 
-    // JobDialog.
+    // JobDisplay.
     void ReportLine(std::string_view text, ReportColour colour) override;
     void ReplaceReportLine(std::string_view text, ReportColour colour) override;
     void setGauge(int minimum, int maximum, int progress) override;
     void openDialog(const JobDialogSetup& setup) override;
     void setStartButton(bool visible, bool enabled) override;
     void focusCancel() override;
-    std::array<bool, JobDialogSetup::kBoxCount> checkMarks() const override;
     void closeDialog() override;
-    void startAutoClose(int ms) override;
-    void stopAutoClose() override;
 
-    // The controls, named as the form names them, for the tests.
+    // OperatorTurns: each waits for the buttons (and the timer) below.
+    bool confirmStart() override;
+    std::optional<Marks> nextUserRun(const Marks& stored) override;
+    void acknowledgeEnd(int autoCloseMs) override;
+    bool cancelRequested() const override { return JobCancelFlag; }
+    void clearCancel() override { JobCancelFlag = false; }
+
+    // The controls, named as the form names them.
     QFrame* Panel1 = nullptr;
     std::array<QCheckBox*, JobDialogSetup::kBoxCount> CheckBoxes{};
     QTextEdit* RichEdit1 = nullptr;
     QFrame* Panel2 = nullptr;
     QProgressBar* Gauge1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    // Raises AutoCloseFlag one second after a successful job.
-    QTimer Timer1;
+    QPushButton* Button1 = nullptr;  // "Ok" / "Выполнить"
+    QPushButton* Button2 = nullptr;  // "Отмена"
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,7 +72,20 @@ private:
     void Button1Click();
     void Button2Click();
     void CheckBox1Click();
+    // Sleeps in the event loop until a click or the timer has raised the
+    // flag that done looks at.
+    template <class Done>
+    void waitUntil(Done done);
+    // Clears both button flags and waits for either; true for the start.
+    bool waitForStartOrCancel();
 
     JobEnvironment& m_env;
-    QWidget* m_owner;
+    OwnerLock m_lock;
+    QtEventPump m_pump;
+    // Raises AutoCloseFlag when a successful job's report has been shown
+    // long enough.
+    QTimer Timer1;
+    bool JobStartFlag = false;
+    bool JobCancelFlag = false;
+    bool AutoCloseFlag = false;
 };

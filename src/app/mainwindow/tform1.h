@@ -1,10 +1,12 @@
 #pragma once
-// The main window. It builds the menu, the tool bar, the area views and the
-// configuration panel, owns the program-wide parts (chip database store,
-// serial port, link, current chip and operator settings) and wires each
-// command to the core unit that does the work. The rules themselves (which
-// command is enabled, what a file command does, what the state file holds)
-// live in the core's session layer.
+// The main window. Its menu and tool bar come from one table of commands
+// (MainCommands), its panels show the chip session's areas and
+// configuration (AreaPanels). It owns the program-wide parts (chip database
+// store, serial port, link, chip session and operator settings) and hands
+// each command to the core unit that does the work. The rules themselves
+// (which command is enabled, what a file command does, what the state file
+// holds, which job a chip admits) live in the core's session and ops
+// layers.
 
 #include <QMainWindow>
 #include <array>
@@ -16,23 +18,20 @@
 #include "link/devicelink.h"
 #include "link/linkflags.h"
 #include "link/steadylinkclock.h"
+#include "ops/jobenvironment.h"
 #include "ops/jobrequest.h"
 #include "qt/comportmap.h"
 #include "qt/qteventpump.h"
 #include "qt/tcomport.h"
-#include "session/chipimage.h"
 #include "session/commandstates.h"
+#include "session/imagefilecommands.h"
+#include "session/imagefiles.h"
 #include "session/statekeeper.h"
 
 class QAction;
-class QGroupBox;
 class QLabel;
-class QMenu;
-class QTabBar;
-class QToolBar;
-class QWidget;
-class TMyHexGrid;
-class TGridConfigPic;
+class AreaPanels;
+class MainCommands;
 class TFmSelectChip;
 class TFmInd;
 class TFmSign;
@@ -42,11 +41,8 @@ class TFmDop;
 class TFmCfgSoft;
 class TFmActionChip;
 class TFmActionTest;
-struct JobEnvironment;
 class OperatorMessages;
 class FileDialogs;
-class ImageFiles;
-class ImageFileCommands;
 
 class TForm1 : public QMainWindow, private StateHost {
     Q_OBJECT
@@ -69,21 +65,37 @@ public:
 
     // Program-wide state.
     ShellState& state() { return m_state; }
-    const ChipRecord& CurrentChip() const { return m_state.CurrentChip; }
+    ChipSession& session() { return m_state.session; }
+    const ChipRecord& CurrentChip() const { return m_state.session.chip(); }
     TIniBrisel& IniBrisel1() { return m_store; }
-    ChipImage chipImage();
-    LinkFlags& linkFlags() { return m_flags; }
     DeviceLink& link() { return m_link; }
     TComPort& ComPort1() { return m_port; }
-    QtEventPump& eventPump() { return m_pump; }
     const std::string& currentImageFile() const { return m_currentFile; }
     const CommandStates& commandStates() const { return m_commands; }
+    // The text of status panel 0 (version), 1 (link) or 2 (image file).
+    QString statusText(int panel) const;
+
+    // The menu item or tool button of a command with a state of its own.
+    QAction* action(Command command) const;
+
+    // The windows this one opens, made once the chip database is loaded
+    // (null before); the device test is made on first use.
+    TFmSelectChip* chipSelection() const { return m_selectChip; }
+    TFmInd* identifierWindow() const { return m_ind; }
+    TFmSign* signatureWindow() const { return m_sign; }
+    TFmOtladka* debugWindow() const { return m_debug; }
+    TFmEditChip* chipEditor() const { return m_editChip; }
+    TFmDop* passwordDialog() const { return m_dop; }
+    TFmCfgSoft* settingsDialog() const { return m_cfgSoft; }
+    TFmActionChip* jobDialog() const { return m_actionChip; }
+    TFmActionTest* deviceTest() const { return m_actionTest; }
 
     // Commands, as the operator gives them; the handlers keep the names of
     // the items they serve.
     void N2Click();   // open
     void N3Click();   // save
     void N22Click();  // save as
+    void N24Click();  // exit
     void N12Click();  // chip selection
     void N25Click();  // clear
     void N16Click();  // identifier window
@@ -93,51 +105,19 @@ public:
     void N8Click();   // settings
     void N10Click();  // chip database editor
     void N19Click();  // device test
+    // The device commands: the chip-type check, then the job.
     void runDeviceCommand(const JobRequest& request);
 
-    // The window fits the chip: views, configuration, commands, label.
+    // The window fits the chip: session, views, configuration, commands,
+    // label.
     void ApplyChip(const ChipRecord& chip);
     // Opens COM<n> and shows the link state; shows why on failure.
     bool OpenPort(int portNumber);
     // Applies an access level to the six administrative commands.
     void setAccessLevel(int level);
 
-    // Widgets, named as the operator's documentation names them.
-    QLabel* Label1 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QWidget* Panel4 = nullptr;
-    QWidget* Panel5 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QTabBar* TabControl1 = nullptr;
-    TMyHexGrid* MyHexGrid_P = nullptr;
-    TMyHexGrid* MyHexGrid_D = nullptr;
-    TGridConfigPic* GridConfigPic = nullptr;
-    std::array<QLabel*, 3> StatusPanels{};
-    QMenu* NProg = nullptr;
-    QMenu* DopFun = nullptr;
-    QAction* N24 = nullptr;  // exit
-    QAction* N12 = nullptr;  // chip selection
-    QAction* N8 = nullptr;   // settings
-    QAction* Gf1 = nullptr;  // password
-    QAction* ToolButton5 = nullptr;
-    QAction* ToolButton16 = nullptr;
-
-    // The menu item or tool button of a chip- or level-dependent command.
-    QAction* action(Command command) const { return m_actions[static_cast<std::size_t>(command)]; }
-
-    TFmSelectChip* FmSelectChip = nullptr;
-    TFmInd* FmInd = nullptr;
-    TFmSign* FmSign = nullptr;
-    TFmOtladka* FmOtladka = nullptr;
-    TFmEditChip* FmEditChip = nullptr;
-    TFmDop* FmDop = nullptr;
-    TFmCfgSoft* FmCfgSoft = nullptr;
-    TFmActionChip* FmActionChip = nullptr;
-    // Made on first use, as the device test is rarely needed.
-    TFmActionTest* FmActionTest = nullptr;
-
 signals:
-    // A device command passed the chip-type check; the job runner takes it.
+    // A device command passed the chip-type check; the job dialog takes it.
     void jobRequested(const JobRequest& request);
 
 protected:
@@ -148,29 +128,23 @@ protected:
 private:
     // StateHost
     void applyChip(const ChipRecord& chip) override { ApplyChip(chip); }
-    ConfigGrid& configGrid() override;
     bool openPort(int portNumber) override { return OpenPort(portNumber); }
     void rejectedChip(std::string_view message) override;
 
     void FormCreate();
     void createWindows();
-    void buildMenu();
-    void buildToolBar(QWidget* row);
-    void buildPanels(QWidget* central);
+    QWidget* buildTitleRow(QWidget* parent);
     void buildStatusBar();
-    QAction* commandAction(Command command, const char* utf8Caption);
     void mirrorCommands();
     void showCurrentFile();
-    void layOutForWidth();
-    bool ChipTypeCheck(bool upgrade);
-    ImageFiles imageFiles();
+    bool ChipTypeCheck(JobKind kind);
     void runFileCommand(void (ImageFileCommands::*command)());
+    void followWindow(ToolWindow window, bool shown);
 
-    Seams m_seams;
     std::unique_ptr<OperatorMessages> m_ownMessages;
     std::unique_ptr<FileDialogs> m_ownDialogs;
-    OperatorMessages* m_messages = nullptr;
-    FileDialogs* m_dialogs = nullptr;
+    OperatorMessages& m_messages;
+    FileDialogs& m_dialogs;
 
     ShellState m_state;
     TIniBrisel m_store;
@@ -180,12 +154,26 @@ private:
     QtEventPump m_pump;
     SteadyLinkClock m_clock;
     DeviceLink m_link;
-    // What the jobs work on; made once the area windows exist.
-    std::unique_ptr<JobEnvironment> m_jobs;
-
+    JobEnvironment m_jobs{m_state.session, m_state.settings, m_link};
     CommandStates m_commands = CommandStates::initial();
-    std::array<QAction*, kCommandCount> m_actions{};
     std::string m_currentFile;
+    ImageFiles m_imageFiles{m_state.session, m_hexFile, m_messages};
+    ImageFileCommands m_fileCommands{m_state.session, m_imageFiles, m_dialogs, m_messages, m_commands, m_currentFile};
     bool m_started = false;
     bool m_shownOnce = false;
+
+    std::unique_ptr<MainCommands> m_commandBar;
+    QLabel* m_label1 = nullptr;
+    AreaPanels* m_panels = nullptr;
+    std::array<QLabel*, 3> m_statusPanels{};
+
+    TFmSelectChip* m_selectChip = nullptr;
+    TFmInd* m_ind = nullptr;
+    TFmSign* m_sign = nullptr;
+    TFmOtladka* m_debug = nullptr;
+    TFmEditChip* m_editChip = nullptr;
+    TFmDop* m_dop = nullptr;
+    TFmCfgSoft* m_cfgSoft = nullptr;
+    TFmActionChip* m_actionChip = nullptr;
+    TFmActionTest* m_actionTest = nullptr;
 };

@@ -10,19 +10,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/messages/qtoperatormessages.h"
 #include "app/windowing/dialogwindow.h"
 #include "qt/comportmap.h"
 #include "session/staterecord.h"
 #include "text/cp1251.h"
+#include "text/operatormessages.h"
 
-TFmCfgSoft::TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> openPort, QWidget* owner)
+TFmCfgSoft::TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> openPort, OperatorMessages& messages,
+                       QWidget* owner)
     : QWidget(nullptr, kDialogWindowFlags),
       m_settings(settings),
       m_openPort(std::move(openPort)),
-      m_lock(this, owner),
-      m_ownMessages(std::make_unique<QtOperatorMessages>(this)),
-      m_messages(m_ownMessages.get()) {
+      m_messages(messages),
+      m_lock(this, owner) {
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Настройка"));
     QFont bold = font();
@@ -68,10 +68,6 @@ TFmCfgSoft::TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> open
     connect(Button2, &QPushButton::clicked, this, &TFmCfgSoft::Button2Click);
 }
 
-TFmCfgSoft::~TFmCfgSoft() = default;
-
-void TFmCfgSoft::setMessages(OperatorMessages* messages) { m_messages = messages ? messages : m_ownMessages.get(); }
-
 void TFmCfgSoft::ShowSettings() {
     showCentred(this);
     m_lock.lock();
@@ -95,7 +91,7 @@ void TFmCfgSoft::Button1Click() {
 
     const int position = ComboBox1->currentIndex();
     if (position < 0 || position >= ComPortMap::kPortCount) {
-        m_messages->inform(OperatorMessages::Title::kError, "Некорректно выбран номер COM-порта."_w);
+        m_messages.inform(OperatorMessages::Title::kError, "Некорректно выбран номер COM-порта."_w);
         FillSettings();
         return;
     }

@@ -6,7 +6,6 @@
 
 #include <QWidget>
 #include <functional>
-#include <memory>
 
 #include "app/windowing/ownerlock.h"
 
@@ -22,13 +21,11 @@ class TFmCfgSoft : public QWidget {
     Q_OBJECT
 public:
     // openPort is the main window's OpenPort: it opens COM<n>, shows the
-    // link state and, on failure, its own message. The dialog is deleted
-    // with owner; owner takes no input while it is open.
-    TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> openPort, QWidget* owner);
-    ~TFmCfgSoft() override;
-
-    // The message boxes; Qt boxes unless set.
-    void setMessages(OperatorMessages* messages);
+    // link state and, on failure, its own message. settings and messages
+    // outlive the dialog. The dialog is deleted with owner; owner takes no
+    // input while it is open.
+    TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> openPort, OperatorMessages& messages,
+               QWidget* owner);
 
     // Opens the dialog (menu item "Настройка") and returns at once.
     void ShowSettings();
@@ -55,7 +52,6 @@ protected:
 private:
     OperatorSettings& m_settings;
     std::function<bool(int)> m_openPort;
+    OperatorMessages& m_messages;
     OwnerLock m_lock;
-    std::unique_ptr<OperatorMessages> m_ownMessages;
-    OperatorMessages* m_messages = nullptr;
 };

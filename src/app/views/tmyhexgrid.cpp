@@ -13,8 +13,11 @@ constexpr int kScrollWidth = 16;
 constexpr int kBoxExtraWidth = 25;
 }  // namespace
 
-TMyHexGrid::TMyHexGrid(QWidget* parent)
-    : QGroupBox(parent), m_table(new HexGridTable(m_area, m_geometry, this)), m_scroll(new QScrollBar(Qt::Vertical, this)) {
+TMyHexGrid::TMyHexGrid(TMyHexArea& area, QWidget* parent)
+    : QGroupBox(parent),
+      m_area(area),
+      m_table(new HexGridTable(m_area, m_geometry, this)),
+      m_scroll(new QScrollBar(Qt::Vertical, this)) {
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setSingleStep(1);
     m_area.setDisplay(this);

@@ -1,7 +1,8 @@
 #pragma once
 // The view of one memory area: a group box with the hex table and its own
-// scroll bar. The area's words and operations live in area(); the view
-// presents them and lets the operator page through and edit them.
+// scroll bar. The area's words and operations live in the session's model,
+// which the view shows and lets the operator page through and edit; the
+// view is the model's display for as long as it lives.
 
 #include <QGroupBox>
 
@@ -15,7 +16,8 @@ class HexGridTable;
 class TMyHexGrid : public QGroupBox, public AreaDisplay {
     Q_OBJECT
 public:
-    explicit TMyHexGrid(QWidget* parent = nullptr);
+    // area must outlive the view.
+    explicit TMyHexGrid(TMyHexArea& area, QWidget* parent = nullptr);
     ~TMyHexGrid() override;
 
     TMyHexArea& area() { return m_area; }
@@ -43,7 +45,7 @@ private:
     void syncScrollBar();
     void scrolled(int position);
 
-    TMyHexArea m_area;
+    TMyHexArea& m_area;
     HexViewGeometry m_geometry;
     HexGridTable* m_table;
     QScrollBar* m_scroll;

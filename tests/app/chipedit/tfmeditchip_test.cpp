@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -105,7 +106,7 @@ private slots:
     void deleteThenApplyDropsTheGroupOfItsLastChip();
     void shiftArrowOrderSurvivesARestart();
     void emptyDatabaseRefusesDeleteAndAddsFromNothing();
-    void screenshots();
+    void bothWindowsGoWithTheirOwner();
 
 private:
     void selectChip(int group, int chip) {
@@ -135,7 +136,7 @@ void TFmEditChipTest::init() {
     m_owner = std::make_unique<QWidget>();
     m_owner->show();
     m_messages.shown.clear();
-    m_editor = std::make_unique<TFmEditChip>(*m_store, m_owner.get(), &m_messages);
+    m_editor = std::make_unique<TFmEditChip>(*m_store, m_messages, m_owner.get());
     m_editor->ShowEditor();
 }
 
@@ -325,7 +326,7 @@ void TFmEditChipTest::shiftArrowOrderSurvivesARestart() {
     // The next run's editor shows the same order.
     TIniBrisel restarted;
     QVERIFY(restarted.myLoadBase(m_base));
-    TFmEditChip again(restarted, nullptr, &m_messages);
+    TFmEditChip again(restarted, m_messages, nullptr);
     QCOMPARE(listText(again.ListBoxGroup), "PIC16,PIC12,"s + std::string("Сервис"_w) + ",PIC18");
     QCOMPARE(listText(again.ListBoxChip), "PIC16F628A,PIC16F877A,PIC16F84A"s);
 }
@@ -334,7 +335,7 @@ void TFmEditChipTest::emptyDatabaseRefusesDeleteAndAddsFromNothing() {
     { std::ofstream(m_base, std::ios::binary | std::ios::trunc); }
     TIniBrisel empty;
     QVERIFY(empty.myLoadBase(m_base));
-    TFmEditChip editor(empty, nullptr, &m_messages);
+    TFmEditChip editor(empty, m_messages, nullptr);
     editor.ShowEditor();
     QCOMPARE(editor.ListBoxGroup->count(), 0);
     QTest::mouseClick(editor.Button6, Qt::LeftButton);
@@ -353,18 +354,16 @@ void TFmEditChipTest::emptyDatabaseRefusesDeleteAndAddsFromNothing() {
     QCOMPARE(std::filesystem::file_size(m_base), std::uintmax_t{ChipRecord::kSize});
 }
 
-// Pictures of both windows for the record; set BRISEL_SCREENSHOT_DIR to
-// keep them.
-void TFmEditChipTest::screenshots() {
-    const QByteArray folder = qgetenv("BRISEL_SCREENSHOT_DIR");
-    if (folder.isEmpty()) QSKIP("BRISEL_SCREENSHOT_DIR not set");
-    selectChip(1, 1);
-    QVERIFY(m_editor->grab().save(QString::fromUtf8(folder) + "/tfmeditchip.png"));
-    QTest::mouseClick(m_editor->Button1, Qt::LeftButton);
-    TFmPropertyChip& dialog = m_editor->propertyDialog();
-    QVERIFY(dialog.grab().save(QString::fromUtf8(folder) + "/tfmpropertychip.png"));
-    dialog.PageControl1->setCurrentIndex(1);
-    QVERIFY(dialog.grab().save(QString::fromUtf8(folder) + "/tfmpropertychip-editor.png"));
+// Neither window has a Qt parent (each disables the one that opens it);
+// both go when the editor's owner goes.
+void TFmEditChipTest::bothWindowsGoWithTheirOwner() {
+    auto* owner = new QWidget;
+    QPointer<TFmEditChip> editor = new TFmEditChip(*m_store, m_messages, owner);
+    QPointer<TFmPropertyChip> properties = &editor->propertyDialog();
+    QVERIFY(editor->parent() == nullptr && properties->parent() == nullptr);
+    delete owner;
+    QVERIFY(editor.isNull());
+    QVERIFY(properties.isNull());
 }
 
 QTEST_MAIN(TFmEditChipTest)

@@ -18,6 +18,15 @@ const std::vector<std::string> kLines = {
     "F03=002008-XXXXXXXXXXXXXXX0-BOR-Off",
 };
 
+// A panel with the grid it shows, which, as a base, is made before the
+// panel and goes after it.
+struct GridModel {
+    ConfigGrid words;
+};
+struct GridPanel : GridModel, TGridConfigPic {
+    GridPanel() : TGridConfigPic(words) {}
+};
+
 int visibleRows(const QList<TableRow*>& rows) {
     int n = 0;
     for (const TableRow* row : rows) n += row->isVisible() ? 1 : 0;
@@ -28,8 +37,8 @@ int visibleRows(const QList<TableRow*>& rows) {
 class TGridConfigPicTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TGridConfigPic> makeGrid() {
-        auto grid = std::make_unique<TGridConfigPic>();
+    std::unique_ptr<GridPanel> makeGrid() {
+        auto grid = std::make_unique<GridPanel>();
         grid->resize(300, 200);
         grid->show();
         if (!QTest::qWaitForWindowExposed(grid.get())) return nullptr;

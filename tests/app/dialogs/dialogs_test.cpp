@@ -1,8 +1,6 @@
 // The settings dialog, the password dialog with its store, and the channel
 // test dialog, driven as the operator drives them. Message boxes are
 // answered by a recorder; the device is the simulator in simulated time.
-// With BRISEL_SCREENSHOT_DIR set, the password dialog and a finished
-// channel test are saved there as pictures.
 
 #include <QDir>
 #include <QFile>
@@ -99,12 +97,6 @@ std::vector<MessageLine> messageLines(QTextEdit* edit) {
 }
 
 QString q(std::string_view cp1251Text) { return toQString(cp1251Text); }
-
-void saveScreenshot(QWidget* window, const char* name) {
-    const QByteArray dir = qgetenv("BRISEL_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QVERIFY(window->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name))));
-}
 
 }  // namespace
 
@@ -222,6 +214,7 @@ private slots:
             {"", Finish::kOk, 0},
             {"WobBler", Finish::kOk, 2},
             {"wobbler", Finish::kCancel, 0},
+            {"secret", Finish::kCancel, 0},
             {"wobbler", Finish::kEscape, 0},
             {"wobbler", Finish::kEscapeOnButton, 0},
             {"wobbler", Finish::kClose, 0},
@@ -229,28 +222,18 @@ private slots:
         for (const auto& c : cases) QCOMPARE(enter(dialog, owner, QString::fromUtf8(c.entry), c.how), c.level);
     }
 
-    void passwordDialogScreenshot() {
-        QWidget owner;
-        TFmDop dialog(&owner);
-        dialog.setPasswordStore(PasswordStore(iniPath()));
-        connect(&dialog, &TFmDop::waitingForEntry, this, [&] {
-            QTimer::singleShot(0, &dialog, [&] {
-                QTest::keyClicks(dialog.MaskEdit1, QStringLiteral("secret"));
-                saveScreenshot(&dialog, "password-dialog.png");
-                dialog.Button2->click();
-            });
-        });
-        QCOMPARE(dialog.AskPassword(), 0);
-    }
-
     void dialogsGoWithTheirOwner() {
         auto* owner = new QWidget;
         QPointer<TFmDop> dop = new TFmDop(owner);
         OperatorSettings settings;
-        QPointer<TFmCfgSoft> cfg = new TFmCfgSoft(settings, {}, owner);
+        RecordingMessages messages;
+        QPointer<TFmCfgSoft> cfg = new TFmCfgSoft(settings, {}, messages, owner);
+        SimulatedDevice device;
+        QPointer<TFmActionTest> test = new TFmActionTest(device.link, device.flags, messages, owner);
         delete owner;
         QVERIFY(dop.isNull());
         QVERIFY(cfg.isNull());
+        QVERIFY(test.isNull());
     }
 
     void settingsDialogFillsAndStores() {
@@ -263,8 +246,7 @@ private slots:
         std::vector<int> opened;
         bool portOpens = true;
         RecordingMessages messages;
-        TFmCfgSoft dialog(settings, [&](int n) { opened.push_back(n); return portOpens; }, &owner);
-        dialog.setMessages(&messages);
+        TFmCfgSoft dialog(settings, [&](int n) { opened.push_back(n); return portOpens; }, messages, &owner);
 
         dialog.ShowSettings();
         QVERIFY(!owner.isEnabled());
@@ -274,7 +256,6 @@ private slots:
         QVERIFY(!dialog.CheckBox3->isChecked());
         QVERIFY(dialog.CheckBox2->isChecked());
         QVERIFY(!dialog.ComboBox2->isEnabled());
-        saveScreenshot(&dialog, "settings-dialog.png");
 
         // "Отмена" after changing the options stores nothing.
         dialog.CheckBox1->setChecked(false);
@@ -329,7 +310,8 @@ private slots:
         {
             StateRecord record = StateRecord::defaults();
             QWidget owner;
-            TFmCfgSoft dialog(record.settings, [](int) { return true; }, &owner);
+            RecordingMessages messages;
+            TFmCfgSoft dialog(record.settings, [](int) { return true; }, messages, &owner);
             dialog.ShowSettings();
             dialog.ComboBox1->setCurrentIndex(4);
             dialog.CheckBox1->setChecked(false);
@@ -342,7 +324,8 @@ private slots:
         QVERIFY(restored);
         StateRecord record = *restored;
         QWidget owner;
-        TFmCfgSoft dialog(record.settings, [](int) { return true; }, &owner);
+        RecordingMessages messages;
+        TFmCfgSoft dialog(record.settings, [](int) { return true; }, messages, &owner);
         dialog.ShowSettings();
         QCOMPARE(dialog.ComboBox1->currentText(), QStringLiteral("COM5"));
         QVERIFY(!dialog.CheckBox1->isChecked());
@@ -354,8 +337,7 @@ private slots:
         SimulatedDevice device;
         QWidget owner;
         RecordingMessages messages;
-        TFmActionTest dialog(device.link, device.flags, &owner);
-        dialog.setMessages(&messages);
+        TFmActionTest dialog(device.link, device.flags, messages, &owner);
         dialog.ShowTest();
         QVERIFY(!owner.isEnabled());
         QCOMPARE(dialog.ComboBox2->count(), 8);
@@ -390,7 +372,6 @@ private slots:
             QVERIFY(!lines[1].red);
             QVERIFY(dialog.Button1->isEnabled() && dialog.ComboBox1->isEnabled());
         }
-        saveScreenshot(&dialog, "channel-test.png");
 
         // 130 digits pass the field check and fail in the first pass.
         dialog.RichEdit1->clear();
@@ -441,7 +422,8 @@ private slots:
         SimulatedDevice device;
         device.silent();
         QWidget owner;
-        TFmActionTest dialog(device.link, device.flags, &owner);
+        RecordingMessages messages;
+        TFmActionTest dialog(device.link, device.flags, messages, &owner);
         dialog.ShowTest();
         // Cancelled in the third round of the wait for the first answer.
         int firstWaitRound = 0;
@@ -469,7 +451,8 @@ private slots:
     void qorPanelTestSaysItSendsNothing() {
         SimulatedDevice device;
         QWidget owner;
-        TFmActionTest dialog(device.link, device.flags, &owner);
+        RecordingMessages messages;
+        TFmActionTest dialog(device.link, device.flags, messages, &owner);
         dialog.ShowTest();
         dialog.ComboBox1->setCurrentIndex(2);
         QVERIFY(!dialog.ComboBox2->isEnabled() && !dialog.ComboBox3->isEnabled() && dialog.ComboBox4->isEnabled());

@@ -1,8 +1,10 @@
 // The job dialog end to end: real widgets, the Qt serial port and event
 // pump, the devsim program on a pseudo-terminal. The operator is a timer
-// that presses "Отмена" once the job has written its last line.
+// that presses "Ok"/"Выполнить" as often as a test says and "Отмена" once
+// the job has written its last line, unless the test leaves the end alone.
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -12,7 +14,6 @@
 
 #include "app/jobs/tfmactionchip.h"
 #include "childprocess.h"
-#include "config/configgrid.h"
 #include "image/tmyhexarea.h"
 #include "link/devicelink.h"
 #include "link/steadylinkclock.h"
@@ -20,10 +21,23 @@
 #include "qt/qteventpump.h"
 #include "qt/qtext.h"
 #include "qt/tcomport.h"
+#include "session/chipsession.h"
 #include "session/staterecord.h"
 #include "testchip.h"
 #include "text/cp1251.h"
 #include "text/hextext.h"
+
+namespace {
+QString lastLine(const JobOutcome& outcome) {
+    return outcome.report.empty() ? QString() : toQString(outcome.report.back().text);
+}
+
+bool reportHas(const JobOutcome& outcome, const QString& line) {
+    for (const ReportEntry& entry : outcome.report)
+        if (toQString(entry.text) == line) return true;
+    return false;
+}
+}  // namespace
 
 class TFmActionChipTest : public QObject {
     Q_OBJECT
@@ -41,22 +55,22 @@ private slots:
         QString error;
         QVERIFY2(m_port->open(error), qPrintable(error));
         m_link = std::make_unique<DeviceLink>(*m_port, m_clock, m_pump, m_flags);
-        m_link->setCurrentChip(&m_chip);
-        m_prog.mySetArea(0, static_cast<std::int32_t>(m_chip.ProgSize), m_chip.ProgMask);
-        m_data.mySetArea(static_cast<std::int32_t>(m_chip.DataStart), static_cast<std::int32_t>(m_chip.DataSize),
-                         m_chip.DataMask);
-        m_id.mySetArea(static_cast<std::int32_t>(m_chip.IdStart), m_chip.IdSize, m_chip.IdMask);
-        m_sign.mySetArea(static_cast<std::int32_t>(m_chip.SignStart), m_chip.SignSize, m_chip.SignMask);
-        m_cfg.myInit(m_chip.CfgStart, m_chip.CfgSize, std::vector<std::string>{}, m_chip.CfgMask);
+        m_session = std::make_unique<ChipSession>();
+        QVERIFY(m_session->applyChip(midRangeChip(200, 16)).empty());
+        m_settings = OperatorSettings{};
         m_settings.ShowReport = 1;
-        m_env = std::make_unique<JobEnvironment>(
-            JobEnvironment{m_chip, m_settings, {&m_prog, &m_data, &m_id, &m_sign, &m_cfg}, *m_link, m_pump, {}});
+        m_env = std::make_unique<JobEnvironment>(JobEnvironment{*m_session, m_settings, *m_link});
         m_dialog = std::make_unique<TFmActionChip>(*m_env, &m_owner);
         m_owner.show();
+        m_pressStart = 0;
+        m_cancelAtEnd = true;
+        m_cancelAtStart = false;
+        m_ownerLocked = false;
     }
     void cleanup() {
         m_dialog.reset();
         m_env.reset();
+        m_session.reset();
         m_link.reset();
         m_port.reset();
         m_devsim.reset();
@@ -64,64 +78,154 @@ private slots:
 
     void programVerifyAndADifferingWord() {
         for (int i = 0; i < 64; ++i) edit(i, 0x1000 + i);
-        QCOMPARE(run({JobKind::kProgramAll, 0, {}}), QStringLiteral("Задание выполнено."));
-        QCOMPARE(run({JobKind::kVerify, 0, {}}), QStringLiteral("Задание выполнено."));
-        shoot("verify-ok");
+        const JobOutcome programmed = run({JobKind::kProgramAll, 0, {}});
+        QCOMPARE(lastLine(programmed), QStringLiteral("Задание выполнено."));
+        QCOMPARE(programmed.status, JobStatus::kDone);
+        QVERIFY(m_ownerLocked);
+        QCOMPARE(lastLine(run({JobKind::kVerify, 0, {}})), QStringLiteral("Задание выполнено."));
         edit(10, 0x0ABC);
-        QCOMPARE(run({JobKind::kVerify, 0, {}}), QStringLiteral("Задание прервано."));
-        QVERIFY(m_report.contains(QStringLiteral("Данные микросхемы не соответствуют загруженным данным.")));
-        shoot("verify-failed");
-        QVERIFY(m_prog.image().data()[10] != m_prog.reference().data()[10]);
+        const JobOutcome verified = run({JobKind::kVerify, 0, {}});
+        QCOMPARE(lastLine(verified), QStringLiteral("Задание прервано."));
+        QVERIFY(reportHas(verified, QStringLiteral("Данные микросхемы не соответствуют загруженным данным.")));
+        QCOMPARE(verified.status, JobStatus::kChipFailure);
+        // What the dialog showed is what the outcome keeps.
+        QStringList kept;
+        for (const ReportEntry& entry : verified.report) kept << toQString(entry.text);
+        QCOMPARE(m_shownReport, kept.join('\n'));
+        const TMyHexArea& program = m_session->area(ChipSession::kProg);
+        QVERIFY(program.image().data()[10] != program.reference().data()[10]);
         QVERIFY(m_owner.isEnabled());
         QVERIFY(!m_dialog->isVisible());
     }
 
     void userJobEraseBlankProgram() {
-        m_chip.FunNames[0] = "Стирание микросхемы"_w;
+        ChipRecord chip = m_session->chip();
+        chip.FunNames[0] = "Стирание микросхемы"_w;
+        QVERIFY(m_session->applyChip(chip).empty());
         m_settings.UserJobSteps = {1, 1, 1, 0, 1, 0};
         m_pressStart = 1;
-        QCOMPARE(run({JobKind::kUserJob, 0, {}}), QStringLiteral("Задание выполнено."));
-        QVERIFY(m_report.contains(QStringLiteral("Стирание микросхемы - Норма.")));
-        QVERIFY(m_report.contains(QStringLiteral("Верификация микросхемы - Норма.")));
+        const JobOutcome outcome = run({JobKind::kUserJob, 0, {}});
+        QCOMPARE(lastLine(outcome), QStringLiteral("Задание выполнено."));
+        QVERIFY(reportHas(outcome, QStringLiteral("Стирание микросхемы - Норма.")));
+        QVERIFY(reportHas(outcome, QStringLiteral("Верификация микросхемы - Норма.")));
         QCOMPARE(m_dialog->height(), TFmActionChip::kUserJobHeight);
-        shoot("user-job");
+        QCOMPARE(outcome.status, JobStatus::kDone);
+    }
+
+    // "Отмена" while the dialog waits to be started ends the job before
+    // anything reaches the device.
+    void cancelAtTheStartQuestion_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("ask");  // AskBeforeRead (1) or AskBeforeProgram (2)
+        QTest::newRow("program") << static_cast<int>(JobKind::kProgramAll) << 2;
+        QTest::newRow("read") << static_cast<int>(JobKind::kRead) << 1;
+        QTest::newRow("user job") << static_cast<int>(JobKind::kUserJob) << 0;
+    }
+    void cancelAtTheStartQuestion() {
+        QFETCH(int, kind);
+        QFETCH(int, ask);
+        m_settings.AskBeforeRead = ask == 1 ? 1 : 0;
+        m_settings.AskBeforeProgram = ask == 2 ? 1 : 0;
+        m_cancelAtStart = true;
+        const JobOutcome outcome = run({static_cast<JobKind>(kind), 0, {}});
+        QCOMPARE(outcome.status, JobStatus::kCancelled);
+        QVERIFY(outcome.report.empty());
+        QVERIFY(m_ownerLocked);
+        QVERIFY(m_owner.isEnabled());
+        QVERIFY(!m_dialog->isVisible());
+    }
+
+    // Asked first, "Ok" starts the job.
+    void okAtTheStartQuestionRunsTheJob() {
+        m_settings.AskBeforeRead = 1;
+        m_pressStart = 1;
+        const JobOutcome outcome = run({JobKind::kRead, 0, {}});
+        QCOMPARE(outcome.status, JobStatus::kDone);
+        QCOMPARE(m_pressStart, 0);
+    }
+
+    // Without the report kept, a successful job's dialog closes by itself;
+    // a failed one waits for "Отмена" whatever the setting.
+    void theReportOfASuccessClosesByItself() {
+        m_settings.ShowReport = 0;
+        m_cancelAtEnd = false;
+        const JobOutcome outcome = run({JobKind::kBlankCheck, 0, {}});
+        QCOMPARE(outcome.status, JobStatus::kDone);
+        QVERIFY(!m_dialog->isVisible());
+        QVERIFY(m_owner.isEnabled());
+    }
+
+    // Escape and the window system's close count as "Отмена"; neither
+    // closes the dialog behind the job's back.
+    void escapeAndCloseCancelLikeTheButton_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Escape") << 0;
+        QTest::newRow("close") << 1;
+    }
+    void escapeAndCloseCancelLikeTheButton() {
+        QFETCH(int, how);
+        m_settings.AskBeforeProgram = 1;
+        QTimer operatorTimer;
+        operatorTimer.setInterval(20);
+        bool asked = false;
+        connect(&operatorTimer, &QTimer::timeout, this, [&] {
+            if (!m_dialog->isVisible() || asked) return;
+            asked = true;
+            if (how == 0)
+                QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+            else
+                m_dialog->close();
+        });
+        operatorTimer.start();
+        const JobOutcome outcome = m_dialog->runJob({JobKind::kProgramAll, 0, {}});
+        QCOMPARE(outcome.status, JobStatus::kCancelled);
+        QVERIFY(!m_dialog->isVisible());
+        QVERIFY(m_owner.isEnabled());
+    }
+
+    // Without a Qt parent (its owner is disabled while it is open), the
+    // dialog goes when its owner goes.
+    void theDialogGoesWithItsOwner() {
+        auto* owner = new QWidget;
+        QPointer<TFmActionChip> dialog = new TFmActionChip(*m_env, owner);
+        QVERIFY(dialog->parent() == nullptr);
+        delete owner;
+        QVERIFY(dialog.isNull());
     }
 
 private:
     void edit(int index, unsigned value) {
         std::string text, shown;
         AppendHex(text, value, 4);
-        m_prog.myEditWord(index, text, shown);
+        m_session->area(ChipSession::kProg).myEditWord(index, text, shown);
     }
-    // Runs a job; the operator presses "Выполнить" m_pressStart times, then
-    // "Отмена" once the last line ends the job. Gives that last line.
-    QString run(const JobRequest& request) {
+    // Runs a job; the operator presses "Ok"/"Выполнить" m_pressStart times,
+    // or "Отмена" at once when m_cancelAtStart, then "Отмена" once the last
+    // line ends the job unless told to leave the end alone.
+    JobOutcome run(const JobRequest& request) {
         QTimer operatorTimer;
         operatorTimer.setInterval(20);
         connect(&operatorTimer, &QTimer::timeout, this, [&] {
             if (!m_dialog->isVisible()) return;
-            if (m_dialog->Button1->isVisible() && m_dialog->Button1->isEnabled() && m_pressStart > 0) {
+            m_ownerLocked = m_ownerLocked || !m_owner.isEnabled();
+            const bool startOffered = m_dialog->Button1->isVisible() && m_dialog->Button1->isEnabled();
+            if (startOffered && m_cancelAtStart) {
+                QTest::mouseClick(m_dialog->Button2, Qt::LeftButton);
+                return;
+            }
+            if (startOffered && m_pressStart > 0) {
                 --m_pressStart;
                 QTest::mouseClick(m_dialog->Button1, Qt::LeftButton);
                 return;
             }
-            const QStringList lines = m_dialog->RichEdit1->toPlainText().split('\n');
-            const QString last = lines.back();
-            if (last.startsWith(QStringLiteral("Задание"))) {
-                m_report = m_dialog->RichEdit1->toPlainText();
-                if (!m_shot.isEmpty()) m_dialog->grab().save(m_shot);
-                m_shot.clear();
+            const QString shown = m_dialog->RichEdit1->toPlainText();
+            if (m_cancelAtEnd && shown.split('\n').back().startsWith(QStringLiteral("Задание"))) {
+                m_shownReport = shown;
                 QTest::mouseClick(m_dialog->Button2, Qt::LeftButton);
             }
         });
         operatorTimer.start();
-        m_dialog->runJob(request);
-        return m_report.split('\n').back();
-    }
-    // Screenshots of the dialog at the end of the next job, when asked for.
-    void shoot(const char* name) {
-        const QByteArray dir = qgetenv("BRISEL_SCREENSHOTS");
-        if (!dir.isEmpty()) m_dialog->grab().save(QString::fromUtf8(dir) + '/' + name + ".png");
+        return m_dialog->runJob(request);
     }
 
     QTemporaryDir m_dir;
@@ -131,16 +235,18 @@ private:
     QtEventPump m_pump;
     LinkFlags m_flags;
     std::unique_ptr<DeviceLink> m_link;
-    ChipRecord m_chip = midRangeChip(200, 16);
+    std::unique_ptr<ChipSession> m_session;
     OperatorSettings m_settings;
-    TMyHexArea m_prog, m_data, m_id, m_sign;
-    ConfigGrid m_cfg;
     std::unique_ptr<JobEnvironment> m_env;
     QWidget m_owner;
     std::unique_ptr<TFmActionChip> m_dialog;
-    QString m_report;
-    QString m_shot;
+    // The report as the dialog showed it when the operator pressed "Отмена".
+    QString m_shownReport;
     int m_pressStart = 0;
+    bool m_cancelAtEnd = true;
+    bool m_cancelAtStart = false;
+    // The owner took no input at some look while the dialog was open.
+    bool m_ownerLocked = false;
 };
 
 QTEST_MAIN(TFmActionChipTest)

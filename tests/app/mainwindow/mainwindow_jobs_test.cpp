@@ -2,7 +2,7 @@
 // commands and job dialog, the Qt serial port, and the devsim program on a
 // pseudo-terminal behind "COM1". The operator is a timer that presses "Ok"
 // when the dialog asks and "Отмена" once the job has written its last line,
-// or earlier when a row wants the job cancelled.
+// or earlier when a test wants the job cancelled.
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,11 +22,11 @@
 #include "app/chipselect/tfmselectchip.h"
 #include "app/jobs/tfmactionchip.h"
 #include "app/mainwindow/tform1.h"
-#include "app/views/tmyhexgrid.h"
 #include "childprocess.h"
 #include "chipselection.h"
 #include "qt/qtext.h"
 #include "scriptedseams.h"
+#include "session/chipsession.h"
 #include "text/cp1251.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +64,14 @@ class MainWindowJobsTest : public QObject {
     // user job offers it again after every run.
     int m_pressStart = 1;
 
+    // The devsim program with options behind "COM1", and the program with
+    // the chip applied and its image loaded; false once either failed.
+    bool start(std::vector<std::string> options, const Chip& chip) {
+        startDevice(std::move(options));
+        if (!QTest::currentTestFailed()) startProgram(chip);
+        return !QTest::currentTestFailed();
+    }
+
     void startDevice(std::vector<std::string> options) {
         const QString link = m_dir.filePath(QStringLiteral("com1"));
         std::vector<std::string> argv{BRISEL_DEVSIM_PATH, "--link", link.toStdString()};
@@ -85,11 +93,11 @@ class MainWindowJobsTest : public QObject {
         m_form = std::make_unique<TForm1>(seams);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        QCOMPARE(m_form->StatusPanels[1]->text(), QStringLiteral("Канал связи: COM1"));
+        QCOMPARE(m_form->statusText(1), QStringLiteral("Канал связи: COM1"));
 
         TForm1* form = m_form.get();
         selectChip(*form, QString::fromUtf8(chip.group), QString::fromUtf8(chip.name));
-        QCOMPARE(form->Label1->text(), QString::fromUtf8(chip.name));
+        QCOMPARE(form->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QString::fromUtf8(chip.name));
         if (!chip.image) return;
         m_dialogs.paths = {cp1251::fromFsPath(kSourceDir / chip.image)};
         form->N2Click();
@@ -98,7 +106,7 @@ class MainWindowJobsTest : public QObject {
 
     // Runs a job from the window as the operator would; gives its last line.
     QString run(const JobRequest& request) {
-        TFmActionChip* dialog = m_form->FmActionChip;
+        TFmActionChip* dialog = m_form->jobDialog();
         QTimer operatorTimer;
         operatorTimer.setInterval(20);
         connect(&operatorTimer, &QTimer::timeout, this, [&] {
@@ -126,7 +134,10 @@ class MainWindowJobsTest : public QObject {
         return m_report.split('\n').back();
     }
 
-    TMyHexArea& program() { return m_form->MyHexGrid_P->area(); }
+    TMyHexArea& program() { return m_form->session().area(ChipSession::kProg); }
+
+    const QString kDone = QStringLiteral("Задание выполнено.");
+    const QString kStopped = QStringLiteral("Задание прервано.");
 
 private slots:
     void init() {
@@ -134,109 +145,117 @@ private slots:
         m_oldCwd = QDir::currentPath();
         m_messages = ScriptedMessages();
         m_dialogs = ScriptedFileDialogs();
+        m_cancelAt.clear();
+        m_pressStart = 1;
     }
     void cleanup() {
+        // Every job, however it ended, leaves the window taking input again.
+        if (m_form) QVERIFY(m_form->isEnabled());
         m_form.reset();
         m_devsim.reset();
         QDir::setCurrent(m_oldCwd);
     }
 
-    void jobs_data() {
-        QTest::addColumn<QStringList>("device");
+    void programClearAndReadBack_data() {
         QTest::addColumn<int>("chip");
-        QTest::addColumn<QString>("scenario");
-        QTest::newRow("program, clear, read back") << QStringList{"--no-line-time"} << 0 << "readBack";
-        QTest::newRow("PIC18F452 program, clear, read back") << QStringList{"--no-line-time"} << 1 << "readBack";
-        QTest::newRow("verify equal, then a changed word") << QStringList{"--no-line-time"} << 0 << "verify";
-        QTest::newRow("erase, blank, programmed not blank") << QStringList{"--no-line-time"} << 0 << "erase";
-        QTest::newRow("every 2nd frame spoilt: resent") << QStringList{"--no-line-time", "--request-se", "2"} << 0
-                                                        << "resend";
-        QTest::newRow("ErrorWrite") << QStringList{"--no-line-time", "--error-write", "5"} << 0 << "errorWrite";
-        QTest::newRow("ErrorRead") << QStringList{"--no-line-time", "--error-read", "40"} << 0 << "errorRead";
-        QTest::newRow("cancel while programming") << QStringList{} << 0 << "cancel";
-        QTest::newRow("silent device") << QStringList{"--silence", "1"} << 0 << "silent";
-        QTest::newRow("user job: erase, blank, program, verify") << QStringList{"--no-line-time"} << 0 << "userJob";
-        QTest::newRow("firmware upgrade and version") << QStringList{"--no-line-time", "--version", "0207"} << 2
-                                                      << "upgrade";
-        QTest::newRow("port closes mid-job") << QStringList{"--no-line-time", "--close-after", "4"} << 0
-                                             << "portCloses";
+        QTest::newRow("PIC16F877A") << 0;
+        QTest::newRow("PIC18F452") << 1;
     }
-    void jobs() {
-        QFETCH(QStringList, device);
+    void programClearAndReadBack() {
         QFETCH(int, chip);
-        QFETCH(QString, scenario);
-        std::vector<std::string> options;
-        for (const QString& o : device) options.push_back(o.toStdString());
-        startDevice(options);
-        const Chip* chips[] = {&kPic16, &kPic18, &kFirmware};
-        startProgram(*chips[chip]);
-        const QString done = QStringLiteral("Задание выполнено.");
-        const QString stopped = QStringLiteral("Задание прервано.");
+        const Chip* chips[] = {&kPic16, &kPic18};
+        if (!start({"--no-line-time"}, *chips[chip])) return;
+        QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
+        const auto loaded = words(program().image());
+        m_form->N25Click();
+        QVERIFY(words(program().image()) != loaded);
+        QCOMPARE(run({JobKind::kRead, 0, {}}), kDone);
+        QCOMPARE(words(program().image()), loaded);
+    }
 
-        if (scenario == "readBack") {
-            QCOMPARE(run({JobKind::kProgramAll, 0, {}}), done);
-            const auto loaded = words(program().image());
-            m_form->N25Click();
-            QVERIFY(words(program().image()) != loaded);
-            QCOMPARE(run({JobKind::kRead, 0, {}}), done);
-            QCOMPARE(words(program().image()), loaded);
-        } else if (scenario == "verify") {
-            QCOMPARE(run({JobKind::kProgramAll, 0, {}}), done);
-            QCOMPARE(run({JobKind::kVerify, 0, {}}), done);
-            std::string shown;
-            program().myEditWord(3, "1234", shown);
-            QCOMPARE(run({JobKind::kVerify, 0, {}}), stopped);
-            QVERIFY(m_report.contains(QStringLiteral("Данные микросхемы не соответствуют загруженным данным.")));
-            // The differing word is drawn red: its image is not what the chip holds.
-            QCOMPARE(program().image().data()[3], std::uint16_t{0x1234});
-            QVERIFY(program().reference().data()[3] != 0x1234);
-        } else if (scenario == "erase") {
-            QCOMPARE(run({JobKind::kProgramAll, 0, {}}), done);
-            QCOMPARE(run({JobKind::kBlankCheck, 0, {}}), QStringLiteral("Задание перервано."));
-            QVERIFY(m_report.contains(QStringLiteral("Данные микросхемы не соответствуют шаблону чистоты.")));
-            QCOMPARE(run({JobKind::kFunction, 0, "Стирание"_w.data()}), done);
-            QCOMPARE(run({JobKind::kBlankCheck, 0, {}}), done);
-        } else if (scenario == "resend") {
-            QCOMPARE(run({JobKind::kProgramAll, 0, {}}), done);
-            QCOMPARE(run({JobKind::kVerify, 0, {}}), done);
-        } else if (scenario == "errorWrite") {
-            QCOMPARE(run({JobKind::kProgramProg, 0, {}}), stopped);
-            QVERIFY2(m_report.contains(QStringLiteral("Ошибка программирования: ")), qPrintable(m_report));
-            QVERIFY2(m_report.contains(QStringLiteral("000005")), qPrintable(m_report));
-        } else if (scenario == "errorRead") {
-            QCOMPARE(run({JobKind::kRead, 0, {}}), stopped);
-            QVERIFY2(m_report.contains(QStringLiteral("Ошибка чтения микросхемы: ")), qPrintable(m_report));
-        } else if (scenario == "cancel") {
-            // The step title, worded as the device firmware's documentation has it.
-            m_cancelAt = QStringLiteral("Программирование программой области.");
-            QCOMPARE(run({JobKind::kProgramAll, 0, {}}), QStringLiteral("Задание прервано пользователем."));
-        } else if (scenario == "silent") {
-            QElapsedTimer clock;
-            clock.start();
-            QCOMPARE(run({JobKind::kRead, 0, {}}), stopped);
-            QVERIFY2(m_report.contains(QStringLiteral("Ошибка! Внешнее устройство не отвечает.")), qPrintable(m_report));
-            QVERIFY(clock.elapsed() < 15000);
-        } else if (scenario == "userJob") {
-            m_form->state().settings.UserJobSteps = {1, 1, 1, 0, 1, 0};
-            QCOMPARE(run({JobKind::kUserJob, 0, {}}), done);
-            QVERIFY2(m_report.contains(QStringLiteral("Проверка микросхемы на чистоту - Норма.")), qPrintable(m_report));
-            QVERIFY2(m_report.contains(QStringLiteral("Верификация микросхемы - Норма.")), qPrintable(m_report));
-        } else if (scenario == "upgrade") {
-            // Every chip job is refused with the firmware record applied.
-            QCOMPARE(run({JobKind::kRead, 0, {}}), QString());
-            QCOMPARE(toQString(m_messages.shown.back().text),
-                     QStringLiteral("В выполнении отказано. Неправильно выбран тип микросхемы."));
-            // The upgrade asks once more before it overwrites the device's firmware.
-            m_pressStart = 2;
-            QCOMPARE(run({JobKind::kUpgrade, 0, {}}), done);
-            QVERIFY2(m_report.contains(QStringLiteral("Текущая версия ВУ: 02")), qPrintable(m_report));
-            QVERIFY2(m_report.contains(QStringLiteral("Обновление программы внешнего устройства - Норма.")),
-                     qPrintable(m_report));
-        } else if (scenario == "portCloses") {
-            QCOMPARE(run({JobKind::kProgramAll, 0, {}}), stopped);
-            QVERIFY(m_report.split('\n').size() >= 2);
-        }
-        QVERIFY(m_form->isEnabled());
+    void verifyEqualThenAChangedWord() {
+        if (!start({"--no-line-time"}, kPic16)) return;
+        QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
+        QCOMPARE(run({JobKind::kVerify, 0, {}}), kDone);
+        std::string shown;
+        program().myEditWord(3, "1234", shown);
+        QCOMPARE(run({JobKind::kVerify, 0, {}}), kStopped);
+        QVERIFY(m_report.contains(QStringLiteral("Данные микросхемы не соответствуют загруженным данным.")));
+        // The differing word is drawn red: its image is not what the chip holds.
+        QCOMPARE(program().image().data()[3], std::uint16_t{0x1234});
+        QVERIFY(program().reference().data()[3] != 0x1234);
+    }
+
+    void eraseBlankAndProgrammedNotBlank() {
+        if (!start({"--no-line-time"}, kPic16)) return;
+        QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
+        QCOMPARE(run({JobKind::kBlankCheck, 0, {}}), QStringLiteral("Задание перервано."));
+        QVERIFY(m_report.contains(QStringLiteral("Данные микросхемы не соответствуют шаблону чистоты.")));
+        QCOMPARE(run({JobKind::kFunction, 0, "Стирание"_w.data()}), kDone);
+        QCOMPARE(run({JobKind::kBlankCheck, 0, {}}), kDone);
+    }
+
+    void everySecondFrameSpoiltIsResent() {
+        if (!start({"--no-line-time", "--request-se", "2"}, kPic16)) return;
+        QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
+        QCOMPARE(run({JobKind::kVerify, 0, {}}), kDone);
+    }
+
+    void errorWriteStopsProgramming() {
+        if (!start({"--no-line-time", "--error-write", "5"}, kPic16)) return;
+        QCOMPARE(run({JobKind::kProgramProg, 0, {}}), kStopped);
+        QVERIFY2(m_report.contains(QStringLiteral("Ошибка программирования: ")), qPrintable(m_report));
+        QVERIFY2(m_report.contains(QStringLiteral("000005")), qPrintable(m_report));
+    }
+
+    void errorReadStopsReading() {
+        if (!start({"--no-line-time", "--error-read", "40"}, kPic16)) return;
+        QCOMPARE(run({JobKind::kRead, 0, {}}), kStopped);
+        QVERIFY2(m_report.contains(QStringLiteral("Ошибка чтения микросхемы: ")), qPrintable(m_report));
+    }
+
+    void cancelWhileProgramming() {
+        if (!start({}, kPic16)) return;
+        // The step title, worded as the device firmware's documentation has it.
+        m_cancelAt = QStringLiteral("Программирование программой области.");
+        QCOMPARE(run({JobKind::kProgramAll, 0, {}}), QStringLiteral("Задание прервано пользователем."));
+    }
+
+    void silentDevice() {
+        if (!start({"--silence", "1"}, kPic16)) return;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(run({JobKind::kRead, 0, {}}), kStopped);
+        QVERIFY2(m_report.contains(QStringLiteral("Ошибка! Внешнее устройство не отвечает.")), qPrintable(m_report));
+        QVERIFY(clock.elapsed() < 15000);
+    }
+
+    void userJobEraseBlankProgramVerify() {
+        if (!start({"--no-line-time"}, kPic16)) return;
+        m_form->state().settings.UserJobSteps = {1, 1, 1, 0, 1, 0};
+        QCOMPARE(run({JobKind::kUserJob, 0, {}}), kDone);
+        QVERIFY2(m_report.contains(QStringLiteral("Проверка микросхемы на чистоту - Норма.")), qPrintable(m_report));
+        QVERIFY2(m_report.contains(QStringLiteral("Верификация микросхемы - Норма.")), qPrintable(m_report));
+    }
+
+    void firmwareUpgradeAndVersion() {
+        if (!start({"--no-line-time", "--version", "0207"}, kFirmware)) return;
+        // Every chip job is refused with the firmware record applied.
+        QCOMPARE(run({JobKind::kRead, 0, {}}), QString());
+        QCOMPARE(toQString(m_messages.shown.back().text),
+                 QStringLiteral("В выполнении отказано. Неправильно выбран тип микросхемы."));
+        // The upgrade asks once more before it overwrites the device's firmware.
+        m_pressStart = 2;
+        QCOMPARE(run({JobKind::kUpgrade, 0, {}}), kDone);
+        QVERIFY2(m_report.contains(QStringLiteral("Текущая версия ВУ: 02")), qPrintable(m_report));
+        QVERIFY2(m_report.contains(QStringLiteral("Обновление программы внешнего устройства - Норма.")),
+                 qPrintable(m_report));
+    }
+
+    void portClosesMidJob() {
+        if (!start({"--no-line-time", "--close-after", "4"}, kPic16)) return;
+        QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kStopped);
+        QVERIFY(m_report.split('\n').size() >= 2);
     }
 };
 

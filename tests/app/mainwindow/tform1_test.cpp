@@ -1,7 +1,11 @@
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
-#include <QDir>
+#include <QMessageBox>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -10,12 +14,15 @@
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 
+#include "app/areawindows/tfmareawindow.h"
 #include "app/chipselect/tfmselectchip.h"
-#include "app/config/tgridconfigpic.h"
+#include "app/debug/tfmotladka.h"
 #include "app/mainwindow/tform1.h"
 #include "app/password/tfmdop.h"
+#include "app/settings/tfmcfgsoft.h"
 #include "app/views/tmyhexgrid.h"
 #include "chipselection.h"
 #include "qt/passwordstore.h"
@@ -38,7 +45,7 @@ void writeAll(const fs::path& path, const std::string& bytes) { std::ofstream(pa
 
 // The selected option's text of the field with the given caption.
 QString selectedOption(TForm1& form, const char* caption) {
-    const ConfigGrid& grid = form.GridConfigPic->model();
+    const ConfigGrid& grid = form.session().config();
     for (int n = 0; n < ConfigGrid::kFieldCount; ++n) {
         const ConfigField& field = grid.field(n);
         if (!field.prActive() || field.prCaption() != caption) continue;
@@ -47,9 +54,17 @@ QString selectedOption(TForm1& form, const char* caption) {
     return QStringLiteral("<no field>");
 }
 
-int run(const QStringList& arguments) {
+QString chipLabel(const TForm1& form) { return form.findChild<QLabel*>(QStringLiteral("Label1"))->text(); }
+
+TMyHexGrid* view(const TForm1& form, const char* name) { return form.findChild<TMyHexGrid*>(QLatin1String(name)); }
+
+// The exit code of a program, or nullopt when it cannot be started at all
+// (not installed): a program that never ran must not pass for one that
+// agreed.
+std::optional<int> run(const QStringList& arguments) {
     QProcess process;
     process.start(arguments.first(), arguments.mid(1));
+    if (!process.waitForStarted(30000)) return std::nullopt;
     process.waitForFinished(30000);
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
@@ -152,9 +167,9 @@ private slots:
             QCOMPARE(m_messages.shown.size(), std::size_t{1});
             m_messages.shown.clear();
             selectChip(form, QStringLiteral("PIC16"), QStringLiteral("PIC16F877A"));
-            QCOMPARE(form.Label1->text(), QStringLiteral("PIC16F877A"));
+            QCOMPARE(chipLabel(form), QStringLiteral("PIC16F877A"));
             QVERIFY(form.action(Command::N2)->isEnabled());
-            QVERIFY(!form.DopFun->menuAction()->isVisible() || form.action(Command::Fun01)->isVisible());
+            QVERIFY(!form.action(Command::DopFun)->isVisible() || form.action(Command::Fun01)->isVisible());
 
             m_dialogs.paths = {sourceText};
             form.N2Click();
@@ -163,10 +178,13 @@ private slots:
             // Only the HEX filter: the chip has program and data areas.
             QCOMPARE(m_dialogs.lastFilters.size(), std::size_t{1});
             QCOMPARE(toQString(m_dialogs.lastFilters[0].label), QStringLiteral("Формат INHX8M (*.hex)"));
-            const TMyListWord& program = form.MyHexGrid_P->area().image();
+            const TMyListWord& program = form.session().area(ChipSession::kProg).image();
             QCOMPARE(program.data()[0], std::uint16_t{0x2800});   // goto 0
             QCOMPARE(program.data()[0x1FFF], std::uint16_t{0x3480});  // retlw 0x80
-            QCOMPARE(form.MyHexGrid_D->area().image().data()[0x10], std::uint16_t{0x10});
+            QCOMPARE(form.session().area(ChipSession::kData).image().data()[0x10], std::uint16_t{0x10});
+            // The views show the session's areas.
+            QCOMPARE(&view(form, "MyHexGrid_P")->area(), &form.session().area(ChipSession::kProg));
+            QCOMPARE(&view(form, "MyHexGrid_D")->area(), &form.session().area(ChipSession::kData));
             QCOMPARE(selectedOption(form, "FOSC"), QStringLiteral("HS"));
             QCOMPARE(selectedOption(form, "LVP"), QStringLiteral("Выкл"));
             QCOMPARE(selectedOption(form, "WRT"), QStringLiteral("0000-00FF"));
@@ -177,34 +195,29 @@ private slots:
             QCOMPARE(form.currentImageFile(), savedText);
             form.close();
         }
-        // Every byte of the original is in the saved file, as srec_cat reads both.
-        const QString saved = QString::fromStdString((images / "saved.hex").string());
-        const QString original = QString::fromStdString(source.string());
-        const QString cropped = m_dir.filePath(QStringLiteral("cropped.hex"));
-        QCOMPARE(run({"srec_cat", saved, "-intel", "-crop", "-within", original, "-intel", "-o", cropped, "-intel"}), 0);
-        QCOMPARE(run({"srec_cmp", cropped, "-intel", original, "-intel"}), 0);
-
         // A second start finds the chip, its configuration and the folder.
         {
             startIn(dir());
             TForm1 form(seams());
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
-            QCOMPARE(form.Label1->text(), QStringLiteral("PIC16F877A"));
+            QCOMPARE(chipLabel(form), QStringLiteral("PIC16F877A"));
             QCOMPARE(selectedOption(form, "FOSC"), QStringLiteral("HS"));
             QCOMPARE(selectedOption(form, "WRT"), QStringLiteral("0000-00FF"));
             QCOMPARE(fs::current_path(), images);
-            QCOMPARE(form.StatusPanels[1]->text(), QStringLiteral("Канал связи: Нет"));
-            if (const QByteArray shot = qgetenv("BRISEL_SCREENSHOT_DIR"); !shot.isEmpty()) {
-                m_dialogs.paths = {sourceText};
-                form.N2Click();
-                form.grab().save(QString::fromLocal8Bit(shot) + "/main-narrow.png");
-                form.resize(1100, 600);
-                QCoreApplication::processEvents();
-                form.grab().save(QString::fromLocal8Bit(shot) + "/main-wide.png");
-            }
+            QCOMPARE(form.statusText(1), QStringLiteral("Канал связи: Нет"));
             form.close();
         }
+
+        // Every byte of the original is in the saved file, as srec_cat reads both.
+        const QString saved = QString::fromStdString((images / "saved.hex").string());
+        const QString original = QString::fromStdString(source.string());
+        const QString cropped = m_dir.filePath(QStringLiteral("cropped.hex"));
+        const std::optional<int> cropping =
+            run({"srec_cat", saved, "-intel", "-crop", "-within", original, "-intel", "-o", cropped, "-intel"});
+        if (!cropping) QSKIP("srec_cat cannot start (scripts/deps.sh installs srecord)");
+        QCOMPARE(*cropping, 0);
+        QCOMPARE(run({"srec_cmp", cropped, "-intel", original, "-intel"}), std::optional<int>(0));
     }
 
     void damagedStateFilesStartTheProgram_data() {
@@ -231,7 +244,8 @@ private slots:
         copyStarterDatabase(dir());
         startIn(dir());
         TForm1 form(seams());
-        form.FmDop->setPasswordStore(PasswordStore(m_dir.filePath(QStringLiteral("access.ini"))));
+        TFmDop* dop = form.passwordDialog();
+        dop->setPasswordStore(PasswordStore(m_dir.filePath(QStringLiteral("access.ini"))));
         struct Entry {
             QString typed;
             bool editor, debug;
@@ -239,9 +253,9 @@ private slots:
         // The defaults: level 1 "quillbrookfen", level 2 "wobbler".
         for (const Entry& e : {Entry{"WOBBLER", true, true}, Entry{"nonsense", false, false},
                                Entry{"QuillBrookFen", true, false}, Entry{"wobbler ", false, false}}) {
-            QTimer::singleShot(0, form.FmDop, [&form, e] {
-                QTest::keyClicks(form.FmDop->MaskEdit1, e.typed);
-                QTest::keyClick(form.FmDop->MaskEdit1, Qt::Key_Return);
+            QTimer::singleShot(0, dop, [dop, e] {
+                QTest::keyClicks(dop->MaskEdit1, e.typed);
+                QTest::keyClick(dop->MaskEdit1, Qt::Key_Return);
             });
             form.Gf1Click();
             QCOMPARE(form.action(Command::N10)->isEnabled(), e.editor);
@@ -260,13 +274,153 @@ private slots:
         selectChip(form, QStringLiteral("PIC16"), QStringLiteral("PIC16F877A"));
         form.resize(1000, 600);
         QCoreApplication::processEvents();
-        QCOMPARE(form.MyHexGrid_P->prScrFormat(), 1);
-        QCOMPARE(form.MyHexGrid_D->prScrFormat(), 1);
-        QCOMPARE(form.Panel4->width(), 731);
+        QWidget* panel4 = form.findChild<QWidget*>(QStringLiteral("Panel4"));
+        QCOMPARE(view(form, "MyHexGrid_P")->prScrFormat(), 1);
+        QCOMPARE(view(form, "MyHexGrid_D")->prScrFormat(), 1);
+        QCOMPARE(panel4->width(), 731);
         form.resize(900, 600);
         QCoreApplication::processEvents();
-        QCOMPARE(form.MyHexGrid_P->prScrFormat(), 0);
-        QCOMPARE(form.Panel4->width(), 444);
+        QCOMPARE(view(form, "MyHexGrid_P")->prScrFormat(), 0);
+        QCOMPARE(panel4->width(), 444);
+        form.close();
+    }
+
+    // The menus and the tool bar as the operators' documentation shows
+    // them: where each item is, its shortcut, the buttons in their order
+    // with the separators between groups.
+    void menusAndToolBarAsTheOperatorsKnowThem() {
+        copyStarterDatabase(dir());
+        startIn(dir());
+        TForm1 form(seams());
+        QStringList titles;
+        for (QAction* top : form.menuBar()->actions()) titles << top->text();
+        QCOMPARE(titles, (QStringList{"Файл", "Управление", "Дейсвия", "Настройка", "Дополнительно"}));
+
+        // The items of each menu, "-" for a separator, ">" before a submenu.
+        const auto items = [](QMenu* menu) {
+            QStringList names;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator())
+                    names << QStringLiteral("-");
+                else
+                    names << (a->menu() ? ">" + a->menu()->objectName() : a->objectName());
+            }
+            return names;
+        };
+        const QList<QAction*> top = form.menuBar()->actions();
+        QCOMPARE(items(top[0]->menu()), (QStringList{"N2", "N3", "N22", "-", "N24"}));
+        QCOMPARE(items(top[1]->menu()), (QStringList{"N12", "N25", "-", "N16", "N15"}));
+        QCOMPARE(items(top[2]->menu()), (QStringList{"NRead", "NBlank", "NVerif", ">NProg", ">DopFun", "-", "F51"}));
+        QCOMPARE(top[3]->objectName(), QStringLiteral("N8"));
+        QCOMPARE(items(top[4]->menu()), (QStringList{"Gf1", "-", "N10", "N17", "-", "N19", "N20"}));
+        QCOMPARE(items(form.findChild<QMenu*>(QStringLiteral("NProg"))),
+                 (QStringList{"NProgAll", "NProgP", "NProgD", "NProgI", "NProgC"}));
+        QStringList functions;
+        for (int k = 0; k < 16; ++k) functions << QStringLiteral("Fun%11").arg(k);
+        QCOMPARE(items(form.findChild<QMenu*>(QStringLiteral("DopFun"))), functions);
+
+        const struct {
+            const char* item;
+            QKeySequence shortcut;
+        } keys[] = {{"N2", Qt::Key_F3}, {"N22", Qt::Key_F2}, {"N24", Qt::CTRL | Qt::Key_X}, {"N12", Qt::Key_F4},
+                    {"NRead", Qt::Key_F7}, {"NProgAll", Qt::Key_F8}, {"F51", Qt::Key_F5}, {"N3", {}}};
+        for (const auto& k : keys) {
+            const QKeySequence shortcut = form.findChild<QAction*>(QLatin1String(k.item))->shortcut();
+            QVERIFY2(shortcut == k.shortcut, k.item);
+        }
+
+        QStringList buttons;
+        for (QAction* a : form.findChild<QToolBar*>(QStringLiteral("ToolBar1"))->actions())
+            buttons << (a->isSeparator() ? QStringLiteral("-") : a->objectName().mid(10));
+        QCOMPARE(buttons.join(' '), QStringLiteral("1 2 3 - 5 6 7 - 9 10 11 12 13 14 - 16 17 18 19 20"));
+        QCOMPARE(form.findChild<QAction*>(QStringLiteral("ToolButton10"))->toolTip(),
+                 QStringLiteral("Программирование микросхемы"));
+        QCOMPARE(form.findChild<QAction*>(QStringLiteral("ToolButton9"))->toolTip(), QStringLiteral(" "));
+    }
+
+    // The item and the button of a tool window are checked while it is
+    // shown, however it was opened and however it went.
+    void toolWindowItemsFollowTheirWindows() {
+        copyStarterDatabase(dir());
+        startIn(dir());
+        TForm1 form(seams());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        selectChip(form, QStringLiteral("PIC16"), QStringLiteral("PIC16F877A"));
+        form.setAccessLevel(2);
+        const struct {
+            Command item, button;
+            QWidget* window;
+        } windows[] = {
+            {Command::N16, Command::ToolButton7, form.identifierWindow()},
+            {Command::N15, Command::ToolButton6, form.signatureWindow()},
+            {Command::N17, Command::ToolButton18, form.debugWindow()},
+        };
+        const auto checked = [&form](Command c) { return form.action(c)->isChecked(); };
+        for (const auto& w : windows) {
+            QVERIFY(!checked(w.item) && !checked(w.button));
+            // Through the button; a second click leaves the window shown.
+            form.action(w.button)->trigger();
+            QVERIFY(w.window->isVisible());
+            QVERIFY(checked(w.item) && checked(w.button));
+            form.action(w.item)->trigger();
+            QVERIFY(w.window->isVisible());
+            QVERIFY(checked(w.item) && checked(w.button));
+            w.window->close();
+            QVERIFY(!checked(w.item) && !checked(w.button));
+        }
+        // A new chip closes the area windows.
+        form.N16Click();
+        form.N15Click();
+        QVERIFY(checked(Command::N16) && checked(Command::ToolButton6));
+        selectChip(form, QStringLiteral("PIC18"), QStringLiteral("PIC18F452"));
+        QVERIFY(!form.identifierWindow()->isVisible() && !form.signatureWindow()->isVisible());
+        for (const Command c : {Command::N16, Command::ToolButton7, Command::N15, Command::ToolButton6})
+            QVERIFY(!checked(c));
+        // The windows show the session's areas.
+        QCOMPARE(&form.identifierWindow()->grid()->area(), &form.session().area(ChipSession::kId));
+        QCOMPARE(&form.signatureWindow()->grid()->area(), &form.session().area(ChipSession::kSign));
+        form.close();
+    }
+
+    // With the program's own message boxes: the dialogs stay on top of the
+    // main window, so a box a dialog shows goes over that dialog.
+    void realMessageBoxesGoOverTheDialogThatShowsThem() {
+        copyStarterDatabase(dir());
+        startIn(dir());
+        TForm1::Seams real = seams();
+        real.messages = nullptr;
+        struct Seen {
+            QString text;
+            QWidget* over;
+        };
+        std::vector<Seen> seen;
+        QTimer operatorTimer;
+        operatorTimer.setInterval(10);
+        connect(&operatorTimer, &QTimer::timeout, this, [&seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            seen.push_back({box->text(), box->parentWidget()});
+            box->done(QMessageBox::Ok);
+        });
+        operatorTimer.start();
+        TForm1 form(real);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // The port leads nowhere.
+        QCOMPARE(seen.size(), std::size_t{1});
+        QCOMPARE(seen[0].over, &form);
+
+        form.N8Click();
+        TFmCfgSoft* settings = form.settingsDialog();
+        QVERIFY(!form.isEnabled());
+        settings->ComboBox1->setCurrentIndex(10);
+        settings->Button1->click();
+        QCOMPARE(seen.size(), std::size_t{2});
+        QCOMPARE(seen[1].text, QStringLiteral("Некорректно выбран номер COM-порта."));
+        QCOMPARE(seen[1].over, settings);
+        settings->Button2->click();
+        QVERIFY(form.isEnabled());
         form.close();
     }
 

@@ -10,14 +10,23 @@ namespace {
 // A table of 17 fully visible data rows: border, header row and 17 rows of
 // 16 pixels, with a few pixels of the next row showing.
 constexpr int kTableHeightFor17Rows = 2 + 16 + 17 * 16 + 8;
+
+// A view with the area it shows, which, as a base, is made before the view
+// and goes after it.
+struct AreaModel {
+    TMyHexArea model;
+};
+struct AreaView : AreaModel, TMyHexGrid {
+    AreaView() : TMyHexGrid(model) {}
+};
 }  // namespace
 
 class TMyHexGridTest : public QObject {
     Q_OBJECT
 
     // A shown view of `size` words with 17 rows on screen, focus on the table.
-    std::unique_ptr<TMyHexGrid> makeView(std::int32_t size, std::uint16_t mask) {
-        auto view = std::make_unique<TMyHexGrid>();
+    std::unique_ptr<AreaView> makeView(std::int32_t size, std::uint16_t mask) {
+        auto view = std::make_unique<AreaView>();
         view->setTitle(QStringLiteral(" Программная область: "));
         view->area().mySetArea(0, size, mask);
         view->show();

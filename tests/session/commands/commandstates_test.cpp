@@ -117,10 +117,15 @@ TEST(CommandStates, EachToolWindowChecksItsOwnItemAndButtonOnly) {
         for (std::size_t i = 0; i < kCommandCount; ++i) n += s[static_cast<Command>(i)].checked ? 1 : 0;
         return n;
     };
+    int checkable = 0;
+    for (std::size_t i = 0; i < kCommandCount; ++i) checkable += Checkable(static_cast<Command>(i)) ? 1 : 0;
+    EXPECT_EQ(checkable, 6);
     CommandStates s = CommandStates::initial();
     EXPECT_EQ(checkedCount(s), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.window));
+        EXPECT_TRUE(Checkable(c.item));
+        EXPECT_TRUE(Checkable(c.button));
         s.windowShown(c.window, true);
         EXPECT_TRUE(s[c.item].checked);
         EXPECT_TRUE(s[c.button].checked);

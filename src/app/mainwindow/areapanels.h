@@ -1,0 +1,34 @@
+#pragma once
+// The body of the main window: at left Panel4 with the views of the
+// program and data areas, at right Panel5 with the chip's picture under the
+// configuration panel (GroupBox1: the page tabs TabControl1 over the grid).
+// The views show the chip session's models; which of them are shown
+// follows the chip, how many words a row follows the window's width.
+
+#include <QWidget>
+
+class ChipSession;
+class QGroupBox;
+class TGridConfigPic;
+class TMyHexGrid;
+struct ChipRecord;
+
+class AreaPanels : public QWidget {
+    Q_OBJECT
+public:
+    // session outlives the panels.
+    AreaPanels(ChipSession& session, QWidget* parent);
+
+    // Shows the views of the chip's areas, none for a chip that is not
+    // usable (ChipUsable).
+    void fitChip(const ChipRecord& chip);
+    // Both views show sixteen words a row in a window wider than 958
+    // pixels, eight otherwise.
+    void fitWidth(int windowWidth);
+
+private:
+    QWidget* m_panel4;
+    TMyHexGrid* m_gridP;
+    TMyHexGrid* m_gridD;
+    QGroupBox* m_groupBox1;
+};

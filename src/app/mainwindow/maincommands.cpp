@@ -1,0 +1,196 @@
+#include "app/mainwindow/maincommands.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/mainwindow/tform1.h"
+#include "chipdb/chiprecord.h"
+#include "ops/jobrequest.h"
+#include "qt/qtext.h"
+
+namespace {
+constexpr int kFunctionCount = 16;
+// A menu item or tool button that no rule enables, hides or checks.
+constexpr Command kNoState = Command::kCount;
+
+QIcon icon(const char* name) { return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name))); }
+
+// The menus, by the place they have in the menu bar.
+enum Menu : std::uint8_t { kNoMenu, kBar, kFile, kControl, kActions, kProgram, kFunctions, kExtra, kMenuCount };
+
+// One command of the window: its menu item and its tool button, each with
+// its own state, both running the same handler. Captions are UTF-8.
+struct CommandRow {
+    struct Item {
+        Menu menu;  // the menu holding the item; none when kNoMenu
+        bool separatorAbove;
+        const char* name;  // the component name
+        Command state;
+        const char* caption;
+        QKeyCombination shortcut;  // {} (Qt::Key_unknown): none
+    };
+    struct Button {
+        int number = 0;  // ToolButton<number>; none when 0
+        Command state = kNoState;
+        const char* icon = "";
+        const char* hint = "";  // also the button's text
+    };
+    // A handler of the window, a device command, or the menu the item opens.
+    struct Handler {
+        constexpr Handler(void (TForm1::*handler)()) : click(handler) {}
+        constexpr Handler(JobKind kind) : job(kind) {}
+        constexpr Handler(Menu menu) : opens(menu) {}
+        void (TForm1::*click)() = nullptr;
+        std::optional<JobKind> job;
+        Menu opens = kNoMenu;
+    };
+    Item item;
+    Button button;
+    Handler handler;
+};
+
+using C = Command;
+using K = JobKind;
+
+// In menu order. The form numbers its tool bar's separators like its
+// buttons (4, 8 and 15), so a gap in the button numbers is a separator.
+const CommandRow kCommands[] = {
+    // {menu, separator above, item, state, caption, shortcut}, {tool button, state, icon, hint}, handler
+    {{kBar, false, "", kNoState, "Файл", {}}, {}, kFile},
+    {{kFile, false, "N2", C::N2, "Открыть", Qt::Key_F3}, {1, C::ToolButton1, "open", "Открыть файл"}, &TForm1::N2Click},
+    {{kFile, false, "N3", C::N3, "Сохранить", {}}, {2, C::ToolButton2, "save", "Сохранить файл"}, &TForm1::N3Click},
+    {{kFile, false, "N22", C::N22, "Сохранить как", Qt::Key_F2}, {}, &TForm1::N22Click},
+    {{kFile, true, "N24", kNoState, "Выход", Qt::CTRL | Qt::Key_X}, {}, &TForm1::N24Click},
+    {{kBar, false, "", kNoState, "Управление", {}}, {}, kControl},
+    {{kControl, false, "N12", kNoState, "Выбор микросхемы", Qt::Key_F4},
+     {5, kNoState, "select-chip", "Выбор микросхемы"}, &TForm1::N12Click},
+    {{kControl, false, "N25", C::N25, "Очистить поля", {}}, {3, C::ToolButton3, "clear", "Очистить поля данных"},
+     &TForm1::N25Click},
+    {{kControl, true, "N16", C::N16, "Идентификатор", {}}, {7, C::ToolButton7, "identifier", "Идентификатор"},
+     &TForm1::N16Click},
+    {{kControl, false, "N15", C::N15, "Сигнатура", {}}, {6, C::ToolButton6, "signature", "Сигнатура"},
+     &TForm1::N15Click},
+    {{kBar, false, "", kNoState, "Дейсвия", {}}, {}, kActions},
+    {{kActions, false, "NRead", C::NRead, "Читать м/с", Qt::Key_F7}, {11, C::ToolButton11, "read", "Чтение микросхемы"},
+     K::kRead},
+    {{kActions, false, "NBlank", C::NBlank, "Проверить на чистоту", {}},
+     {12, C::ToolButton12, "blank-check", "Проверка на чистоту"}, K::kBlankCheck},
+    {{kActions, false, "NVerif", C::NVerif, "Верифицировать", {}}, {13, C::ToolButton13, "verify", "Верификация"},
+     K::kVerify},
+    {{kActions, false, "NProg", C::NProg, "Программировать", {}}, {}, kProgram},
+    {{kProgram, false, "NProgAll", C::NProgAll, "Все", Qt::Key_F8},
+     {10, C::ToolButton10, "program-all", "Программирование микросхемы"}, K::kProgramAll},
+    {{kProgram, false, "NProgP", C::NProgP, "Программную область", {}}, {}, K::kProgramProg},
+    {{kProgram, false, "NProgD", C::NProgD, "Область данных", {}}, {}, K::kProgramData},
+    {{kProgram, false, "NProgI", C::NProgI, "Идентификатор", {}}, {}, K::kProgramId},
+    {{kProgram, false, "NProgC", C::NProgC, "Конфигурацию", {}}, {}, K::kProgramCfg},
+    // Its items Fun01..Fun151 run the chip's additional functions.
+    {{kActions, false, "DopFun", C::DopFun, "Дополнительные функции", {}}, {}, kFunctions},
+    // The erase button runs the first additional function under its caption.
+    {{kNoMenu, false, "", kNoState, "", {}}, {14, C::ToolButton14, "erase", "Стирание микросхемы"}, K::kFunction},
+    // The user job's button shows no hint.
+    {{kActions, true, "F51", C::F51, "Пользователь", Qt::Key_F5}, {9, C::ToolButton9, "user-job", ""}, K::kUserJob},
+    {{kBar, false, "N8", kNoState, "Настройка", {}}, {}, &TForm1::N8Click},
+    {{kBar, false, "", kNoState, "Дополнительно", {}}, {}, kExtra},
+    {{kExtra, false, "Gf1", kNoState, "Пароль", {}}, {16, kNoState, "password", "Пароль"}, &TForm1::Gf1Click},
+    {{kExtra, true, "N10", C::N10, "Редактор БД микросхем", {}},
+     {17, C::ToolButton17, "chip-editor", "Редактор БД микросхем"}, &TForm1::N10Click},
+    {{kExtra, false, "N17", C::N17, "Отладочное окно", {}}, {18, C::ToolButton18, "debug-window", "Отладочное окно"},
+     &TForm1::N17Click},
+    {{kExtra, true, "N19", C::N19, "Тестирование устройства", {}},
+     {19, C::ToolButton19, "device-test", "Тестирование устройства"}, &TForm1::N19Click},
+    {{kExtra, false, "N20", C::N20, "Обновление версии", {}}, {20, C::ToolButton20, "upgrade", "Обновление версии"},
+     K::kUpgrade},
+};
+
+void run(TForm1& form, const CommandRow::Handler& handler) {
+    if (handler.click)
+        (form.*handler.click)();
+    else if (handler.job == K::kFunction)
+        form.action(funCommand(0))->trigger();
+    else
+        form.runDeviceCommand(JobRequest{*handler.job, 0, {}});
+}
+}  // namespace
+
+MainCommands::MainCommands(TForm1& form, QMenuBar& menuBar, QToolBar& toolBar) {
+    std::array<QMenu*, kMenuCount> menus{};
+    std::vector<std::pair<int, QAction*>> buttons;
+    auto command = [this, &form](Command state, const QString& text, const CommandRow::Handler& handler) {
+        auto* action = new QAction(text, &form);
+        action->setCheckable(Checkable(state));
+        QObject::connect(action, &QAction::triggered, &form, [&form, &handler] { run(form, handler); });
+        if (state != kNoState) m_actions[static_cast<std::size_t>(state)] = action;
+        return action;
+    };
+    for (const CommandRow& row : kCommands) {
+        const CommandRow::Item& item = row.item;
+        const QString caption = QString::fromUtf8(item.caption);
+        QMenu* menu = menus[item.menu];
+        if (menu && item.separatorAbove) menu->addSeparator();
+        if (row.handler.opens != kNoMenu) {
+            QMenu* opened = menu ? menu->addMenu(caption) : menuBar.addMenu(caption);
+            opened->setObjectName(QString::fromLatin1(item.name));
+            menus[row.handler.opens] = opened;
+            if (item.state != kNoState) m_actions[static_cast<std::size_t>(item.state)] = opened->menuAction();
+        } else if (item.menu != kNoMenu) {
+            QAction* action = command(item.state, caption, row.handler);
+            action->setObjectName(QString::fromLatin1(item.name));
+            if (item.shortcut.key() != Qt::Key_unknown) action->setShortcut(QKeySequence(item.shortcut));
+            if (menu)
+                menu->addAction(action);
+            else
+                menuBar.addAction(action);
+        }
+        if (row.button.number == 0) continue;
+        const QString hint = QString::fromUtf8(row.button.hint);
+        QAction* button = command(row.button.state, hint, row.handler);
+        button->setObjectName(QStringLiteral("ToolButton%1").arg(row.button.number));
+        button->setIcon(icon(row.button.icon));
+        button->setToolTip(hint.isEmpty() ? QStringLiteral(" ") : hint);
+        buttons.emplace_back(row.button.number, button);
+    }
+
+    // Fun01 ("Fun0") to Fun151 ("Fun15") until a chip names them.
+    for (int k = 0; k < kFunctionCount; ++k) {
+        auto* item = new QAction(QStringLiteral("Fun%1").arg(k), &form);
+        item->setObjectName(QStringLiteral("Fun%11").arg(k));
+        QObject::connect(item, &QAction::triggered, &form, [&form, k, item] {
+            form.runDeviceCommand(JobRequest{JobKind::kFunction, k, fromQString(item->text()).value_or(std::string())});
+        });
+        menus[kFunctions]->addAction(item);
+        m_actions[static_cast<std::size_t>(funCommand(k))] = item;
+    }
+
+    std::sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (i > 0 && buttons[i].first != buttons[i - 1].first + 1) toolBar.addSeparator();
+        toolBar.addAction(buttons[i].second);
+    }
+}
+
+void MainCommands::mirror(const CommandStates& states) {
+    for (std::size_t i = 0; i < kCommandCount; ++i) {
+        QAction* a = m_actions[i];
+        if (!a) continue;
+        const CommandState& state = states[static_cast<Command>(i)];
+        a->setEnabled(state.enabled);
+        a->setVisible(state.visible);
+        if (a->isCheckable()) a->setChecked(state.checked);
+    }
+}
+
+void MainCommands::nameFunctions(const ChipRecord& chip) {
+    for (int k = 0; k < kFunctionCount; ++k) {
+        const std::string& name = chip.FunNames[static_cast<std::size_t>(k)];
+        if (!name.empty()) action(funCommand(k))->setText(toQString(name));
+    }
+}

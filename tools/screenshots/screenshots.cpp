@@ -1,0 +1,297 @@
+// Pictures of every window of the program, for review and for the record:
+// the main window with a chip and its image (narrow and wide, both pages of
+// the configuration panel), its tool windows and dialogs, and the job and
+// channel test dialogs after runs against the simulated device, which
+// answers in process and in simulated time. Nothing is asserted; the
+// program writes one PNG a window into the folder it is given and says
+// which. It works in a scratch folder with a copy of the starter chip
+// database, so neither the source tree nor the user's files change.
+//
+//   QT_QPA_PLATFORM=offscreen brisel18-screenshots OUTPUT_FOLDER [SOURCE_FOLDER]
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "app/areawindows/tfmareawindow.h"
+#include "app/channeltest/tfmactiontest.h"
+#include "app/chipedit/tfmeditchip.h"
+#include "app/chipedit/tfmpropertychip.h"
+#include "app/chipselect/tfmselectchip.h"
+#include "app/debug/tfmotladka.h"
+#include "app/jobs/tfmactionchip.h"
+#include "app/mainwindow/tform1.h"
+#include "app/password/tfmdop.h"
+#include "app/settings/tfmcfgsoft.h"
+#include "link/devicelink.h"
+#include "ops/jobenvironment.h"
+#include "qt/passwordstore.h"
+#include "qt/qteventpump.h"
+#include "qt/qtext.h"
+#include "session/chipsession.h"
+#include "session/filedialogs.h"
+#include "session/staterecord.h"
+#include "simulatedserialport.h"
+#include "text/cp1251.h"
+#include "text/hextext.h"
+#include "text/operatormessages.h"
+
+namespace {
+
+// The boxes a window would show go to the terminal; questions are answered
+// yes.
+class PrintedMessages : public OperatorMessages {
+public:
+    void inform(Title title, std::string_view text) override { print(title, text); }
+    bool confirm(Title title, std::string_view text) override {
+        print(title, text);
+        return true;
+    }
+
+private:
+    static void print(Title title, std::string_view text) {
+        std::fprintf(stderr, "%s %s\n", qPrintable(toQString(titleText(title))), qPrintable(toQMessage(text)));
+    }
+};
+
+// The open dialog always chooses the same file; saving is never asked for.
+class OneFile : public FileDialogs {
+public:
+    explicit OneFile(std::string path) : m_path(std::move(path)) {}
+    std::optional<std::string> chooseOpenFile(const std::vector<FileFilter>&) override { return m_path; }
+    std::optional<std::string> chooseSaveFile(const std::vector<FileFilter>&, std::string_view) override {
+        return std::nullopt;
+    }
+
+private:
+    std::string m_path;
+};
+
+class Camera {
+public:
+    explicit Camera(const QDir& folder) : m_folder(folder) {}
+
+    void shoot(QWidget* window, const char* name) {
+        QApplication::processEvents();
+        const QString path = m_folder.filePath(QString::fromLatin1(name) + ".png");
+        if (window->grab().save(path)) {
+            std::printf("%s\n", qPrintable(path));
+        } else {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            ++m_failures;
+        }
+    }
+    // Shoots what a window shows while call waits for the operator (a
+    // modal dialog, the password entry): answer takes the picture and ends
+    // the wait.
+    void during(const std::function<void()>& call, const std::function<void()>& answer) {
+        QTimer::singleShot(0, answer);
+        call();
+    }
+    int failures() const { return m_failures; }
+
+private:
+    QDir m_folder;
+    int m_failures = 0;
+};
+
+// Runs a job in the dialog as an operator would: "Ok"/"Выполнить" pressed
+// starts times, the picture taken once the job has written its last line,
+// then "Отмена".
+void shootJob(Camera& camera, TFmActionChip& dialog, const JobRequest& request, int starts, const char* name) {
+    QTimer operatorTimer;
+    operatorTimer.setInterval(20);
+    QObject::connect(&operatorTimer, &QTimer::timeout, &dialog, [&] {
+        if (!dialog.isVisible()) return;
+        if (dialog.Button1->isVisible() && dialog.Button1->isEnabled() && starts > 0) {
+            --starts;
+            dialog.Button1->click();
+            return;
+        }
+        if (!dialog.RichEdit1->toPlainText().split('\n').back().startsWith(QStringLiteral("Задание"))) return;
+        camera.shoot(&dialog, name);
+        dialog.Button2->click();
+    });
+    operatorTimer.start();
+    dialog.runJob(request);
+}
+
+void editWord(TMyHexArea& area, int index, unsigned value) {
+    std::string text;
+    std::string shown;
+    AppendHex(text, value, 4);
+    area.myEditWord(index, text, shown);
+}
+
+// The job and channel test dialogs over the main window, on a link to the
+// simulated device; the debug window shows their traffic.
+void shootDeviceDialogs(Camera& camera, TForm1& form, const ChipRecord& chip, OperatorMessages& messages) {
+    SimulatedClock clock;
+    SimulatedSerialPort port(clock);
+    std::string error;
+    if (!port.startDevice(DevSimOptions{}, error)) std::fprintf(stderr, "simulated device: %s\n", error.c_str());
+    QtEventPump pump;
+    LinkFlags flags;
+    flags.DebugLevel = 2;
+    DeviceLink link(port, clock, pump, flags);
+    link.setLogSink(form.debugWindow());
+    ChipSession session;
+    session.applyChip(chip);
+    OperatorSettings settings = OperatorSettings::defaults();
+    settings.AskBeforeProgram = 0;
+    settings.AskBeforeRead = 0;
+    settings.UserJobSteps = {1, 1, 1, 0, 1, 0};
+    JobEnvironment env{session, settings, link};
+
+    TFmActionChip dialog(env, &form);
+    shootJob(camera, dialog, {JobKind::kProgramAll, 0, {}}, 0, "job-program");
+    shootJob(camera, dialog, {JobKind::kVerify, 0, {}}, 0, "job-verify-ok");
+    editWord(session.area(ChipSession::kProg), 10, 0x0ABC);
+    shootJob(camera, dialog, {JobKind::kVerify, 0, {}}, 0, "job-verify-failed");
+    shootJob(camera, dialog, {JobKind::kUserJob, 0, {}}, 1, "job-user");
+
+    TFmActionTest test(link, flags, messages, &form);
+    test.ShowTest();
+    test.Button1->click();
+    camera.shoot(&test, "channel-test");
+    test.close();
+
+    form.N17Click();
+    camera.shoot(form.debugWindow(), "debug-window");
+    form.debugWindow()->close();
+    link.setLogSink(nullptr);
+}
+
+void shootChipSelection(Camera& camera, TForm1& form) {
+    TFmSelectChip* dialog = form.chipSelection();
+    camera.during([&form] { form.N12Click(); },
+                  [&camera, dialog] {
+                      const int group = dialog->ComboBoxGroup->findText(QStringLiteral("PIC16"));
+                      dialog->ComboBoxGroup->setCurrentIndex(group);
+                      emit dialog->ComboBoxGroup->activated(group);
+                      const auto chips = dialog->ListBoxChip->findItems(QStringLiteral("PIC16F877A"), Qt::MatchExactly);
+                      if (!chips.isEmpty()) dialog->ListBoxChip->setCurrentItem(chips.first());
+                      camera.shoot(dialog, "chip-selection");
+                      dialog->ButtonCancel->click();
+                  });
+}
+
+void shootPassword(Camera& camera, TForm1& form, const QString& scratch) {
+    TFmDop* dialog = form.passwordDialog();
+    dialog->setPasswordStore(PasswordStore(QDir(scratch).filePath(QStringLiteral("access.ini"))));
+    QObject::connect(dialog, &TFmDop::waitingForEntry, dialog, [&camera, dialog] {
+        QTimer::singleShot(0, dialog, [&camera, dialog] {
+            dialog->MaskEdit1->setText(QStringLiteral("secret"));
+            camera.shoot(dialog, "password");
+            dialog->Button2->click();
+        });
+    });
+    form.Gf1Click();
+}
+
+void shootChipEditor(Camera& camera, TForm1& form) {
+    TFmEditChip* editor = form.chipEditor();
+    form.N10Click();
+    editor->ListBoxGroup->setCurrentRow(1);
+    editor->ListBoxChip->setCurrentRow(1);
+    camera.shoot(editor, "chip-editor");
+    editor->Button1->click();
+    TFmPropertyChip& properties = editor->propertyDialog();
+    camera.shoot(&properties, "chip-properties");
+    properties.PageControl1->setCurrentIndex(1);
+    camera.shoot(&properties, "chip-properties-editor");
+    properties.Button2->click();
+    editor->Button4->click();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("brisel18-screenshots"));
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: brisel18-screenshots OUTPUT_FOLDER [SOURCE_FOLDER]\n");
+        return 2;
+    }
+    const QDir out(QDir(args[1]).absolutePath());
+    const QDir source(args.size() > 2 ? args[2] : QStringLiteral(BRISEL_SOURCE_DIR));
+    if (!QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(out.path()));
+        return 1;
+    }
+    QTemporaryDir scratch;
+    if (!scratch.isValid() || !QFile::copy(source.filePath(QStringLiteral("data/DataChip.cfg")),
+                                           scratch.filePath(QStringLiteral("DataChip.cfg")))) {
+        std::fprintf(stderr, "cannot copy the chip database of %s\n", qPrintable(source.path()));
+        return 1;
+    }
+    QDir::setCurrent(scratch.path());
+
+    PrintedMessages messages;
+    const QString demo = source.filePath(QStringLiteral("data/demo/blink16f877a.hex"));
+    OneFile image(fromQStringLossy(QDir::toNativeSeparators(demo)));
+    TForm1::Seams seams;
+    seams.messages = &messages;
+    seams.fileDialogs = &image;
+    // No port leads anywhere: the status panel says "Нет".
+    seams.portMap = ComPortMap(scratch.filePath(QStringLiteral("ports.ini")));
+    {
+        QSettings ports(seams.portMap.iniPath(), QSettings::IniFormat);
+        for (int n = 1; n <= ComPortMap::kPortCount; ++n)
+            ports.setValue(QStringLiteral("ports/COM%1").arg(n), scratch.filePath(QStringLiteral("none")));
+    }
+
+    Camera camera(out);
+    TForm1 form(seams);
+    if (!form.started()) return 1;
+    form.show();
+    ChipRecord chip;
+    if (form.IniBrisel1().myReadChip("PIC16", "PIC16F877A", chip) != TIniBrisel::Outcome::kTrue) {
+        std::fprintf(stderr, "PIC16F877A is not in the starter database\n");
+        return 1;
+    }
+    camera.shoot(&form, "main-no-chip");
+    form.ApplyChip(chip);
+    form.N2Click();
+    camera.shoot(&form, "main-narrow");
+    auto* tabs = form.findChild<QTabBar*>(QStringLiteral("TabControl1"));
+    tabs->setCurrentIndex(1);
+    camera.shoot(&form, "main-fields");
+    tabs->setCurrentIndex(0);
+    const QSize narrow = form.size();
+    form.resize(1100, 600);
+    camera.shoot(&form, "main-wide");
+    form.resize(narrow);
+
+    form.N16Click();
+    camera.shoot(form.identifierWindow(), "identifier");
+    form.identifierWindow()->close();
+    form.N15Click();
+    camera.shoot(form.signatureWindow(), "signature");
+    form.signatureWindow()->close();
+
+    shootChipSelection(camera, form);
+    form.N8Click();
+    camera.shoot(form.settingsDialog(), "settings");
+    form.settingsDialog()->close();
+    shootPassword(camera, form, scratch.path());
+    shootChipEditor(camera, form);
+    shootDeviceDialogs(camera, form, chip, messages);
+
+    form.close();
+    return camera.failures() == 0 ? 0 : 1;
+}
