@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "chipdb/chipdbconvert.h"
+#include "config/protection.h"
 #include "testchip.h"
 #include "text/cp1251.h"
+#include "text/hextext.h"
 
 namespace {
 
@@ -78,3 +81,36 @@ TEST(ChipSession, WordsGoToTheFirstAreaThatTakesThemWhole) {
 }
 
 }  // namespace
+
+// Every chip of the starter and imported libraries reads as unprotected with
+// its configuration erased, and every chip that names a protection field has
+// an option that protects: the rule holds for the names and patterns the
+// libraries really use.
+TEST(ChipSession, ProtectionOptionsOfTheChipLibraries) {
+    const std::string repo = std::string(BRISEL_SOURCE_DIR);
+    int withProtection = 0;
+    for (const char* file : {"/data/DataChip.cfg", "/data/imported/DataChip.cfg"}) {
+        std::vector<ChipRecord> records;
+        ASSERT_TRUE(readChipRecords(platformFileSystem(), repo + file, records).ok());
+        for (const ChipRecord& record : records) {
+            SCOPED_TRACE(record.ChipName);
+            ChipSession session;
+            if (!session.applyChip(record).empty() || session.presentConfig() == nullptr) continue;
+            EXPECT_TRUE(ProtectingOptions(session.config()).empty());
+            bool named = false;
+            bool protects = false;
+            for (int n = 0; n < ConfigGrid::kFieldCount; ++n) {
+                const ConfigField& field = session.config().field(n);
+                if (!field.prActive() || !IsProtectionField(TrimSpaces(field.prCaption()))) continue;
+                named = true;
+                for (int option = 0; option < static_cast<int>(field.prItems().size()); ++option) {
+                    const auto fixed = static_cast<std::uint16_t>(~field.keepMask(option));
+                    protects = protects || (field.setBits(option) & fixed) != fixed;
+                }
+            }
+            EXPECT_EQ(protects, named);
+            withProtection += named ? 1 : 0;
+        }
+    }
+    EXPECT_GT(withProtection, 400);
+}
