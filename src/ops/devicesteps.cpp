@@ -4,6 +4,7 @@
 
 #include "chipdb/chiprecord.h"
 #include "config/configgrid.h"
+#include "config/protection.h"
 #include "image/tmyhexarea.h"
 #include "link/devicelink.h"
 #include "link/initdata.h"
@@ -333,6 +334,23 @@ void DeviceSteps::noteConfigDifferences(const ConfigGrid& grid, std::string_view
     }
 }
 
+void DeviceSteps::noteProtection() {
+    // A chip programmed with this configuration reads back as the
+    // protection lets it, not as it was written: say so, or the operator
+    // hunts for a fault of the chip.
+    ConfigGrid* grid = m_env.session.presentConfig();
+    if (grid == nullptr) return;
+    const std::vector<ProtectionChoice> protecting = ProtectingOptions(*grid);
+    if (protecting.empty()) return;
+    std::string fields;
+    for (const ProtectionChoice& choice : protecting) {
+        if (!fields.empty()) fields += ", ";
+        fields += choice.field + ": " + choice.option;
+    }
+    ReportLine(joined(opstext::kProtectionLikely, fields, ")."), ReportColour::kRed);
+    m_protectionLikely = true;
+}
+
 void DeviceSteps::noteDifference(const VerifyDifference& difference) {
     ++m_differenceCount;
     if (m_differences.size() < JobOutcome::kMaxDifferences) m_differences.push_back(difference);
@@ -450,6 +468,7 @@ std::uint8_t DeviceSteps::ReadChip(int mode) {
     }
     if (verify) gatherDifferences();
     failLine(titles.differs, false);
+    if (verify) noteProtection();
     return kStepFailed;
 }
 

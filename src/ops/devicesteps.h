@@ -80,6 +80,9 @@ public:
     // were in all.
     const std::vector<VerifyDifference>& differences() const { return m_differences; }
     std::size_t differenceCount() const { return m_differenceCount; }
+    // A verify found the chip different while the configuration protects
+    // it: the protection, not the chip, is the likely cause.
+    bool protectionLikely() const { return m_protectionLikely; }
 
 private:
     struct Answer {
@@ -126,6 +129,9 @@ private:
     // After a verify found the chip different: the areas' differing words,
     // then the configuration's.
     void gatherDifferences();
+    // After a verify found the chip different: a red line naming the
+    // protection options of the configuration, when some protect.
+    void noteProtection();
     void noteDifference(const VerifyDifference& difference);
 
     JobEnvironment& m_env;
@@ -139,4 +145,5 @@ private:
     std::vector<VerifyDifference> m_configDifferences;
     std::vector<VerifyDifference> m_differences;
     std::size_t m_differenceCount = 0;
+    bool m_protectionLikely = false;
 };

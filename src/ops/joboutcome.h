@@ -61,6 +61,9 @@ struct JobOutcome {
     // area and address order (program, data, identifier, configuration).
     std::vector<VerifyDifference> differences;
     std::size_t differenceCount = 0;
+    // The failed verify's configuration protects the chip, which then reads
+    // back otherwise than it was written.
+    bool protectionLikely = false;
     // Every line the report held when the job ended, in order.
     std::vector<ReportEntry> report;
 };

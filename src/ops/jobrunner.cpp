@@ -130,6 +130,7 @@ void JobRunner::noteStopped(const DeviceSteps& steps) {
     m_outcome.failingStep = steps.failingStep();
     m_outcome.differences = steps.differences();
     m_outcome.differenceCount = steps.differenceCount();
+    m_outcome.protectionLikely = steps.protectionLikely();
     if (m_turns.cancelRequested())
         m_outcome.status = JobStatus::kCancelled;
     else

@@ -20,6 +20,10 @@ inline constexpr std::string_view kReadError = "Ошибка чтения мик
 inline constexpr std::string_view kWrongChipData = "Данные не соответствуют типу выбранной м/с."_w;
 inline constexpr std::string_view kProcessingError = "Непредвиденная ошибка при обработке данных"_w;
 inline constexpr std::string_view kChipSilent = "Ошибка! Микросхема не отвечает."_w;
+// After a failed verify of a configuration that protects the chip; the
+// fields and their options follow.
+inline constexpr std::string_view kProtectionLikely =
+    "Вероятная причина: микросхема защищена от чтения ("_w;
 
 inline constexpr std::string_view kVersionTitle = "Определение текущей версии ВУ."_w;
 inline constexpr std::string_view kVersion = "Текущая версия ВУ: "_w;

@@ -241,6 +241,25 @@ TEST_F(Jobs, AFailedVerifyListsTheDifferingWords) {
     EXPECT_EQ(outcome.differenceCount, 4u);
 }
 
+TEST_F(Jobs, AFailedVerifyOfAProtectingConfigurationNamesTheLikelyCause) {
+    ChipRecord protectable = midRangeChip(100, 16);
+    protectable.EditorLines[0] = "F00=002007-XX1XXXXXXXXXXXXX-CP-Выкл"_w;
+    protectable.EditorLines[1] = "F00=002007-XX0XXXXXXXXXXXXX-CP-Вкл"_w;
+    setChip(protectable);
+    for (const bool protecting : {false, true}) {
+        SCOPED_TRACE(protecting);
+        cfg.editWord(0, protecting ? 0x1FFF : 0x3FFF);
+        std::string shown;
+        ASSERT_TRUE(prog.myEditWord(0, "1234", shown));
+        const JobOutcome outcome = runner.runJob({JobKind::kVerify, 0, {}});
+        EXPECT_EQ(outcome.status, JobStatus::kChipFailure);
+        EXPECT_EQ(outcome.protectionLikely, protecting);
+        Lines red{"Данные микросхемы не соответствуют загруженным данным.", "Задание прервано."};
+        if (protecting) red.insert(red.begin() + 1, "Вероятная причина: микросхема защищена от чтения (CP: Вкл).");
+        EXPECT_EQ(dialog.redTexts(), red);
+    }
+}
+
 TEST_F(Jobs, VersionQueryAlone) {
     JobOutcome outcome = runner.runJob({JobKind::kVersion, 0, {}});
     EXPECT_EQ(outcome.status, JobStatus::kDone);
