@@ -204,7 +204,7 @@ bool DeviceSteps::nextBlock(int kind, int words, std::string& block, std::string
     return true;
 }
 
-std::uint8_t DeviceSteps::WriteArea(int kind) {
+std::uint8_t DeviceSteps::WriteArea(int kind, bool usedOnly) {
     if (kind < kAreaProg || kind > kAreaCfg) return kStepFailed;
     const ChipRecord& chip = m_env.session.chip();
     struct Row {
@@ -225,20 +225,55 @@ std::uint8_t DeviceSteps::WriteArea(int kind) {
     // A full block is 68 payload bytes either way: 64 byte-wide words or 32
     // words of two bytes.
     const bool wide = row.size != 0 && row.mask > 0xFF;
-    return writeWords({row.title, row.done, "Prog", row.size, wide ? 32 : 64, wide ? 2 : 1, false}, kind);
+    const int blockWords = wide ? 32 : 64;
+    WriteJob job{row.title, row.done, "Prog", row.size, blockWords, wide ? 2 : 1, false, row.size};
+    // The configuration always goes whole: its words are few, and a blank
+    // configuration word is as much the operator's choice as any other.
+    if (usedOnly && kind != kAreaCfg) {
+        if (const TMyHexArea* area = m_env.session.presentAreas()[static_cast<std::size_t>(kind)])
+            job.sendWords = usedWords(*area, blockWords);
+    }
+    return writeWords(job, kind);
+}
+
+std::uint32_t DeviceSteps::usedWords(const TMyHexArea& area, int blockWords) {
+    // Words are compared under the mask: a file may hold bits the chip has
+    // not, and those never reach it.
+    const TMyListWord& image = area.image();
+    std::int64_t last = image.count() - 1;
+    while (last >= 0 && (image.data()[last] & area.mask()) == area.mask()) --last;
+    if (last < 0) return 0;
+    const std::int64_t blocks = last / blockWords + 1;
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(blocks * blockWords, area.size()));
 }
 
 std::uint8_t DeviceSteps::UpgradeDevice() {
     // The firmware always goes out two bytes a word, whatever the mask.
-    return writeWords({opstext::kUpgradeTitle, opstext::kUpgradeDone, "UpGrade", m_env.session.chip().ProgSize, 32, 2,
-                       true},
-                      kAreaProg);
+    const std::uint32_t size = m_env.session.chip().ProgSize;
+    return writeWords({opstext::kUpgradeTitle, opstext::kUpgradeDone, "UpGrade", size, 32, 2, true, size}, kAreaProg);
 }
 
 std::uint8_t DeviceSteps::writeWords(const WriteJob& job, int kind) {
     beginStep(job.title);
     std::uint8_t result = kStepOk;
-    setGauge(static_cast<int>(std::min<std::uint32_t>(job.size, 0x7FFFFFFF)));
+    setGauge(static_cast<int>(std::min<std::uint32_t>(job.sendWords, 0x7FFFFFFF)));
+    // Blocks left out because they hold only blank words, when the caller
+    // asked for the used blocks alone.
+    const auto blocksOf = [&job](std::uint32_t words) {
+        return (static_cast<std::uint64_t>(words) + static_cast<std::uint64_t>(job.blockWords) - 1) /
+               static_cast<std::uint64_t>(job.blockWords);
+    };
+    const std::uint64_t skipped = blocksOf(job.size) - blocksOf(job.sendWords);
+    const auto doneLine = [&] {
+        std::string line(job.done);
+        if (job.sendWords < job.size) line += joined(opstext::kBlocksSkipped, std::to_string(skipped), ".");
+        return line;
+    };
+    if (job.sendWords == 0 && job.size > 0) {
+        // The erase left the whole area blank already.
+        ReplaceReportLine(doneLine(), ReportColour::kBlack);
+        return kStepOk;
+    }
     if (kind == kAreaCfg) {
         if (ConfigGrid* cfg = m_env.session.presentConfig()) cfg->myPntBegin();
     } else {
@@ -267,7 +302,8 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, int kind) {
     if (!request.error.empty()) return fail(request.error, request.lineFault);
     if (request.mnemonic != "RequestData") return fail(opstext::kAlgorithm, false);
 
-    for (;;) {
+    for (std::uint64_t sent = 0;; sent += static_cast<std::uint64_t>(job.blockWords)) {
+        if (sent >= job.sendWords) break;
         std::string block;
         std::string error;
         if (!nextBlock(kind, job.blockWords, block, error)) return fail(error, false);
@@ -291,7 +327,7 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, int kind) {
         failLine(stop.error, stop.lineFault);
         return kStepFailed;
     }
-    if (result == kStepOk) ReplaceReportLine(job.done, ReportColour::kBlack);
+    if (result == kStepOk) ReplaceReportLine(doneLine(), ReportColour::kBlack);
     return result;
 }
 
@@ -310,28 +346,55 @@ BlockCheck DeviceSteps::VerifyBlock(std::string_view text, int mode) {
             bool same = false;
             const bool ok = grid.myVerifData(text, outside, same);
             equal = mode == kReadVerifyNoCfg || same;
-            if (ok && !equal) noteConfigDifferences(grid, text);
+            if (ok && !equal) {
+                const std::vector<VerifyDifference> found = blockDifferences(text, mode, false);
+                m_configDifferences.insert(m_configDifferences.end(), found.begin(), found.end());
+            }
             return ok;
         });
     return {walk.taken, walk.taken && equal, walk.error};
 }
 
-void DeviceSteps::noteConfigDifferences(const ConfigGrid& grid, std::string_view text) {
+std::vector<VerifyDifference> DeviceSteps::blockDifferences(std::string_view text, int mode, bool withAreas) {
+    std::vector<VerifyDifference> found;
     const std::optional<std::uint32_t> first = DataTextAddress(text);
-    if (!first) return;
+    if (!first) return found;
+    const bool blank = mode == kReadBlank || mode == kReadBlankTest;
+    const auto areas = m_env.session.presentAreas();
+    const std::pair<ChipSession::AreaView, MemoryArea> compared[] = {{ChipSession::kProg, MemoryArea::kProgram},
+                                                                     {ChipSession::kData, MemoryArea::kData},
+                                                                     {ChipSession::kId, MemoryArea::kIdentifier}};
+    const ConfigGrid* grid = mode == kReadVerifyNoCfg ? nullptr : m_env.session.presentConfig();
     const std::size_t words = (text.size() - kDataTextAddressDigits) / kDataTextWordDigits;
     for (std::size_t i = 0; i < words; ++i) {
         const std::uint64_t address = std::uint64_t{*first} + i;
-        if (address < grid.start() || address >= std::uint64_t{grid.start()} + static_cast<std::uint64_t>(grid.size()))
-            continue;
-        const ParsedValue read =
+        const ParsedValue value =
             HexToValue(text.substr(kDataTextAddressDigits + i * kDataTextWordDigits, kDataTextWordDigits));
-        const int row = static_cast<int>(address - grid.start());
-        const std::uint16_t expected = grid.word(row);
-        if (read.error || ((expected ^ read.value) & grid.usedBits(row)) == 0) continue;
-        m_configDifferences.push_back({MemoryArea::kConfiguration, static_cast<std::uint32_t>(address), expected,
-                                       static_cast<std::uint16_t>(read.value)});
+        if (value.error) continue;
+        const auto read = static_cast<std::uint16_t>(value.value);
+        const auto at = static_cast<std::uint32_t>(address);
+        bool placed = false;
+        for (const auto& [view, memory] : compared) {
+            const TMyHexArea* area = withAreas ? areas[view] : nullptr;
+            if (area == nullptr || address < static_cast<std::uint64_t>(area->start()) ||
+                address >= static_cast<std::uint64_t>(area->start()) + static_cast<std::uint64_t>(area->count()))
+                continue;
+            placed = true;
+            const std::uint16_t expected =
+                blank ? area->mask() : area->image().data()[static_cast<std::int64_t>(address) - area->start()];
+            if (read != expected) found.push_back({memory, at, expected, read});
+            break;
+        }
+        if (placed || grid == nullptr || address < grid->start() ||
+            address >= std::uint64_t{grid->start()} + static_cast<std::uint64_t>(grid->size()))
+            continue;
+        // Only the bits some option fixes count in a configuration word.
+        const int row = static_cast<int>(address - grid->start());
+        const std::uint16_t expected = blank ? grid->mask() : grid->word(row);
+        if (((expected ^ read) & grid->usedBits(row)) != 0)
+            found.push_back({MemoryArea::kConfiguration, at, expected, read});
     }
+    return found;
 }
 
 void DeviceSteps::noteProtection() {
@@ -349,6 +412,20 @@ void DeviceSteps::noteProtection() {
     }
     ReportLine(joined(opstext::kProtectionLikely, fields, ")."), ReportColour::kRed);
     m_protectionLikely = true;
+}
+
+void DeviceSteps::stopAtFirstDifference(std::string_view text, int mode, std::string_view differs) {
+    m_differences.clear();
+    m_differenceCount = 0;
+    const std::vector<VerifyDifference> found = blockDifferences(text, mode, true);
+    if (!found.empty()) noteDifference(found.front());
+    failLine(differs, false);
+    if (found.empty()) return;
+    const VerifyDifference& first = found.front();
+    ReportLine(joined(opstext::kFirstDifference, ValueToHex(first.address, 6),
+                      joined(opstext::kExpected, ValueToHex(first.expected, 4),
+                             joined(opstext::kRead, ValueToHex(first.read, 4), "."))),
+               ReportColour::kRed);
 }
 
 void DeviceSteps::noteDifference(const VerifyDifference& difference) {
@@ -396,11 +473,13 @@ BlockCheck DeviceSteps::BlankBlock(std::string_view text, int mode) {
     return {walk.taken, walk.taken && blank, walk.error};
 }
 
-std::uint8_t DeviceSteps::ReadChip(int mode) {
+std::uint8_t DeviceSteps::ReadChip(int mode, bool failFast) {
     if (mode < kReadImage || mode > kReadBlankTest) return kStepFailed;
     const ReadTitles titles = readTitles(mode);
     const ChipRecord& chip = m_env.session.chip();
     const bool verify = mode == kReadVerify || mode == kReadVerifyNoCfg;
+    // A read into the image has nothing to differ from.
+    failFast = failFast && mode != kReadImage;
     beginStep(titles.title);
     const std::int64_t total = static_cast<std::int64_t>(chip.ProgSize) + chip.DataSize + chip.IdSize + chip.SignSize +
                                chip.CfgSize;
@@ -441,6 +520,13 @@ std::uint8_t DeviceSteps::ReadChip(int mode) {
             if (check.error.empty() && !check.inArea) check.error = opstext::kWrongChipData;
             if (!check.error.empty()) {
                 failLine(check.error, false);
+                result = kStepFailed;
+                break;
+            }
+            if (failFast && !check.equal) {
+                // The rest of the chip cannot make it pass: the read ends
+                // here and the first difference says why.
+                stopAtFirstDifference(answer.data, mode, titles.differs);
                 result = kStepFailed;
                 break;
             }

@@ -19,6 +19,7 @@
 #include "ops/joboutcome.h"
 
 class ConfigGrid;
+class TMyHexArea;
 
 enum StepResult : std::uint8_t { kStepOk = 0, kStepFailed = 1 };
 
@@ -61,8 +62,14 @@ public:
     CommandOutcome CommandExchange(std::string_view mnemonic, std::string_view dataHex = {});
 
     std::uint8_t InitDevice();
-    std::uint8_t WriteArea(int kind);
-    std::uint8_t ReadChip(int mode);
+    // With usedOnly (after an erase), an area goes out only up to its last
+    // block that holds a word other than blank; the blocks before it go
+    // whole, each at the next address as always. The configuration always
+    // goes whole.
+    std::uint8_t WriteArea(int kind, bool usedOnly = false);
+    // With failFast, a verify or blank check ends at the first block that
+    // differs: the device gets "stop" and the report names the first word.
+    std::uint8_t ReadChip(int mode, bool failFast = false);
     BlockCheck VerifyBlock(std::string_view text, int mode);
     BlockCheck BlankBlock(std::string_view text, int mode);
     std::uint8_t RunFunction(std::string_view title, int number);
@@ -112,8 +119,12 @@ private:
         int blockWords;
         int format;
         bool upgrade;
+        std::uint32_t sendWords;  // at most size; fewer leaves blank blocks out
     };
     std::uint8_t writeWords(const WriteJob& job, int kind);
+    // The words up to the end of the area's last block that holds a word
+    // other than blank; 0 when the whole area is blank.
+    static std::uint32_t usedWords(const TMyHexArea& area, int blockWords);
     bool nextBlock(int kind, int words, std::string& block, std::string& error);
     void setGauge(int maximum);
     void advanceGauge(std::int64_t by);
@@ -123,9 +134,14 @@ private:
     void beginStep(std::string_view title);
     // A failure's red line; the first names the failing step.
     void failLine(std::string_view text, bool lineFault);
-    // Words of a verified configuration block that differ in the bits some
+    // The words of a block read from the chip that differ from what mode
+    // expects (the image, or blank): in the program, data and identifier
+    // areas when withAreas, and in the configuration by the bits some
     // option fixes.
-    void noteConfigDifferences(const ConfigGrid& grid, std::string_view text);
+    std::vector<VerifyDifference> blockDifferences(std::string_view text, int mode, bool withAreas);
+    // A fail-fast read found this block different: the differs line, and a
+    // line naming its first differing word.
+    void stopAtFirstDifference(std::string_view text, int mode, std::string_view differs);
     // After a verify found the chip different: the areas' differing words,
     // then the configuration's.
     void gatherDifferences();

@@ -27,6 +27,11 @@ struct JobRequest {
     JobKind kind = JobKind::kProgramAll;
     int function = 0;      // 0..15, for kFunction
     std::string caption;   // Windows-1251 caption of the function's menu item
+    // Programming: erase the chip first (additional function 0), then send
+    // each area only up to its last block that is not blank.
+    bool usedOnly = false;
+    // Verify and blank check: end the read at the first block that differs.
+    bool failFast = false;
 };
 
 // The chip-type check of every device command: the programmer's firmware
@@ -34,3 +39,8 @@ struct JobRequest {
 // version query suits any chip. The refusal's text (Windows-1251) when the
 // chip does not admit the job, empty when it does.
 std::string_view JobRefusal(const ChipRecord& chip, JobKind kind);
+
+// JobRefusal of the request's kind; and programming only the used blocks
+// needs the chip's erase (additional function 0), or the blocks left out
+// would keep whatever the chip held.
+std::string_view JobRefusal(const ChipRecord& chip, const JobRequest& request);

@@ -68,7 +68,7 @@ void JobRunner::KeptReport::ReplaceReportLine(std::string_view text, ReportColou
 JobOutcome JobRunner::runJob(const JobRequest& request) {
     m_outcome = JobOutcome{};
     m_report.lines.clear();
-    if (const std::string_view refusal = JobRefusal(m_env.session.chip(), request.kind); !refusal.empty()) {
+    if (const std::string_view refusal = JobRefusal(m_env.session.chip(), request); !refusal.empty()) {
         m_outcome.status = JobStatus::kRefused;
         m_outcome.refusal = refusal;
         return m_outcome;
@@ -94,10 +94,19 @@ JobOutcome JobRunner::runJob(const JobRequest& request) {
 
 std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) const {
     const ChipRecord& chip = m_env.session.chip();
-    auto write = [](int kind) { return [kind](DeviceSteps& s) { return s.WriteArea(kind); }; };
-    auto read = [](int mode) { return [mode](DeviceSteps& s) { return s.ReadChip(mode); }; };
+    const bool usedOnly = request.usedOnly;
+    const bool failFast = request.failFast;
+    auto write = [usedOnly](int kind) { return [kind, usedOnly](DeviceSteps& s) { return s.WriteArea(kind, usedOnly); }; };
+    auto read = [failFast](int mode) { return [mode, failFast](DeviceSteps& s) { return s.ReadChip(mode, failFast); }; };
     std::vector<Step> list;
     const bool all = request.kind == JobKind::kProgramAll;
+    const bool programs = all || request.kind == JobKind::kProgramProg || request.kind == JobKind::kProgramData ||
+                          request.kind == JobKind::kProgramId;
+    if (usedOnly && programs) {
+        // The blocks left out must be blank on the chip too.
+        const std::string erase = chip.FunNames[0];
+        list.push_back([erase](DeviceSteps& s) { return s.RunFunction(erase, 0); });
+    }
     if ((all || request.kind == JobKind::kProgramProg) && chip.hasProgArea()) list.push_back(write(kAreaProg));
     if ((all || request.kind == JobKind::kProgramData) && chip.hasDataArea()) list.push_back(write(kAreaData));
     if ((all || request.kind == JobKind::kProgramId) && chip.hasIdArea()) list.push_back(write(kAreaId));

@@ -16,6 +16,13 @@ inline constexpr std::string_view kInitTitle = "Инициализация вн�
 inline constexpr std::string_view kInitDone = "Инициализация внешнего устройства - Норма."_w;
 
 inline constexpr std::string_view kProgError = "Ошибка программирования: "_w;
+// A fail-fast check names the first word that differs:
+// "Первое расхождение: 000123, ожидалось 3FFF, прочитано 0000."
+inline constexpr std::string_view kFirstDifference = "Первое расхождение: "_w;
+inline constexpr std::string_view kExpected = ", ожидалось "_w;
+inline constexpr std::string_view kRead = ", прочитано "_w;
+// After an area's " - Норма." when only its used blocks went out.
+inline constexpr std::string_view kBlocksSkipped = " Пропущено пустых блоков: "_w;
 inline constexpr std::string_view kReadError = "Ошибка чтения микросхемы: "_w;
 inline constexpr std::string_view kWrongChipData = "Данные не соответствуют типу выбранной м/с."_w;
 inline constexpr std::string_view kProcessingError = "Непредвиденная ошибка при обработке данных"_w;

@@ -260,6 +260,78 @@ TEST_F(Jobs, AFailedVerifyOfAProtectingConfigurationNamesTheLikelyCause) {
     }
 }
 
+TEST_F(Jobs, UsedOnlyErasesThenSendsTheAreasUpToTheirLastUsedBlock) {
+    ChipRecord erasable = midRangeChip(1000, 256);
+    erasable.FunNames[0] = "Стирание микросхемы"_w;
+    setChip(erasable);
+    std::string shown;
+    // A word the chip must lose: programmed whole first, blank in the image.
+    ASSERT_TRUE(prog.myEditWord(700, "0001", shown));
+    ASSERT_EQ(runner.runJob({JobKind::kProgramAll, 0, {}}).status, JobStatus::kDone);
+    ASSERT_TRUE(prog.myEditWord(700, "3FFF", shown));
+    ASSERT_TRUE(prog.myEditWord(3, "1234", shown));
+    ASSERT_TRUE(prog.myEditWord(100, "0ABC", shown));  // in the fourth block of 32 words
+    cfg.editWord(0, 0x3F32);
+    port.writes.clear();
+
+    JobRequest request{JobKind::kProgramAll, 0, {}};
+    request.usedOnly = true;
+    EXPECT_EQ(runner.runJob(request).status, JobStatus::kDone);
+    EXPECT_EQ(dialog.texts(), (Lines{"Инициализация внешнего устройства - Норма.", "Стирание микросхемы - Норма.",
+                                     "Программирование программой области - Норма. Пропущено пустых блоков: 28.",
+                                     "Программирование области данных - Норма. Пропущено пустых блоков: 4.",
+                                     "Программирование идентификатора - Норма. Пропущено пустых блоков: 1.",
+                                     "Программирование конфигурации - Норма.", "Задание выполнено."}))
+        << ::testing::PrintToString(dialog.texts());
+    // Four program blocks and the configuration's one went out.
+    const std::vector<int> codes = sentCodes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x10), 5);
+    // The chip holds the image and is blank elsewhere: a whole verify passes.
+    EXPECT_EQ(runner.runJob({JobKind::kVerify, 0, {}}).status, JobStatus::kDone);
+}
+
+TEST_F(Jobs, UsedOnlyNeedsTheChipsErase) {
+    JobRequest request{JobKind::kProgramProg, 0, {}};
+    request.usedOnly = true;
+    const JobOutcome outcome = runner.runJob(request);
+    EXPECT_EQ(outcome.status, JobStatus::kRefused);
+    EXPECT_TRUE(port.writes.empty());
+    // Without the setting the same chip programs as always.
+    EXPECT_EQ(runner.runJob({JobKind::kProgramProg, 0, {}}).status, JobStatus::kDone);
+}
+
+TEST_F(Jobs, FailFastEndsTheReadAtTheFirstDifference) {
+    setChip(midRangeChip(1000, 16));
+    std::string shown;
+    ASSERT_TRUE(prog.myEditWord(70, "1234", shown));
+    ASSERT_TRUE(prog.myEditWord(900, "0000", shown));
+    for (const JobKind kind : {JobKind::kVerify, JobKind::kBlankCheck}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        // The chip is blank: the verify differs at word 70, the blank check
+        // passes; programmed, the blank check fails at word 70.
+        if (kind == JobKind::kBlankCheck) {
+            ASSERT_EQ(runner.runJob({JobKind::kProgramProg, 0, {}}).status, JobStatus::kDone);
+        }
+        JobRequest request{kind, 0, {}};
+        request.failFast = true;
+        port.writes.clear();
+        const JobOutcome outcome = runner.runJob(request);
+        EXPECT_EQ(outcome.status, JobStatus::kChipFailure);
+        const VerifyDifference first = kind == JobKind::kVerify
+                                           ? VerifyDifference{MemoryArea::kProgram, 70, 0x1234, 0x3FFF}
+                                           : VerifyDifference{MemoryArea::kProgram, 70, 0x3FFF, 0x1234};
+        EXPECT_EQ(outcome.differences, std::vector<VerifyDifference>{first});
+        const std::string expected = kind == JobKind::kVerify ? "1234" : "3FFF";
+        const std::string read = kind == JobKind::kVerify ? "3FFF" : "1234";
+        EXPECT_EQ(dialog.redTexts()[1], "Первое расхождение: 000046, ожидалось " + expected + ", прочитано " + read + ".");
+        // Three blocks of 32 words were asked for, not thirty-two: the device
+        // got its "stop" after the third.
+        const std::vector<int> codes = sentCodes();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x31), 3);
+        EXPECT_EQ(codes.back(), 0x23);
+    }
+}
+
 TEST_F(Jobs, VersionQueryAlone) {
     JobOutcome outcome = runner.runJob({JobKind::kVersion, 0, {}});
     EXPECT_EQ(outcome.status, JobStatus::kDone);
