@@ -2,24 +2,36 @@
 // bytes, 4 identifier words, 1 configuration word) through the "Все" job
 // against the devsim program with 19200-baud line emulation, and sets the
 // time beside the line time of every byte exchanged (10 bits a byte). Then
-// request/answer round trips per second without emulation.
+// request/answer round trips per second without emulation, and the demo
+// image programmed whole and by its used blocks only (after an erase).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
+#include "chipdb/chipdbconvert.h"
 #include "chipdb/chiprecord.h"
 #include "deviceline.h"
 #include "fakelineport.h"
 #include "image/tmyhexarea.h"
+#include "image/tworkhexfile.h"
 #include "link/devicelink.h"
 #include "ops/jobrunner.h"
 #include "recordingdisplay.h"
 #include "session/chipsession.h"
+#include "session/imagefiles.h"
 #include "session/staterecord.h"
 #include "testchip.h"
 #include "text/hextext.h"
+#include "text/operatormessages.h"
 
 namespace {
+
+class SilentMessages : public OperatorMessages {
+public:
+    void inform(Title, std::string_view) override {}
+    bool confirm(Title, std::string_view) override { return true; }
+};
 
 // Counts the bytes that cross the line.
 class CountingPort : public SerialPort {
@@ -43,6 +55,42 @@ private:
 };
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The program of the demo image on the starter PIC16F877A, "Все" whole and
+// then with only the used blocks: the time of the second over the first.
+// Negative when something failed.
+double usedOnlyRatio() {
+    std::vector<ChipRecord> records;
+    if (!readChipRecords(platformFileSystem(), BRISEL_SOURCE_DIR "/data/DataChip.cfg", records).ok()) return -1;
+    const auto chip = std::find_if(records.begin(), records.end(),
+                                   [](const ChipRecord& r) { return r.ChipName == "PIC16F877A"; });
+    ChipSession session;
+    if (chip == records.end() || !session.applyChip(*chip).empty()) return -1;
+    TWorkHexFile codec;
+    SilentMessages messages;
+    ImageFiles files(session, codec, messages);
+    if (!files.LoadHexImage(BRISEL_SOURCE_DIR "/data/demo/blink16f877a.hex").ok) return -1;
+
+    auto line = kDevsimPtyLine.make({});
+    if (!line) return -1;
+    FakePump pump;
+    LinkFlags flags;
+    DeviceLink link(line->port(), line->clock(), pump, flags);
+    OperatorSettings settings;
+    JobEnvironment env{session, settings, link};
+    RecordingDisplay display;
+    ScriptedTurns turns;
+    JobRunner runner(env, display, turns);
+    double times[2] = {};
+    for (const bool usedOnly : {false, true}) {
+        JobRequest request{JobKind::kProgramAll, 0, {}};
+        request.usedOnly = usedOnly;
+        const auto start = std::chrono::steady_clock::now();
+        if (runner.runJob(request).status != JobStatus::kDone) return -1;
+        times[usedOnly ? 1 : 0] = seconds(std::chrono::steady_clock::now() - start);
+    }
+    return times[1] / times[0];
+}
 
 }  // namespace
 
@@ -103,6 +151,7 @@ int main() {
     std::printf("line time at 19200 baud: %.2f s\n", lineTime);
     std::printf("programming time: %.2f s\n", programming);
     std::printf("round trips per second without line emulation: %.0f\n", perSecond);
+    std::printf("used-only programming / whole-area programming (demo image): %.3f\n", usedOnlyRatio());
     std::printf("programming time / line time: %.2f\n", programming / lineTime);
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Programming a whole PIC16F877A image through devsim with 19200-baud line
 # emulation, beside the line time of the bytes exchanged; the last line is
-# the ratio (goal: at most 1.05).
+# the ratio (goal: at most 1.05). Before it, the demo image programmed by its
+# used blocks only over the whole-area programming (goal: at most 0.05).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$root/build}
