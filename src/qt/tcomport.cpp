@@ -12,7 +12,21 @@ bool TComPort::setPort(const QString& portName) {
 
 bool TComPort::open(QString& error) {
     if (connected()) return true;
+    m_holder.reset();
     const QString path = m_map.devicePath(m_portName);
+    switch (m_lock.acquire(path.toLocal8Bit().toStdString())) {
+        case PortLock::Status::kTaken: break;
+        case PortLock::Status::kBusy: {
+            m_holder = m_lock.holder();
+            const QString device = QString::fromLocal8Bit(m_holder->device);
+            error = path + (device == path ? QString() : QStringLiteral(" (") + device + QStringLiteral(")")) +
+                    QStringLiteral(" is in use by ") + QString::fromLocal8Bit(m_holder->describe());
+            return false;
+        }
+        case PortLock::Status::kFailed:
+            error = path + QStringLiteral(": ") + QString::fromLocal8Bit(m_lock.error());
+            return false;
+    }
     m_serial.setPortName(path);
     m_serial.setBaudRate(QSerialPort::Baud19200);
     m_serial.setDataBits(QSerialPort::Data8);
@@ -21,6 +35,7 @@ bool TComPort::open(QString& error) {
     m_serial.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_serial.open(QIODevice::ReadWrite)) {
         error = path + QStringLiteral(": ") + m_serial.errorString();
+        m_lock.release();
         return false;
     }
     // A pseudo-terminal or an adapter without modem lines refuses these;
@@ -35,6 +50,7 @@ bool TComPort::open(QString& error) {
 
 void TComPort::close() {
     if (m_serial.isOpen()) m_serial.close();
+    m_lock.release();
     m_pending.clear();
     m_pendingPos = 0;
 }

@@ -3,14 +3,19 @@
 // SerialPort: 19200 baud, 8 data bits, no parity, one stop bit, DTR held
 // off, RTS held on, no flow control, bytes passed unchanged. The program
 // names it "COM1".."COM10"; ComPortMap says which device that is here.
+// An open port holds its device's PortLock, so a second program (or a
+// second port of this one) given any name of the same device is refused
+// until it is closed.
 
 #include <QByteArray>
 #include <QSerialPort>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "link/serialport.h"
 #include "qt/comportmap.h"
+#include "qt/portlock.h"
 
 class TComPort : public SerialPort {
 public:
@@ -22,10 +27,17 @@ public:
     const QString& port() const { return m_portName; }
 
     // Connected := True. False with the reason when the device is absent,
-    // busy or no terminal; the caller shows its own message.
+    // busy or no terminal; the caller shows its own message. The device's
+    // lock is taken before its line is touched, so a refused open leaves
+    // the holder's line as it was.
     bool open(QString& error);
-    // Connected := False; harmless on a closed port.
+    // Connected := False and the device's lock let go; harmless on a closed
+    // port.
     void close();
+    // After an open that failed because another owner has the device: who
+    // (its pid 0 when the system did not tell). Empty after any other
+    // failure and while open.
+    const std::optional<PortHolder>& holder() const { return m_holder; }
 
     bool connected() const override;
     // Waits for the bytes to leave in slices of a few milliseconds, letting
@@ -40,7 +52,9 @@ public:
 private:
     ComPortMap m_map;
     QString m_portName = QStringLiteral("COM1");
+    PortLock m_lock;
     QSerialPort m_serial;
+    std::optional<PortHolder> m_holder;
     QByteArray m_pending;
     qsizetype m_pendingPos = 0;
     std::function<bool()> m_stillWanted;

@@ -21,8 +21,12 @@ std::optional<CliFailure> DeviceConnection::open(const std::string& port, EventP
     m_port = std::make_unique<TComPort>(map);
     m_port->setPort(portName.toUpper());
     QString error;
-    if (!m_port->open(error))
+    if (!m_port->open(error)) {
+        // Another owner of the device is a port failure, not the chip's: the
+        // line says which device and who has it, and the exit status is 3.
+        if (m_port->holder()) return CliFailure{ExitCode::kLinkFailure, "--port " + port + ": " + error.toStdString()};
         return CliFailure{ExitCode::kLinkFailure, "--port " + port + ": cannot open " + error.toStdString()};
+    }
     m_link = std::make_unique<DeviceLink>(*m_port, m_clock, pump, m_flags);
     return std::nullopt;
 }

@@ -18,7 +18,10 @@ class EventPump;
 
 class DeviceConnection {
 public:
-    // port: a port name of the map, or a path (anything with a "/").
+    // port: a port name of the map, or a path (anything with a "/"). A
+    // device that another process holds, under whatever name, is a link
+    // failure whose message names the device and, where the system tells,
+    // the holder's process id and program.
     std::optional<CliFailure> open(const std::string& port, EventPump& pump);
 
     DeviceLink& link() { return *m_link; }

@@ -256,10 +256,18 @@ bool TForm1::OpenPort(int portNumber) {
     }
     m_port.close();
     const std::string port = name.toStdString();
-    m_messages.inform(Title::kError, std::string("Порт "_w) + port +
-                                         std::string(" невозможно открыть. Возможные причины:"_w) + '\r' +
-                                         std::string(" ресурс используется в другом приложении,"_w) + '\r' +
-                                         std::string(" ресурс отсутствует в конфигурации компьютера."_w));
+    std::string message = std::string("Порт "_w) + port + std::string(" невозможно открыть. Возможные причины:"_w) +
+                          '\r' + std::string(" ресурс используется в другом приложении,"_w) + '\r' +
+                          std::string(" ресурс отсутствует в конфигурации компьютера."_w);
+    // The device's lock names who has it: the operator can find that
+    // window or line and close it rather than guess.
+    if (const auto& holder = m_port.holder(); holder && holder->pid > 0) {
+        message += '\r' + std::string("Устройство "_w) + fromQStringLossy(QString::fromLocal8Bit(holder->device)) +
+                   std::string(" занято процессом "_w) + std::to_string(holder->pid);
+        if (!holder->program.empty()) message += " (" + fromQStringLossy(QString::fromLocal8Bit(holder->program)) + ")";
+        message += '.';
+    }
+    m_messages.inform(Title::kError, message);
     m_statusPanels[1]->setText(w("Канал связи: Нет"_w));
     return false;
 }
