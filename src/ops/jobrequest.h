@@ -34,6 +34,15 @@ struct JobRequest {
     bool failFast = false;
 };
 
+// The operator's choices for the jobs beyond the classic ones, kept in the
+// program's own settings (never in the state file): both off, the jobs run
+// exactly as they always have.
+struct JobOptions {
+    bool usedOnly = false;  // programming: erase, then the used blocks only
+    bool failFast = false;  // verify and blank check: end at the first difference
+    friend bool operator==(const JobOptions&, const JobOptions&) = default;
+};
+
 // The chip-type check of every device command: the programmer's firmware
 // record serves its upgrade only, and the upgrade needs that record; the
 // version query suits any chip. The refusal's text (Windows-1251) when the

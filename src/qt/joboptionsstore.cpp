@@ -1,0 +1,31 @@
+#include "qt/joboptionsstore.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+const QString kUsedOnly = QStringLiteral("jobs/UsedOnly");
+const QString kFailFast = QStringLiteral("jobs/FailFast");
+}  // namespace
+
+QString JobOptionsStore::defaultIniPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/settings.ini");
+}
+
+JobOptionsStore::JobOptionsStore(QString iniPath) : m_iniPath(std::move(iniPath)) {}
+
+JobOptions JobOptionsStore::load() const {
+    const QSettings settings(m_iniPath, QSettings::IniFormat);
+    JobOptions options;
+    options.usedOnly = settings.value(kUsedOnly, false).toBool();
+    options.failFast = settings.value(kFailFast, false).toBool();
+    return options;
+}
+
+bool JobOptionsStore::save(const JobOptions& options) const {
+    QSettings settings(m_iniPath, QSettings::IniFormat);
+    settings.setValue(kUsedOnly, options.usedOnly);
+    settings.setValue(kFailFast, options.failFast);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}

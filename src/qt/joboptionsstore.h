@@ -1,0 +1,26 @@
+#pragma once
+// Where the window keeps its job options (JobOptions): "settings.ini" in the
+// user's configuration folder, beside "ports.ini", group [jobs], keys
+// UsedOnly and FailFast (true/false). A missing file or key means off, the
+// jobs as they always ran; the state file "Brisel18.ini" is not touched.
+
+#include <QString>
+
+#include "ops/jobrequest.h"
+
+class JobOptionsStore {
+public:
+    static QString defaultIniPath();
+
+    explicit JobOptionsStore(QString iniPath = defaultIniPath());
+
+    JobOptions load() const;
+    // False when the file cannot be written; the options still hold for
+    // this run.
+    bool save(const JobOptions& options) const;
+
+    const QString& iniPath() const { return m_iniPath; }
+
+private:
+    QString m_iniPath;
+};
