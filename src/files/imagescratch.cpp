@@ -13,18 +13,52 @@ bool pathTaken(const std::filesystem::path& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
+bool isLink(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+}
+
+// As many links in a row as the kernel follows (MAXSYMLINKS on Linux);
+// a longer chain is a loop or a mistake, and is replaced as it stands.
+constexpr int kMaxLinkHops = 40;
+
 }  // namespace
+
+std::filesystem::path savedImageTarget(const std::filesystem::path& path) {
+    if (!isLink(path)) return path;
+    // Followed by hand rather than by canonical(), which fails once the
+    // last link dangles: the file it names is the one to make.
+    std::filesystem::path resolved = path;
+    for (int hops = 0; isLink(resolved); ++hops) {
+        std::error_code error;
+        const std::filesystem::path next = std::filesystem::read_symlink(resolved, error);
+        if (error || hops == kMaxLinkHops) return path;
+        resolved = next.is_absolute() ? next : resolved.parent_path() / next;
+    }
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(resolved, error);
+    return error ? path : canonical;
+}
+
+std::filesystem::path unsavedImagePath(const std::filesystem::path& folder, const std::filesystem::path& target) {
+    const std::filesystem::path name = target.filename();
+    for (int n = 0; n < 100; ++n) {
+        std::filesystem::path file = name.stem();
+        file += ".unsaved" + (n == 0 ? std::string() : std::to_string(n));
+        file += name.extension();
+        std::filesystem::path candidate = folder / file;
+        if (!pathTaken(candidate)) return candidate;
+    }
+    return {};
+}
 
 ImageScratch::ImageScratch(FileSystem& fileSystem, std::string_view target)
     : m_fileSystem(fileSystem), m_targetText(target), m_target(cp1251::toFsPath(target)) {
     // A link stays a link: the file it points to is the one replaced.
-    std::error_code error;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(m_target, error))) {
-        const std::filesystem::path resolved = std::filesystem::canonical(m_target, error);
-        // The writers take Windows-1251 names: a link into a folder whose
-        // name that code page cannot spell is replaced as a plain file.
-        if (!error && cp1251::toFsPath(cp1251::fromFsPath(resolved)) == resolved) m_target = resolved;
-    }
+    const std::filesystem::path resolved = savedImageTarget(m_target);
+    // The writers take Windows-1251 names: a link into a folder whose name
+    // that code page cannot spell is replaced as a plain file.
+    if (resolved != m_target && cp1251::toFsPath(cp1251::fromFsPath(resolved)) == resolved) m_target = resolved;
     // Never write over a file of the operator's that happens to carry the
     // scratch name.
     for (int n = 0;; ++n) {

@@ -1,5 +1,8 @@
 #include "ops/channeltest.h"
 
+#include <charconv>
+#include <system_error>
+
 #include "link/devicelink.h"
 #include "link/linkprotocol.h"
 #include "text/hextext.h"
@@ -34,6 +37,23 @@ bool isHexPairs(std::string_view text) {
     return true;
 }
 
+// The most digits a test frame carries: the device's test buffer, as the
+// link's request table has it for both tests.
+std::size_t testFrameDigits(ChannelTestKind kind) {
+    const auto row = findRequestByCode(kind == ChannelTestKind::kMirror ? linkcode::kTestMir : linkcode::kTest);
+    return row ? row->maxDigits : 0;
+}
+
+// A decimal count that fits the frame counter; DecToValue would wrap a
+// longer one round to a small number.
+std::optional<std::uint32_t> frameCount(std::string_view text) {
+    std::uint32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc{} || stop != end) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 ChannelTestCheck CheckChannelTestFields(ChannelTestKind kind, std::string_view pattern, std::string_view countText) {
@@ -42,16 +62,16 @@ ChannelTestCheck CheckChannelTestFields(ChannelTestKind kind, std::string_view p
         check.fields = ChannelTestFields{};
         return check;
     }
-    if (!isHexPairs(pattern)) {
+    if (!isHexPairs(pattern) || pattern.size() > testFrameDigits(kind)) {
         check.error = channeltext::kPatternFieldError;
         return check;
     }
-    const ParsedValue count = DecToValue(countText);
-    if (count.error || count.value == 0) {
+    const std::optional<std::uint32_t> count = frameCount(countText);
+    if (!count || *count == 0) {
         check.error = channeltext::kCountFieldError;
         return check;
     }
-    check.fields = ChannelTestFields{std::string(pattern), count.value};
+    check.fields = ChannelTestFields{std::string(pattern), *count};
     return check;
 }
 

@@ -50,16 +50,17 @@ public:
 
 // The fields of the dialog, checked before anything is sent.
 struct ChannelTestFields {
-    std::string pattern;      // hex, either case, at most the link's limit
+    std::string pattern;      // hex, either case, at most a test frame's digits
     std::uint32_t count = 0;  // frames, at least 1
 };
 
 // The checked fields, or the field's error text. The pattern must be pairs
-// of hex digits (an empty pattern passes: frames without data); the length
-// limit of a test frame is the link's check, so a pattern too long for a
-// frame fails in the first pass instead. The count must be a decimal number
-// of at least 1; 0 would never reach its last pass. The panel test checks
-// nothing.
+// of hex digits (an empty pattern passes: frames without data), no more
+// than a test frame carries (the device's 64-byte test buffer), so that a
+// pattern nothing could send is the operator's to mend before the test
+// starts. The count must be a decimal number from 1 to 4294967295; 0 would
+// never reach its last pass, and a longer number is refused rather than
+// wrapped round to some other count. The panel test checks nothing.
 struct ChannelTestCheck {
     std::optional<ChannelTestFields> fields;
     std::string error;

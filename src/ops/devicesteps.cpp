@@ -76,7 +76,13 @@ void DeviceSteps::advanceGauge(std::int64_t by) {
     m_gauge.setGauge(0, static_cast<int>(m_gaugeMax), static_cast<int>(std::min(m_progress, m_gaugeMax)));
 }
 
-void DeviceSteps::sendStopNoWait() { m_env.link.SendMnemonic("Stop", ""); }
+void DeviceSteps::sendStopNoWait() {
+    // The stop is how a cancel ends the device's loop: the click that
+    // raised the abort flag must not also give up this write, or the device
+    // stays in its loop and takes the next job's frames for data.
+    m_env.link.flags().LinkAbortFlag = 0;
+    m_env.link.SendMnemonic("Stop", "");
+}
 
 void DeviceSteps::beginStep(std::string_view title) {
     m_stepTitle = title;

@@ -1,5 +1,8 @@
 #include "session/chipsession.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "text/cp1251.h"
 #include "text/hextext.h"
 
@@ -72,6 +75,31 @@ ChipSession::PlaceResult ChipSession::placeData(std::string_view text) {
     const WalkResult walk = walkAreas(
         [text](TMyHexArea& area, AreaView, bool& allInside) { return area.mySaveData(text, allInside); },
         [text](ConfigGrid& grid, bool& outside) { return grid.mySaveConfig(text, outside); });
-    // A failure is no data loss: it has a message of its own.
-    return {walk.taken || !walk.error.empty(), walk.error};
+    PlaceResult result;
+    result.error = walk.error;
+    if (walk.taken || !walk.error.empty()) return result;
+    const std::optional<std::uint32_t> first = DataTextAddress(text);
+    if (!first) return result;
+    const std::uint64_t words = (text.size() - kDataTextAddressDigits) / kDataTextWordDigits;
+    // An area model takes the words from the start of the text up to the
+    // first one outside it (TMyHexArea::mySaveData), so only the area that
+    // holds the first word took any; the grid took every word inside it,
+    // wherever it stood in the text.
+    std::uint64_t takenEnd = *first;
+    for (const TMyHexArea* area : presentAreas()) {
+        if (area == nullptr || area->size() <= 0) continue;
+        const auto start = static_cast<std::uint64_t>(area->start());
+        const std::uint64_t end = start + static_cast<std::uint64_t>(area->size());
+        if (*first >= start && *first < end) takenEnd = std::min(end, *first + words);
+    }
+    const ConfigGrid* grid = presentConfig();
+    for (std::uint64_t address = takenEnd; address < *first + words; ++address) {
+        if (grid != nullptr && address >= grid->start() &&
+            address < std::uint64_t{grid->start()} + static_cast<std::uint64_t>(grid->size()))
+            continue;
+        if (result.lostWords == 0) result.firstLost = static_cast<std::uint32_t>(address);
+        ++result.lostWords;
+    }
+    result.placed = result.lostWords == 0;
+    return result;
 }

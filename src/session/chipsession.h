@@ -7,6 +7,7 @@
 // area's model exists but is never touched.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -66,14 +67,21 @@ public:
     WalkResult walkAreas(const AreaStep& areaStep, const ConfigStep& configStep);
 
     struct PlaceResult {
-        // Some present area took every word of the text.
+        // Every word of the text went into some present area or the
+        // configuration grid (also true when a model failed: a failure is
+        // no data loss, it has a message of its own).
         bool placed = true;
         // The failing model's text; empty when nothing failed.
         std::string error;
+        // The words no area and not the grid took, and the address of the
+        // first of them; 0 and 0 when placed.
+        std::uint32_t lostWords = 0;
+        std::uint32_t firstLost = 0;
     };
     // Offers a run of words to the present areas in walk order; the first
     // area that takes the whole text ends the walk. Areas that take part of
-    // it keep that part.
+    // it keep that part, so a run split between an area and the grid loses
+    // nothing; every word that none of them took is counted.
     PlaceResult placeData(std::string_view text);
 
 private:

@@ -27,6 +27,13 @@ bool fileExists(std::string_view path) {
     return std::filesystem::exists(cp1251::toFsPath(path), error);
 }
 
+// Only a file can hold an image: a named pipe would hold the window on its
+// open until some other program wrote to it, a folder reads as nothing.
+bool isFile(std::string_view path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(cp1251::toFsPath(path), error);
+}
+
 std::string refusal(std::string_view reason) { return std::string("В выполнении отказано."_w) + '\r' + std::string(reason); }
 }  // namespace
 
@@ -80,7 +87,7 @@ void ImageFileCommands::Open() {
     }
     if (!chosen) return;
     const std::string& path = *chosen;
-    if (!fileExists(path)) {
+    if (!isFile(path)) {
         refuseOpen(refusal(std::string("Проверте существование файла: "_w) + path + "."));
         return;
     }

@@ -1,5 +1,9 @@
 #include "session/imagefiles.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "chipdb/chiprecord.h"
 #include "files/filesystem.h"
 #include "files/imagescratch.h"
@@ -65,11 +69,17 @@ void ImageFiles::refreshViews() {
         if (area != nullptr) area->myRefresh();
 }
 
+ImageFileResult ImageFiles::loaded(ImageFileResult result) {
+    m_lastLoad = result;
+    ++m_loadCount;
+    return result;
+}
+
 ImageFileResult ImageFiles::LoadHexImage(std::string_view path) {
     m_codec.prFormatData = usesWordFormat(m_session.chip()) ? TFormatData::fdWord : TFormatData::fdByte;
     std::string error;
     int badLine = 0;
-    bool allPlaced = true;
+    ImageFileResult counted;
     if (!m_codec.myOpenRead(path)) {
         error = orUnexpected(m_codec.myErrorText());
     } else {
@@ -82,13 +92,16 @@ ImageFileResult ImageFiles::LoadHexImage(std::string_view path) {
                 break;
             }
             if (m_codec.atEnd()) break;
+            counted.hadData = true;
             const ChipSession::PlaceResult placed = m_session.placeData(block);
             if (!placed.error.empty()) {
                 error = placed.error;
                 failed = true;
                 break;
             }
-            if (!placed.placed) allPlaced = false;
+            if (placed.lostWords > 0 && (counted.lostWords == 0 || placed.firstLost < counted.firstLost))
+                counted.firstLost = placed.firstLost;
+            counted.lostWords += placed.lostWords;
         }
         if (failed) {
             // The first failure is the one to show, not what closing adds.
@@ -102,27 +115,48 @@ ImageFileResult ImageFiles::LoadHexImage(std::string_view path) {
 
     ImageFileResult result;
     if (error.empty()) {
-        if (!allPlaced) m_messages.inform(OperatorMessages::Title::kMessage, dataLossText());
-        result = {true, {}, !allPlaced, 0};
+        const bool lost = counted.lostWords > 0;
+        if (lost) m_messages.inform(OperatorMessages::Title::kMessage, dataLossText());
+        result = counted;
+        result.ok = true;
+        result.dataLost = lost;
     } else {
         result = failed(error, badLine);
     }
     refreshViews();
-    return result;
+    return loaded(result);
 }
 
 ImageFileResult ImageFiles::LoadBinImage(std::string_view path) {
     const auto areas = binAreas();
-    if (areas[0] == nullptr && areas[1] == nullptr) return failed(kUnexpected);
-    bool complete = true;
+    if (areas[0] == nullptr && areas[1] == nullptr) return loaded(failed(kUnexpected));
+    std::error_code sizeError;
+    const std::uintmax_t bytes = std::filesystem::file_size(cp1251::toFsPath(path), sizeError);
+    ImageFileResult result;
+    result.ok = true;
+    result.hadData = !sizeError && bytes > 0;
     for (TMyHexArea* area : areas) {
         if (area == nullptr) continue;
         bool areaComplete = true;
-        if (!area->myLoadBin(path, areaComplete)) return failed(orUnexpected(area->prStError()));
-        complete = complete && areaComplete;
+        if (!area->myLoadBin(path, areaComplete)) return loaded(failed(orUnexpected(area->prStError())));
+        result.dataLost = result.dataLost || !areaComplete;
+        if (sizeError) continue;
+        // The words past the area's end, one or two file bytes each as the
+        // area reads them, and a last odd byte of a two-byte area: half a
+        // word, which the area drops wherever it stands.
+        const bool byteWide = area->mask() < 0x100;
+        const std::uintmax_t wholeWords = byteWide ? bytes : bytes / 2;
+        const bool halfWord = !byteWide && bytes % 2 != 0;
+        const auto size = static_cast<std::uintmax_t>(area->size());
+        const std::uintmax_t lost = (wholeWords > size ? wholeWords - size : 0) + (halfWord ? 1 : 0);
+        if (lost == 0) continue;
+        const auto first = static_cast<std::uint32_t>(area->start() + std::min(wholeWords, size));
+        if (result.lostWords == 0 || first < result.firstLost) result.firstLost = first;
+        result.lostWords += static_cast<std::uint32_t>(std::min<std::uintmax_t>(lost, 0xFFFFFFFFu));
+        result.dataLost = true;
     }
-    if (!complete) m_messages.inform(OperatorMessages::Title::kMessage, dataLossText());
-    return {true, {}, !complete, 0};
+    if (result.dataLost) m_messages.inform(OperatorMessages::Title::kMessage, dataLossText());
+    return loaded(result);
 }
 
 bool ImageFiles::writeHexAreas(int wordsPerRecord, std::string& error) {
@@ -180,6 +214,67 @@ ImageFileResult ImageFiles::SaveHexImage(std::string_view path) {
         if (!area->myAcceptData()) return failed(orUnexpected(area->prStError()));
     }
     return {true, {}, false, 0};
+}
+
+ImageFileResult ImageFiles::SaveImageOrKeep(std::string_view path, bool hex, std::string& keptPath) {
+    keptPath.clear();
+    const ImageFileResult result = hex ? SaveHexImage(path) : SaveBinImage(path);
+    if (result.ok) return result;
+    const std::filesystem::path target = savedImageTarget(cp1251::toFsPath(path));
+    std::error_code error;
+    const std::filesystem::path folders[] = {target.parent_path().empty() ? std::filesystem::path(".")
+                                                                          : target.parent_path(),
+                                             std::filesystem::temp_directory_path(error)};
+    for (const std::filesystem::path& folder : folders) {
+        if (folder.empty()) continue;
+        const std::filesystem::path kept = unsavedImagePath(folder, target);
+        if (kept.empty()) continue;
+        const std::string keptText = cp1251::fromFsPath(kept);
+        // A name the code page cannot spell would be written somewhere else.
+        if (cp1251::toFsPath(keptText) != kept) continue;
+        if ((hex ? SaveHexImage(keptText) : SaveBinImage(keptText)).ok) {
+            keptPath = keptText;
+            break;
+        }
+    }
+    return result;
+}
+
+std::uint64_t ImageFiles::savedSizeBound(const ChipRecord& chip, bool hex) {
+    struct Area {
+        bool present;
+        std::uint64_t words;
+        std::uint16_t mask;
+    };
+    const Area fileAreas[] = {{chip.hasProgArea(), chip.ProgSize, chip.ProgMask},
+                              {chip.hasDataArea(), chip.DataSize, chip.DataMask},
+                              {chip.hasIdArea(), chip.IdSize, chip.IdMask},
+                              {chip.hasCfgArea(), chip.CfgSize, chip.CfgMask}};
+    if (!hex) {
+        // Each BIN area is written to the same file in turn: the larger stays.
+        std::uint64_t largest = 0;
+        for (std::size_t i = 0; i < 2; ++i)
+            if (fileAreas[i].present)
+                largest = std::max(largest, fileAreas[i].words * (fileAreas[i].mask < 0x100 ? 1u : 2u));
+        return largest;
+    }
+    const bool words = usesWordFormat(chip);
+    const std::uint64_t perRecord = words ? kWordsPerRecordWide : kWordsPerRecordNarrow;
+    // ":", count, address, type, 16 data bytes, checksum, CR LF; an
+    // extended linear address record ":02000004HHHHCC" with its CR LF.
+    constexpr std::uint64_t kDataLine = 1 + 2 + 4 + 2 + 2 * 16 + 2 + 2;
+    constexpr std::uint64_t kAddressLine = 1 + 2 + 4 + 2 + 4 + 2 + 2;
+    constexpr std::uint64_t kEndLine = 1 + 2 + 4 + 2 + 2 + 2;
+    std::uint64_t bound = kEndLine;
+    for (const Area& area : fileAreas) {
+        if (!area.present) continue;
+        const std::uint64_t bytes = area.words * (words ? 2 : 1);
+        // One record more for a run the codec splits, and an address record
+        // at the area's start and at every 64 KiB it crosses.
+        bound += ((area.words + perRecord - 1) / perRecord + 1) * kDataLine;
+        bound += (bytes / 0x10000 + 2) * kAddressLine;
+    }
+    return bound;
 }
 
 ImageFileResult ImageFiles::SaveBinImage(std::string_view path) {

@@ -7,6 +7,7 @@
 // are Windows-1251 texts.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,14 @@ struct ImageFileResult {
     // The line of a HEX file the codec could not read, from 1; 0 when the
     // failure was no unreadable line.
     int line = 0;
+    // A load: how many words of the file found no area (a BIN file: the
+    // words past the end of its area, and a last odd byte of a two-byte
+    // area), and the lowest word address among them; 0 and 0 when none.
+    std::uint32_t lostWords = 0;
+    std::uint32_t firstLost = 0;
+    // A load: the file held at least one data word. A HEX file of nothing
+    // but its end record holds none, and leaves the image as it was.
+    bool hadData = false;
 };
 
 class ImageFiles {
@@ -41,6 +50,24 @@ public:
     // a failure part-way leaves the old file whole.
     ImageFileResult SaveHexImage(std::string_view path);
     ImageFileResult SaveBinImage(std::string_view path);
+    // As SaveHexImage (hex) or SaveBinImage, for a front end that loses the
+    // image once it returns (the command line after a read). When the save
+    // fails, the image goes into a file of the same format beside path or,
+    // failing that too, in the system's temporary folder
+    // (unsavedImagePath), and keptPath receives that file's path text;
+    // empty when no copy could be made either. The result is that of the
+    // save to path.
+    ImageFileResult SaveImageOrKeep(std::string_view path, bool hex, std::string& keptPath);
+
+    // The result of the last load, and how many loads there have been, so
+    // that a front end can tell whether a command loaded a file.
+    const ImageFileResult& lastLoad() const { return m_lastLoad; }
+    std::uint64_t loadCount() const { return m_loadCount; }
+
+    // A bound on the size in bytes of the file SaveHexImage (hex) or
+    // SaveBinImage writes for chip, whatever the image holds, for checking
+    // free space before the image even exists.
+    static std::uint64_t savedSizeBound(const ChipRecord& chip, bool hex);
 
     // The data format of HEX files for the chip: words when some present
     // area other than the signature has a mask above 0xFF.
@@ -55,6 +82,8 @@ public:
 
 private:
     ImageFileResult failed(std::string_view text, int line = 0);
+    // Keeps a load's result for lastLoad.
+    ImageFileResult loaded(ImageFileResult result);
     void refreshViews();
     // The present areas a HEX file carries: program, data, identifier. The
     // signature is the chip's own and never goes into a file.
@@ -70,4 +99,6 @@ private:
     TWorkHexFile& m_codec;
     OperatorMessages& m_messages;
     FileSystem* m_fileSystem;
+    ImageFileResult m_lastLoad;
+    std::uint64_t m_loadCount = 0;
 };

@@ -3,7 +3,13 @@
 // the exit status and what the commands print.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +20,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "childprocess.h"
@@ -43,14 +50,20 @@ std::string quoted(const std::string& arg) {
     return out + "'";
 }
 
-// One command of a row. In args, {port} {dir} and {demo} stand for the
-// device's link, the row's folder and the demo image.
+// One command of a row. In args, {port} {dir} {demo} and {src} stand for
+// the device's link, the row's folder, the demo image and the source tree.
 struct Step {
     std::string args;
     int status;
     std::string stdoutHas;  // empty: not checked
     std::string stderrHas;
+    // Empty: not checked. kNoJob: no job ran, so nothing reached the device.
+    std::string stdoutLacks = {};
 };
+
+// Every job's report starts with the device's initialisation; a command
+// refused before the port is opened prints none.
+const std::string kNoJob = "Инициализация";
 
 struct Row {
     const char* name;
@@ -107,6 +120,17 @@ void writeFarImage(const fs::path& path) {
     out << ":02000004FFFFFC\r\n" << readAll(kDemo);
 }
 
+// A HEX file of nothing but its end record: an image without a word.
+void writeEndOnlyImage(const fs::path& path) { std::ofstream(path, std::ios::binary) << ":00000001FF\r\n"; }
+
+// The read went through the link onto the file it names, which did not
+// exist yet; the link stays.
+void linkTargetWasMade(const fs::path& dir) {
+    EXPECT_TRUE(fs::is_symlink(dir / "link.hex"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "made.hex"));
+    EXPECT_NE(readAll(dir / "made.hex").find(":00000001FF"), std::string::npos);
+}
+
 // srec_cmp over the addresses the demo image programs: the file read back
 // holds every word of the chip, the demo only some.
 void readBackEqualsDemo(const fs::path& dir) {
@@ -149,7 +173,7 @@ const Row kRows[] = {
      {},
      {{"program {demo} --chip PIC99X1 --port {port}", 2, "", "unknown chip \"PIC99X1\""},
       {"program {dir}/missing.hex --chip PIC16F877A --port {port}", 2, "", "missing.hex: no such file"},
-      {"program {demo} --chip PIC16F877A --port {port} --set FOSC=XX", 2, "", "its options are: LP XT HS RC"},
+      {"program {demo} --chip PIC16F877A --port {port} --set FOSC=XX", 2, "", "its options are: LP | XT | HS | RC"},
       {"program {demo} --chip PIC16F877A --port {port} --set OSC=RC", 2, "", "no field \"OSC\""},
       {"program {demo} --chip PIC16F877A", 2, "", "needs --port"},
       {"frobnicate", 2, "", "unknown command"},
@@ -179,21 +203,103 @@ const Row kRows[] = {
      {{"test --port {port} --count 3", 0, "Тестирование завершено. Норма.", ""},
       {"testmir --port {port} --pattern 00FF", 0, "Тестирование завершено. Норма.", ""},
       {"version --port {port}", 0, "01/05", ""}}},
+    // A number wrapped round, or a letter read as 0, would run function 0:
+    // the erase. The verify at the end finds the program intact.
+    {"AFunctionNumberMustNameAFunctionOfTheChip",
+     {},
+     {{"program {demo} --chip PIC16F877A --port {port}", 0, "", ""},
+      {"function 4294967296 --chip PIC16F877A --port {port}", 2, "",
+       "no additional function 4294967296; give one of the chip's: 0 Стирание", kNoJob},
+      {"function h --chip PIC16F877A --port {port}", 2, "", "not a function number; give one of the chip's: 0",
+       kNoJob},
+      {"function -0 --chip PIC16F877A --port {port}", 2, "", "not a function number", kNoJob},
+      {"function 16 --chip PIC16F877A --port {port}", 2, "", "no additional function 16", kNoJob},
+      {"verify {demo} --chip PIC16F877A --port {port}", 0, "Верификация микросхемы - Норма.", ""}}},
+    {"NumbersThatDoNotFitAreRefusedNotWrapped",
+     {},
+     {{"test --port {port} --count 4294967297", 2, "", "--count 4294967297", kNoJob},
+      {"test --port {port} --count 4294967296", 2, "", "from 1 to 4294967295", kNoJob},
+      {"test --port {port} --count 99999999999999999999", 2, "", "--count 99999999999999999999", kNoJob},
+      // 130 digits: more than the device's test buffer, so no frame could
+      // carry them.
+      {"testmir --port {port} --pattern " + std::string(130, 'A'), 2, "", "at most 128", "Зеркальное"},
+      {"test --port {port} --pattern " + std::string(128, '5') + " --count 2", 0, "Тестирование завершено. Норма.",
+       ""}}},
+    {"AnAreaListMustNameAnArea",
+     {},
+     {{"program {demo} --chip PIC16F877A --port {port} --areas ,,,", 2, "", "name at least one area", kNoJob},
+      {"program {demo} --chip PIC16F877A --port {port} --areas=", 2, "", "name at least one area", kNoJob},
+      {"program {demo} --chip PIC16F877A --port {port} --areas p,x", 2, "", "'x' is none of p, d, i, c", kNoJob},
+      {"blank --chip PIC16F877A --port {port}", 0, "Проверка микросхемы на чистоту - Норма.", ""}}},
+    // Where the image read would go is checked before the device is asked
+    // for it, not after the whole read.
+    {"ReadChecksWhereItWritesBeforeTheDevice",
+     {},
+     {{"read {dir}/nowhere/back.hex --chip PIC16F877A --port {port}", 2, "", "there is no folder", kNoJob},
+      {"read {dir}/back.txt --chip PIC16F877A --port {port}", 2, "", "must end in .hex or .bin", kNoJob},
+      {"read {dir}/back.bin --chip PIC16F877A --port {port}", 2, "", "use a .hex file", kNoJob},
+      {"read {dir}/folder.hex --chip PIC16F877A --port {port}", 2, "", "is a folder, not a file", kNoJob},
+      {"read {dir}/pipe.hex --chip PIC16F877A --port {port}", 2, "", "is a named pipe (FIFO), not a file",
+       kNoJob},
+      {"read {dir}/gone.hex --chip PIC16F877A --port {port}", 2, "", "there is no folder", kNoJob}}},
+    {"ReadOntoADanglingLinkMakesTheFileItNames",
+     {},
+     {{"read {dir}/link.hex --chip PIC16F877A --port {port}", 0, "Чтение микросхемы - Норма.", ""}},
+     linkTargetWasMade},
+    {"AFolderOrAPipeIsNoImageFile",
+     {},
+     {{"program {dir}/folder.hex --chip PIC16F877A --port {port}", 2, "", "folder.hex: is a folder, not a file",
+       kNoJob},
+      {"verify {dir}/pipe.hex --chip PIC16F877A --port {port}", 2, "", "pipe.hex: is a named pipe (FIFO), not a file",
+       kNoJob}}},
+    // An image without data would program every word blank; words that no
+    // area takes mean the wrong chip or the wrong file. Refused unless
+    // --force, and then still named.
+    {"AnImageThatCannotBeRightIsRefusedUnlessForced",
+     {},
+     {{"program {dir}/end-only.hex --chip PIC16F877A --port {port}", 2, "",
+       "end-only.hex: the file holds no data", kNoJob},
+      {"verify {dir}/end-only.hex --chip PIC16F877A --port {port}", 2, "", "--force would verify it", kNoJob},
+      {"program {dir}/empty.hex --chip PIC16F877A --port {port}", 2, "", "empty.hex: the file holds no data",
+       kNoJob},
+      {"program {src}/tests/chipdb/gpasm/pic16f877a.hex --chip PIC12F675 --port {port}", 2, "",
+       "129 words fall outside every area of PIC12/PIC12F675, the first at word address 001FFF", kNoJob},
+      {"program {src}/tests/chipdb/gpasm/pic16f877a.hex --chip PIC12F675 --port {port} --force", 0,
+       "Задание выполнено.", "warning: " + std::string(BRISEL_SOURCE_DIR) +
+                                 "/tests/chipdb/gpasm/pic16f877a.hex: 129 words fall outside"},
+      {"program {dir}/end-only.hex --chip PIC16F877A --port {port} --force", 0, "Задание выполнено.",
+       "the file holds no data"}}},
+    // Option texts hold spaces and slashes; a bar is in none of them.
+    {"InfoSeparatesTheOptionsOfAField",
+     {},
+     {{"info --chip PIC12F675", 0,
+       "FOSC @002007: LP | XT | HS | EC | INTOSC I/O | INTOSC CLKOUT | RC I/O | RC CLKOUT", ""}}},
 };
 
 // A folder of its own with the test images and a fresh devsim on a
 // pseudo-terminal inside it; gone again with the object.
 class DeviceFolder {
 public:
-    DeviceFolder(const std::string& name, const std::vector<std::string>& devsimArgs)
+    enum class LineTime { kNone, k19200Baud };
+
+    DeviceFolder(const std::string& name, const std::vector<std::string>& devsimArgs,
+                 LineTime lineTime = LineTime::kNone)
         : m_dir(fs::temp_directory_path() / ("brisel-cli-" + std::to_string(::getpid()) + "-" + name)) {
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         writeChangedImage(m_dir / "changed.hex");
         writeBadImage(m_dir / "bad.hex");
         writeFarImage(m_dir / "far.hex");
-        std::vector<std::string> argv{BRISEL_DEVSIM_PATH, "--link", (m_dir / "com1").string(), "--no-line-time"};
-        argv.insert(argv.end(), devsimArgs.begin(), devsimArgs.end());
+        writeEndOnlyImage(m_dir / "end-only.hex");
+        std::ofstream(m_dir / "empty.hex", std::ios::binary);
+        fs::create_directory(m_dir / "folder.hex");
+        ::mkfifo((m_dir / "pipe.hex").c_str(), 0600);
+        fs::create_symlink(m_dir / "made.hex", m_dir / "link.hex");
+        fs::create_symlink(m_dir / "nowhere" / "gone.hex", m_dir / "gone.hex");
+        std::vector<std::string> argv{BRISEL_DEVSIM_PATH, "--link", (m_dir / "com1").string()};
+        // At the line's own pace for a test that must catch a job half-way.
+        if (lineTime == LineTime::kNone) argv.push_back("--no-line-time");
+        for (const std::string& arg : devsimArgs) argv.push_back(expand(arg));
         m_devsim = std::make_unique<ChildProcess>(argv, ChildProcess::Stream::kStdout);
         m_ready = m_devsim->started() && !m_devsim->lineContaining("").empty();
     }
@@ -205,11 +311,17 @@ public:
     bool ready() const { return m_ready; }
     const fs::path& dir() const { return m_dir; }
 
+    // The command line of a run: the tool in the folder with the starter
+    // database.
+    std::string commandLine(const std::string& args) const {
+        return quoted(BRISEL_CLI_PATH) + " " + expand(args) + " --db " + quoted(kDatabase);
+    }
+
     // Runs the tool in the folder with the starter database; standard input
     // is empty, so nothing can wait for a key.
     CliRun run(const std::string& args) const {
-        const std::string command = "cd " + quoted(m_dir.string()) + " && " + quoted(BRISEL_CLI_PATH) + " " +
-                                    expand(args) + " --db " + quoted(kDatabase) + " < /dev/null > out.txt 2> err.txt";
+        const std::string command =
+            "cd " + quoted(m_dir.string()) + " && " + commandLine(args) + " < /dev/null > out.txt 2> err.txt";
         const int raw = std::system(command.c_str());
         CliRun result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -220,8 +332,10 @@ public:
 
 private:
     std::string expand(std::string text) const {
-        const std::pair<std::string, std::string> names[] = {
-            {"{port}", (m_dir / "com1").string()}, {"{dir}", m_dir.string()}, {"{demo}", kDemo}};
+        const std::pair<std::string, std::string> names[] = {{"{port}", (m_dir / "com1").string()},
+                                                             {"{dir}", m_dir.string()},
+                                                             {"{demo}", kDemo},
+                                                             {"{src}", BRISEL_SOURCE_DIR}};
         for (const auto& [key, value] : names)
             for (auto at = text.find(key); at != std::string::npos; at = text.find(key))
                 text.replace(at, key.size(), value);
@@ -247,6 +361,9 @@ TEST_P(CliTest, Steps) {
         }
         if (!step.stderrHas.empty()) {
             EXPECT_NE(result.err.find(step.stderrHas), std::string::npos) << result.err;
+        }
+        if (!step.stdoutLacks.empty()) {
+            EXPECT_EQ(result.out.find(step.stdoutLacks), std::string::npos) << result.out;
         }
     }
     if (GetParam().after != nullptr) GetParam().after(folder.dir());
@@ -316,6 +433,24 @@ TEST(CliJson, ListsAConfigurationDifference) {
     EXPECT_NE(d[QStringLiteral("expected")].toString(), d[QStringLiteral("read")].toString());
 }
 
+// An image used by --force says in the document what is wrong with it, as
+// it says on standard error without --json.
+TEST(CliJson, CarriesTheWarningOfAForcedImage) {
+    const DeviceFolder folder("json-forced", {});
+    ASSERT_TRUE(folder.ready());
+    const CliRun json =
+        folder.run("program {src}/tests/chipdb/gpasm/pic16f877a.hex --chip PIC12F675 --port {port} --force --json");
+    ASSERT_EQ(json.status, 0) << json.out;
+    const QJsonObject root = documentOf(json);
+    EXPECT_EQ(root[QStringLiteral("result")].toString(), QStringLiteral("done"));
+    bool named = false;
+    for (const QJsonValue& warning : root[QStringLiteral("warnings")].toArray())
+        named = named || warning.toString().contains(QStringLiteral(
+                             "129 words fall outside every area of PIC12/PIC12F675, the first at word address 001FFF"));
+    EXPECT_TRUE(named) << json.out;
+    EXPECT_TRUE(root[QStringLiteral("errors")].toArray().isEmpty()) << json.out;
+}
+
 TEST(CliJson, CarriesTheDeviceVersion) {
     const DeviceFolder folder("json-version", {});
     ASSERT_TRUE(folder.ready());
@@ -324,5 +459,156 @@ TEST(CliJson, CarriesTheDeviceVersion) {
     const QJsonObject root = documentOf(json);
     EXPECT_EQ(root[QStringLiteral("version")].toString(), QStringLiteral("01/05"));
     EXPECT_EQ(root[QStringLiteral("result")].toString(), QStringLiteral("done"));
+}
+// The tool started in the background in the folder, its output going to
+// out.txt and err.txt there, so that a test can signal it half-way.
+class BackgroundRun {
+public:
+    BackgroundRun(const DeviceFolder& folder, const std::string& args) : m_dir(folder.dir()) {
+        // exec: the shell becomes the tool, and the signal reaches it.
+        const std::string command = "cd " + quoted(m_dir.string()) + " && exec " + folder.commandLine(args) +
+                                    " < /dev/null > out.txt 2> err.txt";
+        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) m_pid = -1;
+    }
+    ~BackgroundRun() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    void signal(int number) const { kill(m_pid, number); }
+    // Waits for the end; the result as a foreground run gives it.
+    CliRun wait() {
+        CliRun result;
+        int raw = 0;
+        if (waitpid(m_pid, &raw, 0) == m_pid) result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        m_pid = -1;
+        result.out = readAll(m_dir / "out.txt");
+        result.err = readAll(m_dir / "err.txt");
+        return result;
+    }
+
+private:
+    fs::path m_dir;
+    pid_t m_pid = -1;
+};
+
+// A folder the user may not write into is found before the read, not
+// after it. Root writes anywhere, so the check cannot fail for root.
+TEST(CliReadTarget, AFolderThatTakesNoNewFilesIsRefusedBeforeTheDevice) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+    const DeviceFolder folder("read-only-folder", {});
+    ASSERT_TRUE(folder.ready());
+    fs::create_directory(folder.dir() / "locked");
+    fs::permissions(folder.dir() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const CliRun run = folder.run("read {dir}/locked/back.hex --chip PIC16F877A --port {port}");
+    fs::permissions(folder.dir() / "locked", fs::perms::owner_all);
+    EXPECT_EQ(run.status, 2) << run.out << run.err;
+    EXPECT_NE(run.err.find("takes no new files"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find(kNoJob), std::string::npos) << run.out;
+}
+
+// A save that fails after the whole read (here: every scratch name beside
+// the file is taken by a folder, as a full disk would fail it) keeps the
+// image read in a file of its own and names it.
+TEST(CliReadTarget, AFailedSaveKeepsTheImageReadAndNamesIt) {
+    const DeviceFolder folder("read-kept", {});
+    ASSERT_TRUE(folder.ready());
+    ASSERT_EQ(folder.run("program {demo} --chip PIC16F877A --port {port}").status, 0);
+    const fs::path keep = folder.dir() / "keep";
+    fs::create_directory(keep);
+    for (int n = 0; n < 100; ++n) fs::create_directory(keep / ("back.hex.new" + (n == 0 ? "" : std::to_string(n))));
+    const CliRun run = folder.run("read {dir}/keep/back.hex --chip PIC16F877A --port {port}");
+    EXPECT_EQ(run.status, 2) << run.out << run.err;
+    EXPECT_NE(run.out.find("Чтение микросхемы - Норма."), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("the image read is kept in " + (keep / "back.unsaved.hex").string()), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(keep / "back.hex"));
+    const std::string kept = readAll(keep / "back.unsaved.hex");
+    // The demo's first word, 2805h, read back in the file's first record.
+    EXPECT_EQ(kept.rfind(":100000000528", 0), 0u) << kept.substr(0, 80);
+}
+
+// Ctrl+C or a supervisor's SIGTERM half-way through programming, with the
+// device at the line's own pace (19200 baud, some ten seconds for the
+// PIC16F877A's program area): the job ends as a cancelled job does, the
+// device gets its "stop" (and so saves its memory file, which it does on
+// "stop" and after an erase alone), and the device takes the next job.
+TEST(CliInterrupt, EndsTheJobAsTheOperatorsCancel) {
+    const struct {
+        const char* name;
+        int signal;
+        int status;
+    } cases[] = {{"sigint", SIGINT, 130}, {"sigterm", SIGTERM, 143}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DeviceFolder folder(std::string("interrupt-") + c.name, {"--memory", "{dir}/chip.hex"},
+                                  DeviceFolder::LineTime::k19200Baud);
+        ASSERT_TRUE(folder.ready());
+        BackgroundRun job(folder, "program {demo} --chip PIC16F877A --port {port}");
+        ASSERT_TRUE(job.started());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        job.signal(c.signal);
+        const CliRun stopped = job.wait();
+        EXPECT_EQ(stopped.status, c.status) << stopped.out << stopped.err;
+        EXPECT_NE(stopped.out.find("Программирование программой области."), std::string::npos) << stopped.out;
+        EXPECT_NE(stopped.out.find("Задание прервано пользователем.\n"), std::string::npos) << stopped.out;
+        EXPECT_EQ(stopped.out.find("Задание выполнено."), std::string::npos) << stopped.out;
+        // Word 0 of the demo, 2805h, low byte first: written, then saved on
+        // "stop", which the tool sent without waiting for its answer; the
+        // device takes it once it has answered the block before.
+        bool saved = false;
+        for (int round = 0; round < 100 && !saved; ++round) {
+            saved = readAll(folder.dir() / "chip.hex").find(":200000000528") != std::string::npos;
+            if (!saved) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(saved);
+
+        const CliRun next = folder.run("erase --chip PIC16F877A --port {port}");
+        EXPECT_EQ(next.status, 0) << next.out << next.err;
+        EXPECT_NE(next.out.find("Стирание - Норма."), std::string::npos) << next.out;
+    }
+}
+
+// An interrupt while the upgrade password is typed without echo: the
+// terminal gets its echo back before the tool ends as cancelled.
+TEST(CliInterrupt, GivesTheTerminalItsEchoBackDuringThePassword) {
+    const DeviceFolder folder("interrupt-password", {});
+    ASSERT_TRUE(folder.ready());
+    const std::string command = "exec " + folder.commandLine("upgrade {demo} --force --port {port}");
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto echoOn = [terminal] {
+        termios settings{};
+        return tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+    };
+    // The prompt comes first, then the echo goes off; neither takes long.
+    std::string shown;
+    char buffer[256];
+    for (int round = 0; round < 500 && (shown.find("password") == std::string::npos || echoOn()); ++round) {
+        pollfd output{terminal, POLLIN, 0};
+        if (::poll(&output, 1, 10) > 0) {
+            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+            if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    EXPECT_NE(shown.find("Level 1 password: "), std::string::npos) << shown;
+    EXPECT_FALSE(echoOn());
+    kill(pid, SIGINT);
+    int raw = 0;
+    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 130) << raw;
+    EXPECT_TRUE(echoOn());
+    ::close(terminal);
 }
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <system_error>
 
 namespace {
 // Which options each subcommand takes; "--db" and "--json" go everywhere.
@@ -13,6 +15,7 @@ enum Option : unsigned {
     kLoop = 1u << 4,
     kPattern = 1u << 5,
     kCount = 1u << 6,
+    kForce = 1u << 7,
 };
 
 struct CommandRow {
@@ -26,15 +29,15 @@ struct CommandRow {
 constexpr std::array<CommandRow, 12> kCommands{{
     {"chips", "", 0, 0, "list the groups and chips of the chip database"},
     {"info", "", kChip, kChip, "areas, configuration fields with their options, additional functions"},
-    {"program", "FILE", kChip | kPort | kAreas | kSet | kLoop, kChip | kPort,
+    {"program", "FILE", kChip | kPort | kAreas | kSet | kLoop | kForce, kChip | kPort,
      "program every area the chip has from a HEX or BIN file (or those of --areas p,d,i,c)"},
-    {"verify", "FILE", kChip | kPort | kSet, kChip | kPort, "compare the chip with a HEX or BIN file"},
+    {"verify", "FILE", kChip | kPort | kSet | kForce, kChip | kPort, "compare the chip with a HEX or BIN file"},
     {"read", "FILE", kChip | kPort, kChip | kPort, "read the chip into a HEX or BIN file"},
     {"blank", "", kChip | kPort, kChip | kPort, "check that the chip is blank"},
     {"erase", "", kChip | kPort, kChip | kPort, "run additional function 0 (erase)"},
-    {"function", "N", kChip | kPort, kChip | kPort, "run additional function N (0-15)"},
+    {"function", "N", kChip | kPort, kChip | kPort, "run additional function N (\"info\" lists the chip's)"},
     {"version", "", kPort, kPort, "ask the programmer for its firmware version"},
-    {"upgrade", "FILE", kChip | kPort, kPort,
+    {"upgrade", "FILE", kChip | kPort | kForce, kPort,
      "load new programmer firmware (asks for the level 1 password)"},
     {"test", "", kPort | kPattern | kCount, kPort, "direct test of the serial channel"},
     {"testmir", "", kPort | kPattern | kCount, kPort, "mirror test of the serial channel"},
@@ -52,7 +55,7 @@ struct OptionRow {
     std::string_view help;
 };
 
-constexpr std::array<OptionRow, 7> kOptionRows{{
+constexpr std::array<OptionRow, 8> kOptionRows{{
     {"--chip", kChip, "--chip NAME      chip type, GROUP/NAME when the name is in several groups"},
     {"--port", kPort, "--port P         COM1..COM10 (through ports.ini, as the window) or a device path"},
     {"--areas", kAreas, "--areas LIST     areas to program: p program, d data, i identifier, c configuration"},
@@ -60,6 +63,7 @@ constexpr std::array<OptionRow, 7> kOptionRows{{
     {"--loop", kLoop, "--loop           program and verify chip after chip, Enter between them"},
     {"--pattern", kPattern, "--pattern HEX    data of each test frame (default 55AA)"},
     {"--count", kCount, "--count N        test frames to send (default 10)"},
+    {"--force", kForce, "--force          use an image that holds no data or words outside the chip's areas"},
 }};
 
 std::string joinedUsage(const CommandRow& row) {
@@ -88,7 +92,8 @@ std::string helpText(std::string_view command) {
         }
         text +=
             "\n\"brisel18-cli COMMAND --help\" shows the options of a command.\n"
-            "Exit codes: 0 done, 1 the chip failed, 2 bad usage or input, 3 port or link failure.\n";
+            "Exit codes: 0 done, 1 the chip failed, 2 bad usage or input, 3 port or link failure,\n"
+            "130 / 143 stopped by SIGINT (Ctrl+C) / SIGTERM.\n";
         return text;
     }
     const CommandRow* row = findCommand(command);
@@ -140,10 +145,14 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             o.loop = true;
             continue;
         }
+        if (arg == "--force" && !hasValue && (row->options & kForce) != 0) {
+            o.force = true;
+            continue;
+        }
         unsigned bit = 0;
         if (arg == "--db") bit = ~0u;
         for (const OptionRow& option : kOptionRows)
-            if (option.name == arg && option.bit != kLoop) bit = option.bit;
+            if (option.name == arg && option.bit != kLoop && option.bit != kForce) bit = option.bit;
         if (bit == 0 || (bit != ~0u && (row->options & bit) == 0)) {
             out.error = "option " + arg + " is not one of \"" + o.command + "\"";
             return out;
@@ -184,4 +193,14 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         return out;
     }
     return out;
+}
+
+std::optional<std::uint64_t> decimalNumber(std::string_view text, std::uint64_t max) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    // from_chars takes digits alone for an unsigned type (no sign, no
+    // spaces) and says when the number does not fit.
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc{} || stop != end || value > max) return std::nullopt;
+    return value;
 }

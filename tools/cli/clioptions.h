@@ -2,6 +2,7 @@
 // The command line of brisel18-cli: one subcommand, its operands and the
 // common options. Every text here is UTF-8 as the terminal gives it.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,12 +20,13 @@ struct CliOptions {
     std::string db = "DataChip.cfg";    // in the current folder, as the window
     std::string chip;                   // NAME or GROUP/NAME
     std::string port;                   // "COMn" through the port map, or a device path
-    std::string areas;                  // p,d,i,c for "program"
+    std::optional<std::string> areas;   // p,d,i,c for "program"; nullopt: every area
     std::vector<ConfigSetting> settings;
     std::string pattern = "55AA";       // channel tests
     std::string count = "10";
     bool json = false;
     bool loop = false;
+    bool force = false;                 // use an image that looks wrong all the same
     bool help = false;
 };
 
@@ -39,3 +41,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& args);
 
 // The general help, or that of one subcommand; empty for an unknown one.
 std::string helpText(std::string_view command);
+
+// A decimal number of digits alone, at most max: nullopt for anything else
+// (a sign, a suffix, spaces, or more than max), never a value wrapped round.
+std::optional<std::uint64_t> decimalNumber(std::string_view text, std::uint64_t max);

@@ -29,7 +29,7 @@ std::optional<CliFailure> applyConfigSettings(ConfigGrid& grid, const std::vecto
         int option = -1;
         std::string options;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            options += " " + cp1251::toUtf8(items[i]);
+            options += (i == 0 ? std::string(" ") : std::string(kOptionSeparator)) + cp1251::toUtf8(items[i]);
             if (option < 0 && sameText(items[i], setting.option)) option = static_cast<int>(i);
         }
         if (option < 0)

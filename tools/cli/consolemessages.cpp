@@ -14,10 +14,10 @@ std::string ConsoleMessages::oneLine(std::string_view cp1251Text) {
 
 void ConsoleMessages::inform(Title title, std::string_view text) {
     if (title == Title::kError) return;
-    m_output.error(oneLine(titleText(title)) + " " + oneLine(text));
+    m_output.warning(oneLine(titleText(title)) + " " + oneLine(text));
 }
 
 bool ConsoleMessages::confirm(Title title, std::string_view text) {
-    m_output.error(oneLine(titleText(title)) + " " + oneLine(text));
+    m_output.warning(oneLine(titleText(title)) + " " + oneLine(text));
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The operator's message boxes of the image flows, printed: a warning or
-// message box becomes a note on standard error, and the question of a box
+// message box becomes a warning (standard error, or the JSON document's
+// "warnings"), and the question of a box
 // with Cancel is answered OK after its text has been printed, since the
 // command itself was the operator's choice. An error box is left out: the
 // flow returns the same text, and the command prints it with the file's

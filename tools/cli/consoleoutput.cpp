@@ -14,7 +14,8 @@ const char* resultName(ExitCode code) {
         case ExitCode::kChipFailed: return "chip failed";
         case ExitCode::kBadInput: return "bad input";
         case ExitCode::kLinkFailure: return "link failure";
-        case ExitCode::kCancelled: return "cancelled";
+        case ExitCode::kCancelled:
+        case ExitCode::kTerminated: return "cancelled";
     }
     return "";
 }
@@ -62,6 +63,16 @@ void ConsoleOutput::error(std::string_view utf8) {
     std::fprintf(stderr, "brisel18-cli: %.*s\n", static_cast<int>(utf8.size()), utf8.data());
 }
 
+void ConsoleOutput::warning(std::string_view utf8) {
+    if (m_json) {
+        m_warnings.append(fromUtf8(utf8));
+        return;
+    }
+    beforeWrite();
+    std::fflush(stdout);
+    std::fprintf(stderr, "brisel18-cli: warning: %.*s\n", static_cast<int>(utf8.size()), utf8.data());
+}
+
 void ConsoleOutput::set(const QString& key, const QJsonValue& value) { m_document.insert(key, value); }
 
 int ConsoleOutput::finish(ExitCode code) {
@@ -73,6 +84,7 @@ int ConsoleOutput::finish(ExitCode code) {
     document.insert(QStringLiteral("exitCode"), status);
     document.insert(QStringLiteral("lines"), m_lines);
     document.insert(QStringLiteral("errors"), m_errors);
+    document.insert(QStringLiteral("warnings"), m_warnings);
     const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Indented);
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
     std::fflush(stdout);

@@ -23,8 +23,12 @@ public:
     // A line of a listing (chips, info), UTF-8; kept out of the JSON document,
     // whose caller sets the structured form with set().
     void text(std::string_view utf8);
-    // A failure or a message box, UTF-8.
+    // A failure, UTF-8.
     void error(std::string_view utf8);
+    // Something the operator must know although the command goes on (a
+    // message box of the image flows, an image used by --force), UTF-8:
+    // "warning:" on standard error, or the document's "warnings".
+    void warning(std::string_view utf8);
     // A member of the JSON document.
     void set(const QString& key, const QJsonValue& value);
     // Before standard output is written, so a progress bar on standard error
@@ -40,6 +44,7 @@ private:
     bool m_json;
     QJsonArray m_lines;
     QJsonArray m_errors;
+    QJsonArray m_warnings;
     QJsonObject m_document;
     void (*m_hook)(void*) = nullptr;
     void* m_hookContext = nullptr;

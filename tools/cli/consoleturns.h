@@ -2,10 +2,12 @@
 // The operator's turns of a job on the command line, taken at once: the
 // command line has already said what to do and nobody sits at a dialog. A
 // job starts as soon as it asks, the user job runs once with the marks it
-// stored and then ends, the end of a job needs nobody to see it, and
-// nothing cancels a job yet (an interrupt handler would answer
-// cancelRequested here and raise the link's abort flag).
+// stored and then ends, and the end of a job needs nobody to see it. An
+// interrupt (SIGINT, SIGTERM) is the operator's cancel: it stays until the
+// program ends, since the run ends with the job it stopped (ConsolePump
+// raises the link's abort flag for the wait it meets).
 
+#include "interrupts.h"
 #include "ops/operatorturns.h"
 
 class ConsoleTurns final : public OperatorTurns {
@@ -21,7 +23,8 @@ public:
     }
 
     void acknowledgeEnd(int autoCloseMs) override { (void)autoCloseMs; }
-    bool cancelRequested() const override { return false; }
+    bool cancelRequested() const override { return interrupts::received() != 0; }
+    // An interrupt is not taken back by the next job's start.
     void clearCancel() override {}
 
 private:

@@ -18,6 +18,9 @@ enum class ExitCode : int {
     // The job was cancelled. 128 + SIGINT: a shell reports a command that
     // Ctrl+C stopped so, and a script tells it from the job's own failures.
     kCancelled = 130,
+    // The job was cancelled by SIGTERM (128 + 15), as a supervisor or
+    // "kill" stops a command.
+    kTerminated = 143,
 };
 
 // What a job's outcome means for the exit status.

@@ -1,12 +1,15 @@
 #include "jobcommands.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <memory>
 
 #include "accessprompt.h"
@@ -16,11 +19,12 @@
 #include "consoledisplay.h"
 #include "consolemessages.h"
 #include "consoleoutput.h"
+#include "consolepump.h"
 #include "consoleturns.h"
 #include "deviceconnection.h"
 #include "imagefileio.h"
+#include "interrupts.h"
 #include "ops/jobrunner.h"
-#include "qt/qteventpump.h"
 #include "session/chipsession.h"
 #include "session/staterecord.h"
 #include "text/cp1251.h"
@@ -64,13 +68,19 @@ JobKind commandKind(const std::string& command) {
 }
 
 // The jobs of "program": all areas at once, or those --areas names in the
-// window's order program, data, identifier, configuration.
-std::optional<CliFailure> programRequests(const ChipRecord& chip, const std::string& areas,
+// window's order program, data, identifier, configuration. A list that
+// names no area would program nothing and look done: it is refused.
+std::optional<CliFailure> programRequests(const ChipRecord& chip, const std::optional<std::string>& list,
                                           std::vector<JobRequest>& requests) {
-    if (areas.empty()) {
+    if (!list) {
         requests.push_back({JobKind::kProgramAll, 0, {}});
         return std::nullopt;
     }
+    const std::string& areas = *list;
+    if (areas.find_first_not_of(',') == std::string::npos)
+        return CliFailure{ExitCode::kBadInput, "--areas \"" + areas +
+                                                   "\": name at least one area: p program, d data, i identifier, "
+                                                   "c configuration (e.g. --areas p,c)"};
     struct Letter {
         char letter;
         bool present;
@@ -123,6 +133,37 @@ QJsonArray differencesJson(const JobOutcome& outcome) {
     return out;
 }
 
+// "function N": N must be the number of one of the chip's named
+// functions; anything else is refused with the list to choose from, before
+// the device is touched (a number wrapped round or read as 0 would run
+// another function, the erase among them).
+std::optional<CliFailure> functionRequest(const ChipRecord& chip, const std::string& operand,
+                                          std::vector<JobRequest>& requests) {
+    std::string choices;
+    for (std::size_t k = 0; k < chip.FunNames.size(); ++k)
+        if (!chip.FunNames[k].empty())
+            choices += (choices.empty() ? "" : ", ") + std::to_string(k) + " " + cp1251::toUtf8(chip.FunNames[k]);
+    const std::string name = cp1251::toUtf8(chip.GroupName + "/" + chip.ChipName);
+    const std::optional<std::uint64_t> number = decimalNumber(operand, chip.FunNames.size() - 1);
+    if (!number || chip.FunNames[static_cast<std::size_t>(*number)].empty()) {
+        if (choices.empty())
+            return CliFailure{ExitCode::kBadInput, "function " + operand + ": chip " + name +
+                                                       " has no additional functions"};
+        const bool isNumber = decimalNumber(operand, std::numeric_limits<std::uint64_t>::max()).has_value();
+        const std::string what =
+            isNumber ? "chip " + name + " has no additional function " + operand : "not a function number";
+        return CliFailure{ExitCode::kBadInput,
+                          "function " + operand + ": " + what + "; give one of the chip's: " + choices};
+    }
+    const int n = static_cast<int>(*number);
+    requests.push_back({JobKind::kFunction, n, chip.FunNames[static_cast<std::size_t>(n)]});
+    return std::nullopt;
+}
+
+// The end of a run: a run an interrupt stopped exits 128 + its signal,
+// whatever the job came to.
+int finishRun(ConsoleOutput& output, ExitCode code) { return output.finish(interrupts::exitCodeAfter(code)); }
+
 // Everything a job needs, built once per run.
 class DeviceRun {
 public:
@@ -135,8 +176,22 @@ public:
         m_settings.ShowReport = 0;
     }
 
+    // A job the operator interrupted ends with its "stop" sent without
+    // waiting; the device still owes that answer, and the next run, in
+    // another process, would take it for the answer to its own first
+    // request. It is waited out here while the port is still ours (a
+    // second interrupt ends the program at once all the same).
+    ~DeviceRun() {
+        if (m_env == nullptr || interrupts::received() == 0 || m_connection.link().owedAnswers() == 0) return;
+        bool aborted = false;
+        m_connection.link().Resynchronise(aborted);
+    }
+    DeviceRun(const DeviceRun&) = delete;
+    DeviceRun& operator=(const DeviceRun&) = delete;
+
     std::optional<CliFailure> open(const std::string& port) {
         if (auto failure = m_connection.open(port, m_events)) return failure;
+        m_events.watch(&m_connection.link().flags());
         m_env = std::make_unique<JobEnvironment>(JobEnvironment{m_session, m_settings, m_connection.link()});
         return std::nullopt;
     }
@@ -166,7 +221,7 @@ private:
     ChipSession& m_session;
     ConsoleDisplay m_display;
     ConsoleTurns m_turns;
-    QtEventPump m_events;
+    ConsolePump m_events;
     OperatorSettings m_settings = OperatorSettings::defaults();
     DeviceConnection m_connection;
     std::unique_ptr<JobEnvironment> m_env;
@@ -187,6 +242,19 @@ void showDifferences(const JobOutcome& outcome, ConsoleOutput& output) {
         output.text("  ... " + more + " (--json lists all)");
     else
         output.text("  ... " + more + " (--json lists the first " + std::to_string(outcome.differences.size()) + ")");
+}
+
+// Waits until standard input has something to read; false when an
+// interrupt came first. The signal restarts a read that it meets, so the
+// wait for the operator's Enter is a poll, which it does end.
+bool waitForInput() {
+    for (;;) {
+        if (interrupts::received() != 0) return false;
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&input, 1, -1);
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return true;  // let the read say what is wrong
+    }
 }
 
 // "program --loop": chip after chip, program then verify, Enter between.
@@ -216,15 +284,15 @@ int productionLoop(DeviceRun& run, const std::vector<JobRequest>& program, Conso
         std::fputs("Next chip in place: Enter; q and Enter to end. ", stderr);
         std::fflush(stderr);
         std::string answer;
-        if (!std::getline(std::cin, answer) || answer == "q" || answer == "Q") break;
+        if (!waitForInput() || !std::getline(std::cin, answer) || answer == "q" || answer == "Q") break;
     }
     output.text("Passed: " + std::to_string(passed) + ", failed: " + std::to_string(failed));
     output.set(QStringLiteral("chips"), chips);
     output.set(QStringLiteral("tally"),
                QJsonObject{{QStringLiteral("passed"), passed}, {QStringLiteral("failed"), failed}});
-    if (cancelled) return output.finish(ExitCode::kCancelled);
-    if (linkFailed) return output.finish(ExitCode::kLinkFailure);
-    return output.finish(failed == 0 ? ExitCode::kDone : ExitCode::kChipFailed);
+    if (cancelled) return finishRun(output, ExitCode::kCancelled);
+    if (linkFailed) return finishRun(output, ExitCode::kLinkFailure);
+    return finishRun(output, failed == 0 ? ExitCode::kDone : ExitCode::kChipFailed);
 }
 }  // namespace
 
@@ -256,39 +324,46 @@ int runDeviceCommand(const CliOptions& options, ConsoleOutput& output) {
         output.set(QStringLiteral("chip"), QString::fromStdString(name));
     }
 
+    // Everything the command line can get wrong is found here, before the
+    // port is opened: nothing the operator mistyped reaches a chip.
     std::vector<JobRequest> requests;
     const ChipRecord& chip = session.chip();
-    if (command == "program" || command == "verify" || upgrade) {
-        if (auto failure = loadImageFile(session, file, output)) return fail(output, *failure);
-        if (auto failure = applyConfigSettings(session.config(), options.settings)) return fail(output, *failure);
-    }
     if (command == "program") {
         if (auto failure = programRequests(chip, options.areas, requests)) return fail(output, *failure);
     } else if (command == "verify") {
         requests.push_back({JobKind::kVerify, 0, {}});
     } else if (command == "read") {
+        if (auto failure = checkSavePath(session, file)) return fail(output, *failure);
         requests.push_back({JobKind::kRead, 0, {}});
     } else if (command == "blank") {
         requests.push_back({JobKind::kBlankCheck, 0, {}});
-    } else if (command == "erase" || command == "function") {
-        int number = 0;
-        if (command == "function") {
-            const ParsedValue parsed = NumberToValue(file);
-            if (parsed.error || parsed.value > 15)
-                return fail(output, {ExitCode::kBadInput, "function " + file + ": give a number from 0 to 15"});
-            number = static_cast<int>(parsed.value);
-        }
-        const std::string& caption = chip.FunNames[static_cast<std::size_t>(number)];
-        if (caption.empty())
-            return fail(output, {ExitCode::kBadInput, "chip " + options.chip + " has no additional function " +
-                                                          std::to_string(number) + " (see \"info\")"});
-        requests.push_back({JobKind::kFunction, number, caption});
+    } else if (command == "erase") {
+        if (chip.FunNames[0].empty())
+            return fail(output, {ExitCode::kBadInput, "erase: chip " + cp1251::toUtf8(chip.GroupName + "/" +
+                                                                                        chip.ChipName) +
+                                                          " has no erase (additional function 0; see \"info\")"});
+        requests.push_back({JobKind::kFunction, 0, chip.FunNames[0]});
+    } else if (command == "function") {
+        if (auto failure = functionRequest(chip, file, requests)) return fail(output, *failure);
     } else if (upgrade) {
-        if (auto failure = checkUpgradeAccess()) return fail(output, *failure);
         requests.push_back({JobKind::kUpgrade, 0, {}});
     } else if (command == "version") {
         requests.push_back({JobKind::kVersion, 0, {}});
     }
+    if (command == "program" || command == "verify" || upgrade) {
+        if (auto failure = loadImageFile(session, file, options.force, upgrade ? "load" : command, output))
+            return fail(output, *failure);
+        if (auto failure = applyConfigSettings(session.config(), options.settings)) return fail(output, *failure);
+    }
+    if (upgrade) {
+        if (auto failure = checkUpgradeAccess()) {
+            // A password entry the operator broke off is their cancel.
+            if (interrupts::received() != 0) return finishRun(output, ExitCode::kCancelled);
+            return fail(output, *failure);
+        }
+    }
+    // Stopped before the device was asked for anything.
+    if (interrupts::received() != 0) return finishRun(output, ExitCode::kCancelled);
 
     DeviceRun run(output, session);
     if (auto failure = run.open(options.port)) return fail(output, *failure);
@@ -298,8 +373,9 @@ int runDeviceCommand(const CliOptions& options, ConsoleOutput& output) {
     if (outcome.deviceVersion && command == "version")
         output.set(QStringLiteral("version"), QString::fromStdString(*outcome.deviceVersion));
     if (command == "verify" && outcome.status == JobStatus::kChipFailure) showDifferences(outcome, output);
+    // A read the operator stopped half-way is no image of the chip.
     if (command == "read" && outcome.status == JobStatus::kDone) {
         if (auto failure = saveImageFile(session, file, output)) return fail(output, *failure);
     }
-    return output.finish(exitCodeOf(outcome.status));
+    return finishRun(output, exitCodeOf(outcome.status));
 }

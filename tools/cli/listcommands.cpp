@@ -6,6 +6,7 @@
 #include "chipdb/tinibrisel.h"
 #include "session/chipsession.h"
 #include "chiplookup.h"
+#include "configsettings.h"
 #include "consolemessages.h"
 #include "consoleoutput.h"
 #include "text/cp1251.h"
@@ -86,10 +87,11 @@ int runInfo(const CliOptions& options, ConsoleOutput& output) {
     for (int f = 0; chip.hasCfgArea() && f < ConfigGrid::kFieldCount; ++f) {
         const ConfigField& field = grid.field(f);
         if (!field.prActive()) continue;
-        std::string line = "  " + cp1251::toUtf8(field.prCaption()) + " @" + ValueToHex(field.fieldAddress(), 6) + ":";
+        std::string line = "  " + cp1251::toUtf8(field.prCaption()) + " @" + ValueToHex(field.fieldAddress(), 6) + ": ";
         QJsonArray items;
-        for (const std::string& item : field.prItems()) {
-            line += " " + cp1251::toUtf8(item);
+        for (std::size_t i = 0; i < field.prItems().size(); ++i) {
+            const std::string& item = field.prItems()[i];
+            line += (i == 0 ? std::string() : std::string(kOptionSeparator)) + cp1251::toUtf8(item);
             items.append(q(item));
         }
         output.text(line);

@@ -11,10 +11,14 @@
 #include "channeltestcommand.h"
 #include "clioptions.h"
 #include "consoleoutput.h"
+#include "interrupts.h"
 #include "jobcommands.h"
 #include "listcommands.h"
 
 int main(int argc, char* argv[]) {
+    // Before anything can wait: an interrupt is the operator's cancel from
+    // the first moment on.
+    interrupts::install();
     QCoreApplication app(argc, argv);
     // The port map lives where the window keeps it.
     QCoreApplication::setApplicationName(QStringLiteral("brisel18"));

@@ -14,5 +14,8 @@ bool inputIsTerminal();
 // the prompt goes to standard error first and the echo is off while the
 // line is typed (a line break follows on standard error, as the typed one
 // was not shown); from a pipe nothing is printed. nullopt at the end of the
-// input.
+// input. A signal that would end the program (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT) while the echo is off ends the entry: the echo comes back
+// first, then the signal takes the program's own course (nullopt, should
+// the program go on).
 std::optional<std::string> readHiddenLine(std::string_view prompt);

@@ -2,6 +2,7 @@
 
 bool SimulatedLine::write(std::string_view bytes) {
     if (m_failWrites) return false;
+    if (m_writesWait && m_stillWanted && !m_stillWanted()) return false;
     writes.emplace_back(bytes);
     if (onWrite) onWrite(bytes);
     return true;

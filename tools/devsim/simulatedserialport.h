@@ -48,6 +48,11 @@ public:
     void setConnected(bool connected) { m_connected = connected; }
     void setFailReads(bool fail) { m_failReads = fail; }
     void setFailWrites(bool fail) { m_failWrites = fail; }
+    // Writes take a moment to leave, as on a line at its own pace: each one
+    // asks the host's write wait whether it is still wanted, and a write
+    // no longer wanted is given up (false), as a real port does.
+    void setWritesWait(bool wait) { m_writesWait = wait; }
+    void setWriteWait(std::function<bool()> stillWanted) override { m_stillWanted = std::move(stillWanted); }
 
     // Every write, in order.
     std::vector<std::string> writes;
@@ -63,6 +68,8 @@ private:
     bool m_connected = true;
     bool m_failReads = false;
     bool m_failWrites = false;
+    bool m_writesWait = false;
+    std::function<bool()> m_stillWanted;
 };
 
 // The line with the simulated device on its far end.

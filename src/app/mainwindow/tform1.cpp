@@ -33,6 +33,24 @@ namespace {
 using Title = OperatorMessages::Title;
 
 QString w(std::string_view cp1251Text) { return toQString(cp1251Text); }
+
+// The jobs that write the loaded image (to the chip, or to the device's
+// firmware store) or compare the chip with it; the user job may do either.
+bool usesLoadedImage(JobKind kind) {
+    switch (kind) {
+        case JobKind::kProgramAll:
+        case JobKind::kProgramProg:
+        case JobKind::kProgramData:
+        case JobKind::kProgramId:
+        case JobKind::kProgramCfg:
+        case JobKind::kVerify:
+        case JobKind::kUserJob:
+        case JobKind::kUpgrade:
+            return true;
+        default:
+            return false;
+    }
+}
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm1(Seams{}, parent) {}
@@ -168,7 +186,14 @@ void TForm1::runFileCommand(void (ImageFileCommands::*command)()) {
     showCurrentFile();
 }
 
-void TForm1::N2Click() { runFileCommand(&ImageFileCommands::Open); }
+void TForm1::N2Click() {
+    const std::uint64_t loads = m_imageFiles.loadCount();
+    runFileCommand(&ImageFileCommands::Open);
+    // A load replaces the image, and with it any doubt about the last one.
+    if (m_imageFiles.loadCount() == loads) return;
+    const ImageFileResult& load = m_imageFiles.lastLoad();
+    m_imageInDoubt = load.ok && (!load.hadData || load.lostWords > 0);
+}
 
 void TForm1::N3Click() { runFileCommand(&ImageFileCommands::Save); }
 
@@ -176,7 +201,10 @@ void TForm1::N22Click() { runFileCommand(&ImageFileCommands::SaveAs); }
 
 void TForm1::N24Click() { close(); }
 
-void TForm1::N25Click() { runFileCommand(&ImageFileCommands::Clear); }
+void TForm1::N25Click() {
+    runFileCommand(&ImageFileCommands::Clear);
+    m_imageInDoubt = false;
+}
 
 void TForm1::N12Click() {
     ChipRecord chosen;
@@ -215,7 +243,17 @@ bool TForm1::ChipTypeCheck(JobKind kind) {
 }
 
 void TForm1::runDeviceCommand(const JobRequest& request) {
-    if (ChipTypeCheck(request.kind)) emit jobRequested(request);
+    if (!ChipTypeCheck(request.kind)) return;
+    // A loaded image without data, or with words no area took, is most
+    // likely the wrong file or the wrong chip: the operator sees the load's
+    // warning once more before the first job that would write or compare
+    // it, then the job goes on. A read replaces the image with the chip's.
+    if (m_imageInDoubt && usesLoadedImage(request.kind)) {
+        m_imageInDoubt = false;
+        m_messages.inform(Title::kMessage, ImageFiles::dataLossText());
+    }
+    if (request.kind == JobKind::kRead) m_imageInDoubt = false;
+    emit jobRequested(request);
 }
 
 void TForm1::ApplyChip(const ChipRecord& chip) {
@@ -236,6 +274,7 @@ void TForm1::ApplyChip(const ChipRecord& chip) {
     if (m_sign) m_sign->close();
     m_commands.applyChip(record);
     m_currentFile.clear();
+    m_imageInDoubt = false;
     showCurrentFile();
 
     m_panels->fitChip(record);

@@ -105,7 +105,9 @@ public:
     void N8Click();   // settings
     void N10Click();  // chip database editor
     void N19Click();  // device test
-    // The device commands: the chip-type check, then the job.
+    // The device commands: the chip-type check, then the job. The first
+    // job to program or verify an image whose load lost words or found no
+    // data shows the load's data-loss warning again first.
     void runDeviceCommand(const JobRequest& request);
 
     // The window fits the chip: session, views, configuration, commands,
@@ -161,6 +163,9 @@ private:
     ImageFileCommands m_fileCommands{m_state.session, m_imageFiles, m_dialogs, m_messages, m_commands, m_currentFile};
     bool m_started = false;
     bool m_shownOnce = false;
+    // The last file loaded held no data or words no area took, and no job
+    // has used the image since (runDeviceCommand).
+    bool m_imageInDoubt = false;
 
     std::unique_ptr<MainCommands> m_commandBar;
     QLabel* m_label1 = nullptr;

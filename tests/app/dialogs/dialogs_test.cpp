@@ -373,38 +373,34 @@ private slots:
             QVERIFY(dialog.Button1->isEnabled() && dialog.ComboBox1->isEnabled());
         }
 
-        // 130 digits pass the field check and fail in the first pass.
-        dialog.RichEdit1->clear();
-        dialog.ComboBox1->setCurrentIndex(0);
-        dialog.ComboBox2->setEditText(QStringLiteral("5").repeated(130));
-        device.port.writes.clear();
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
-        QCOMPARE(device.frames(), 0);
-        auto lines = messageLines(dialog.RichEdit1);
-        QCOMPARE(lines.size(), size_t{3});
-        QCOMPARE(lines[1].text, QStringLiteral("Непредвиденная ошибка при передаче СЕ."));
-        QVERIFY(lines[1].red);
-        QCOMPARE(lines[2].text, QStringLiteral("Выполнение теста остановлено."));
-        QVERIFY(lines[2].red);
-        QVERIFY(messages.shown.empty());
-
         // Field errors: a box, nothing sent, the dialog takes input again.
+        // 130 digits are more than a test frame carries: as wrong a pattern
+        // as one that is no hex, for either test.
         const struct {
+            int test;
             QString pattern;
             QString error;
         } refused[] = {
-            {QStringLiteral("555"), QStringLiteral("Ошибка в предоставлении данных в поле \"Поле данных\".")},
-            {QStringLiteral("55G5"), QStringLiteral("Ошибка в предоставлении данных в поле \"Поле данных\".")},
-            {QStringLiteral("55Ж5"), QStringLiteral("Ошибка в предоставлении данных в поле \"Поле данных\".")},
+            {0, QStringLiteral("555"), QStringLiteral("Ошибка в предоставлении данных в поле \"Поле данных\".")},
+            {0, QStringLiteral("55G5"), QStringLiteral("Ошибка в предоставлении данных в поле \"Поле данных\".")},
+            {0, QStringLiteral("55Ж5"), QStringLiteral("Ошибка в предоставлении данных в поле \"Поле данных\".")},
+            {0, QStringLiteral("5").repeated(130),
+             QStringLiteral("Ошибка в предоставлении данных в поле \"Поле данных\".")},
+            {1, QStringLiteral("A").repeated(130),
+             QStringLiteral("Ошибка в предоставлении данных в поле \"Поле данных\".")},
         };
         for (const auto& r : refused) {
             messages.shown.clear();
+            dialog.RichEdit1->clear();
+            dialog.ComboBox1->setCurrentIndex(r.test);
             dialog.ComboBox2->setEditText(r.pattern);
+            device.port.writes.clear();
             QTest::mouseClick(dialog.Button1, Qt::LeftButton);
             QCOMPARE(messages.shown.size(), size_t{1});
             QCOMPARE(messages.shown[0].title, OperatorMessages::Title::kError);
             QCOMPARE(q(messages.shown[0].text), r.error);
             QCOMPARE(device.frames(), 0);
+            QVERIFY(dialog.RichEdit1->toPlainText().isEmpty());
             QVERIFY(dialog.Button1->isEnabled() && dialog.ComboBox2->isEnabled());
         }
 

@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,7 @@
 #include "qt/qtext.h"
 #include "scriptedseams.h"
 #include "session/chipsession.h"
+#include "session/imagefiles.h"
 #include "text/cp1251.h"
 
 namespace fs = std::filesystem;
@@ -250,6 +252,48 @@ private slots:
         QVERIFY2(m_report.contains(QStringLiteral("Текущая версия ВУ: 02")), qPrintable(m_report));
         QVERIFY2(m_report.contains(QStringLiteral("Обновление программы внешнего устройства - Норма.")),
                  qPrintable(m_report));
+    }
+
+    // An image whose load lost words, or which held no data at all, is most
+    // likely the wrong file or the wrong chip: the first job that would
+    // program or verify it shows the load's warning again, then runs.
+    // Once per load; a read, which replaces the image, asks nothing.
+    void doubtfulImageIsNamedBeforeItsFirstJob() {
+        const Chip pic12{"PIC12", "PIC12F675", nullptr};
+        if (!start({"--no-line-time"}, pic12)) return;
+        const std::string warning = ImageFiles::dataLossText();
+        // A PIC16F877A file: 129 of its words fit no area of the PIC12F675.
+        m_dialogs.paths = {cp1251::fromFsPath(kSourceDir / "tests/chipdb/gpasm/pic16f877a.hex")};
+        m_form->N2Click();
+        QCOMPARE(m_messages.shown.size(), size_t{1});
+        QCOMPARE(m_messages.shown[0].text, warning);
+        QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
+        QCOMPARE(m_messages.shown.size(), size_t{2});
+        QCOMPARE(m_messages.shown[1].title, OperatorMessages::Title::kMessage);
+        QCOMPARE(m_messages.shown[1].text, warning);
+        QCOMPARE(run({JobKind::kVerify, 0, {}}), kDone);
+        QCOMPARE(m_messages.shown.size(), size_t{2});
+
+        // A file of nothing but its end record: no warning at the load,
+        // which has nothing to lose, but before the job.
+        const fs::path endOnly = fs::path(m_dir.path().toStdString()) / "end-only.hex";
+        std::ofstream(endOnly, std::ios::binary) << ":00000001FF\r\n";
+        m_dialogs.paths = {cp1251::fromFsPath(endOnly)};
+        m_form->N2Click();
+        QCOMPARE(m_messages.shown.size(), size_t{2});
+        QCOMPARE(run({JobKind::kRead, 0, {}}), kDone);
+        QCOMPARE(m_messages.shown.size(), size_t{2});
+        m_dialogs.paths = {cp1251::fromFsPath(endOnly)};
+        m_form->N2Click();
+        QCOMPARE(run({JobKind::kVerify, 0, {}}), kDone);
+        QCOMPARE(m_messages.shown.size(), size_t{3});
+        QCOMPARE(m_messages.shown[2].text, warning);
+
+        // A good file for the chip asks nothing.
+        m_dialogs.paths = {cp1251::fromFsPath(kSourceDir / "tests/chipdb/gpasm/pic12f675.hex")};
+        m_form->N2Click();
+        QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
+        QCOMPARE(m_messages.shown.size(), size_t{3});
     }
 
     void portClosesMidJob() {

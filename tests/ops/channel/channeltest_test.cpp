@@ -42,8 +42,11 @@ TEST(ChannelTestFields, PatternAndCountChecks) {
         {ChannelTestKind::kDirect, "5555555555", "100", ""},
         {ChannelTestKind::kMirror, "aaaa", "2000", ""},
         {ChannelTestKind::kDirect, "", "100", ""},
-        // Too long for a frame, but that is the link's check, in the first pass.
-        {ChannelTestKind::kDirect, repeat("5", 130), "100", ""},
+        // A test frame carries 128 digits, the device's test buffer; a
+        // longer pattern could never be sent.
+        {ChannelTestKind::kDirect, repeat("5", 128), "100", ""},
+        {ChannelTestKind::kDirect, repeat("5", 130), "100", kPatternError},
+        {ChannelTestKind::kMirror, repeat("a", 130), "100", kPatternError},
         {ChannelTestKind::kDirect, "555", "100", kPatternError},
         {ChannelTestKind::kMirror, "55G5", "100", kPatternError},
         {ChannelTestKind::kDirect, "55 5", "100", kPatternError},
@@ -54,6 +57,12 @@ TEST(ChannelTestFields, PatternAndCountChecks) {
         {ChannelTestKind::kMirror, "55", "-5", kCountError},
         // A count of 0 would never reach its last pass.
         {ChannelTestKind::kDirect, "55", "0", kCountError},
+        // The largest count the frame counter holds; a larger one is
+        // refused, not wrapped round to 0 or 1.
+        {ChannelTestKind::kDirect, "55", "4294967295", ""},
+        {ChannelTestKind::kDirect, "55", "4294967296", kCountError},
+        {ChannelTestKind::kDirect, "55", "4294967297", kCountError},
+        {ChannelTestKind::kDirect, "55", "+5", kCountError},
         // The panel test checks nothing.
         {ChannelTestKind::kQorPanel, "5", "", ""},
     };

@@ -96,13 +96,37 @@ TEST_F(ScriptedSteps, UnknownKindsAndModesFailSilently) {
 
 TEST_F(ScriptedSteps, CancelDuringTheDataPhaseSendsStop) {
     // Answers for prog, yesprm and the first block; the second block's
-    // answer never comes and the operator cancels meanwhile.
-    useScript({kYesCommand, kRequestData, kRequestData});
-    cancelAfterWrites = 4;
-    EXPECT_EQ(steps.WriteArea(kAreaProg), 0);
-    EXPECT_EQ(dialog.texts(), Lines{"Программирование программой области."});
-    EXPECT_EQ(sentCodes(), (std::vector<int>{0x21, 0x30, 0x10, 0x10, 0x23}));
-    EXPECT_TRUE(turns.cancelled);
+    // answer never comes and the operator cancels meanwhile. On a line whose
+    // writes take a moment (the second round) the cancel must not give up
+    // the stop as well.
+    for (const bool writesWait : {false, true}) {
+        SCOPED_TRACE(writesWait);
+        SimulatedClock clock;
+        SimulatedSerialPort line(clock);
+        line.setWritesWait(writesWait);
+        DeviceLink waitingLink(line, clock, pump, linkFlags);
+        JobEnvironment waitingEnv{session, settings, waitingLink};
+        DeviceSteps waitingSteps(waitingEnv, dialog, dialog);
+        std::deque<std::string> answers{kYesCommand, kRequestData, kRequestData};
+        line.onWrite = [&](std::string_view) {
+            if (!answers.empty()) line.deliver(hexBytes(answers.front()));
+            if (!answers.empty()) answers.pop_front();
+        };
+        pump.onPump = [&](int) {
+            if (line.writes.size() >= 4 && !turns.cancelled) {
+                turns.cancelled = true;
+                linkFlags.LinkAbortFlag = 1;
+            }
+        };
+        dialog.lines.clear();
+        turns.cancelled = false;
+        EXPECT_EQ(waitingSteps.WriteArea(kAreaProg), 0);
+        EXPECT_EQ(dialog.texts(), Lines{"Программирование программой области."});
+        std::vector<int> codes;
+        for (const std::string& frame : line.writes) codes.push_back(static_cast<unsigned char>(frame[2]));
+        EXPECT_EQ(codes, (std::vector<int>{0x21, 0x30, 0x10, 0x10, 0x23}));
+        EXPECT_TRUE(turns.cancelled);
+    }
 }
 
 TEST_F(ScriptedSteps, LateAnswerIsWaitedOutBeforeTheNextCommand) {

@@ -80,6 +80,41 @@ TEST(ChipSession, WordsGoToTheFirstAreaThatTakesThemWhole) {
     EXPECT_EQ(session.area(ChipSession::kProg).image().data()[15], 0x1111);
 }
 
+// Every word that no area took counts, wherever it stands in the run; a
+// run that an area and the configuration grid share between them loses
+// nothing.
+TEST(ChipSession, PlacingCountsTheWordsNoAreaTook) {
+    ChipRecord chip = midRangeChip(16, 16);
+    // Configuration words right after the identifier, as some chips have them.
+    chip.CfgStart = 0x2004;
+    chip.CfgSize = 2;
+    chip.SignStart = 0x2010;
+    const struct {
+        const char* text;
+        bool placed;
+        std::uint32_t lost;
+        std::uint32_t first;
+    } cases[] = {
+        {"00000012341235", true, 0, 0},
+        {"0000100001", false, 1, 0x10},
+        {"00000F111122223333", false, 2, 0x10},
+        {"0020020001000200030004", true, 0, 0},        // identifier, then the grid
+        {"00200200010002000300040005", false, 1, 0x2006},
+        {"0020FF00010002", false, 2, 0x20FF},         // the data area holds none of a run it does not start
+        {"00200500AA", true, 0, 0},                    // the grid alone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ChipSession session;
+        ASSERT_TRUE(session.applyChip(chip).empty());
+        const ChipSession::PlaceResult result = session.placeData(c.text);
+        EXPECT_TRUE(result.error.empty());
+        EXPECT_EQ(result.placed, c.placed);
+        EXPECT_EQ(result.lostWords, c.lost);
+        EXPECT_EQ(result.firstLost, c.first);
+    }
+}
+
 }  // namespace
 
 // Every chip of the starter and imported libraries reads as unprotected with

@@ -1,6 +1,7 @@
 #include "session/imagefilecommands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -92,12 +93,19 @@ TEST(ImageFileCommands, OpenRefusesMissingFilesAndWrongExtensions) {
     const std::string bin = f.path("image.bin");
     std::ofstream(bin) << "x";
     const std::string missing = f.path("missing.hex");
+    // A named pipe would hold the window on its open; a folder holds no image.
+    const std::string pipe = f.path("pipe.hex");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = f.path("folder.hex");
+    fs::create_directory(folder);
     struct Case {
         std::string path;
         std::string message;
     };
     const Case cases[] = {
         {missing, "В выполнении отказано.\rПроверте существование файла: " + missing + "."},
+        {pipe, "В выполнении отказано.\rПроверте существование файла: " + pipe + "."},
+        {folder, "В выполнении отказано.\rПроверте существование файла: " + folder + "."},
         // Program and data areas: BIN is not offered, even typed by hand.
         {bin, "В выполнении отказано.\rНеправильно указано расширение файла."},
     };

@@ -205,6 +205,54 @@ TEST(ImageFilesLoadHex, PlacesWordsAndTellsTheOperator) {
     }
 }
 
+// What a load tells a front end that has no boxes to show: whether the
+// file held any data at all, how many of its words no area took and the
+// lowest of them.
+TEST(ImageFilesLoadHex, CountsTheWordsNoAreaTookAndWhetherThereWasData) {
+    const struct {
+        const char* name;
+        std::string file;
+        bool hadData;
+        std::uint32_t lostWords;
+        std::uint32_t firstLost;
+    } cases[] = {
+        {"nothing but the end record", kEof, false, 0, 0},
+        {"no line at all", "", false, 0, 0},
+        {"words in the areas", hexLine(0x0000, 0, {0x34, 0x12}) + hexLine(0x400E, 0, {0xF1, 0x3F}) + kEof, true, 0, 0},
+        {"one word past the program area, then the data area",
+         hexLine(0x07FC, 0, {0x11, 0x00, 0x22, 0x00, 0x33, 0x00}) + hexLine(0x4200, 0, {0x5A, 0x00}) + kEof, true, 1,
+         0x400},
+        {"a record running into the data area: none of it stored",
+         hexLine(0x41FC, 0, {0x01, 0x00, 0x02, 0x00, 0x03, 0x00}) + kEof, true, 3, 0x20FE},
+        {"the lowest address counts, not the first in the file",
+         hexLine(0x4400, 0, {0x01, 0x00}) + hexLine(0x0800, 0, {0x02, 0x00, 0x03, 0x00}) + kEof, true, 3, 0x400},
+        // Identifier 2000h..2003h, signature 2006h, configuration 2007h: the
+        // words between them and the signature word go nowhere, the
+        // configuration word goes into the grid.
+        {"a record across the identifier, the signature and the configuration",
+         hexLine(0x4000, 0, {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 0xF1, 0x3F}) + kEof, true, 3, 0x2004},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench(starterChip("PIC16F84A"));
+        const std::string path = dir.file("image.hex");
+        ScratchDir::write(path, c.file);
+        const std::uint64_t loadsBefore = bench.files.loadCount();
+        const ImageFileResult result = bench.files.LoadHexImage(path);
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(result.hadData, c.hadData);
+        EXPECT_EQ(result.lostWords, c.lostWords);
+        EXPECT_EQ(result.firstLost, c.firstLost);
+        EXPECT_EQ(result.dataLost, c.lostWords > 0);
+        // The data-loss box exactly when words were lost; no data is no loss.
+        EXPECT_EQ(bench.messages.boxes.size(), c.lostWords > 0 ? 1u : 0u);
+        EXPECT_EQ(bench.files.loadCount(), loadsBefore + 1);
+        EXPECT_EQ(bench.files.lastLoad().lostWords, c.lostWords);
+        EXPECT_EQ(bench.files.lastLoad().hadData, c.hadData);
+    }
+}
+
 TEST(ImageFilesLoadHex, KeepsWhatTheFileDoesNotCoverAndReportsAMissingFile) {
     ScratchDir dir;
     Bench bench(starterChip("PIC16F84A"));
@@ -275,6 +323,35 @@ TEST(ImageFilesBin, FillsOneAreaFromItsStart) {
         if (c.warning) {
             EXPECT_EQ(bench.messages.boxes[0].text, ImageFiles::dataLossText());
         }
+    }
+}
+
+TEST(ImageFilesBin, CountsTheWordsPastTheAreaAndWhetherThereWasData) {
+    const struct {
+        const char* name;
+        std::size_t fileBytes;
+        bool hadData;
+        std::uint32_t lostWords;
+    } cases[] = {
+        {"an empty file", 0, false, 0},
+        {"the whole area", 2 * 0x800, true, 0},
+        {"three words more", 2 * 0x800 + 6, true, 3},
+        {"half a word more", 2 * 0x800 + 1, true, 1},
+        {"half a word inside the area", 2 * 0x100 + 1, true, 1},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChipRecord chip = starterChip("PIC16F628A");  // program 800h words, 3FFF
+        chip.DataSize = 0;
+        Bench bench(chip);
+        ScratchDir::write(dir.file("image.bin"), std::string(c.fileBytes, '\x01'));
+        const ImageFileResult result = bench.files.LoadBinImage(dir.file("image.bin"));
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(result.hadData, c.hadData);
+        EXPECT_EQ(result.lostWords, c.lostWords);
+        EXPECT_EQ(result.firstLost, c.lostWords == 0 ? 0u : std::min<std::uint32_t>(c.fileBytes / 2, 0x800u));
+        EXPECT_EQ(bench.files.lastLoad().lostWords, c.lostWords);
     }
 }
 

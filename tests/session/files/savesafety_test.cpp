@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "chipdb/chipdbconvert.h"
 #include "files/filesystem.h"
@@ -214,4 +215,126 @@ TEST(ImageFilesSave, ALinkStaysALinkAndTheFileKeepsItsPermissions) {
     EXPECT_EQ(entriesIn(dir.file("")), 2);
 }
 
+// A save onto a link that dangles makes the file the link names, in the
+// link's target folder, as a save onto a link replaces the file it leads
+// to; the link stays, also through a chain of links.
+TEST(ImageFilesSave, ALinkThatDanglesGetsTheFileItNames) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.file("real"));
+    const std::string made = dir.file("real/made.hex");
+    std::filesystem::create_symlink("real/made.hex", dir.file("link.hex"));
+    std::filesystem::create_symlink(dir.file("link.hex"), dir.file("chain.hex"));
+    for (const char* link : {"link.hex", "chain.hex"}) {
+        SCOPED_TRACE(link);
+        std::filesystem::remove(made);
+        Saver saver;
+        ASSERT_TRUE(saver.save(true, dir.file(link)));
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file(link)));
+        EXPECT_NE(ScratchDir::read(made).find(":00000001FF"), std::string::npos);
+        EXPECT_EQ(entriesIn(dir.file("real")), 1);
+        EXPECT_EQ(entriesIn(dir.file("")), 3);
+    }
+}
+
+// Fails the rename into the operator's file, or into any file of one folder.
+class RefusingFolder final : public FileSystem {
+public:
+    std::filesystem::path refusedFile;
+    std::filesystem::path refusedFolder;
+
+    std::unique_ptr<File> openRead(const std::filesystem::path& path) override {
+        return platformFileSystem().openRead(path);
+    }
+    std::unique_ptr<File> create(const std::filesystem::path& path) override {
+        return platformFileSystem().create(path);
+    }
+    bool replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        if (to == refusedFile || to.parent_path() == refusedFolder) return false;
+        return platformFileSystem().replace(from, to);
+    }
+    bool remove(const std::filesystem::path& path) override { return platformFileSystem().remove(path); }
+};
+
+// A front end that loses the image once the save fails (the command line
+// after reading a chip) has it kept in a file of its own: beside the
+// operator's file when that folder takes one, else in the temporary
+// folder. The operator's file stays as it was either way.
+TEST(ImageFilesSave, AFailedSaveKeepsTheImageElsewhere) {
+    const struct {
+        const char* name;
+        bool hex;
+        bool wholeFolder;  // the folder refuses every file, not just the target
+    } cases[] = {{"hex beside", true, false}, {"hex in the temporary folder", true, true},
+                 {"bin beside", false, false}, {"bin in the temporary folder", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string extension = c.hex ? ".hex" : ".bin";
+        const std::string target = dir.file("image" + extension);
+        ScratchDir::write(target, kOldImage);
+        RefusingFolder fileSystem;
+        (c.wholeFolder ? fileSystem.refusedFolder : fileSystem.refusedFile) =
+            c.wholeFolder ? std::filesystem::path(dir.file("")).parent_path() : std::filesystem::path(target);
+        Saver saver;
+        saver.files.setFileSystem(fileSystem);
+        std::string kept;
+        EXPECT_FALSE(saver.files.SaveImageOrKeep(target, c.hex, kept).ok);
+        EXPECT_EQ(ScratchDir::read(target), kOldImage);
+        const std::filesystem::path expected =
+            (c.wholeFolder ? std::filesystem::temp_directory_path() : std::filesystem::path(dir.file(""))) /
+            ("image.unsaved" + extension);
+        EXPECT_EQ(cp1251::toFsPath(kept), expected);
+
+        // What was kept loads back as the image that could not be saved.
+        Saver loaded;
+        ASSERT_TRUE(loaded.prog.myClearArea());
+        EXPECT_TRUE((c.hex ? loaded.files.LoadHexImage(kept) : loaded.files.LoadBinImage(kept)).ok);
+        EXPECT_EQ(std::vector<std::uint16_t>(loaded.prog.image().data(), loaded.prog.image().data() + 0x2000),
+                  std::vector<std::uint16_t>(saver.prog.image().data(), saver.prog.image().data() + 0x2000));
+        std::filesystem::remove(expected);
+    }
+}
+
+TEST(ImageFilesSave, ASaveThatWorksKeepsNothingAndAFailureEverywhereSaysSo) {
+    ScratchDir dir;
+    Saver saver;
+    std::string kept = "stale";
+    EXPECT_TRUE(saver.files.SaveImageOrKeep(dir.file("image.hex"), true, kept).ok);
+    EXPECT_TRUE(kept.empty());
+    EXPECT_EQ(entriesIn(dir.file("")), 1);
+
+    FailingCommit nothingRenames;
+    nothingRenames.failReplace = true;
+    saver.files.setFileSystem(nothingRenames);
+    EXPECT_FALSE(saver.files.SaveImageOrKeep(dir.file("image.hex"), true, kept).ok);
+    EXPECT_TRUE(kept.empty());
+    EXPECT_EQ(entriesIn(dir.file("")), 1);
+}
+
+// The free space a save needs is known before the image exists: no file a
+// save writes for a chip of the starter library is larger than the bound,
+// and the bound is no wild guess either.
+TEST(ImageFilesSave, TheSizeBoundHoldsForEveryStarterChip) {
+    std::vector<ChipRecord> records;
+    ASSERT_TRUE(readChipRecords(platformFileSystem(), kRepo + "/data/DataChip.cfg", records).ok());
+    ScratchDir dir;
+    for (const ChipRecord& chip : records) {
+        if (chip.isService()) continue;
+        SCOPED_TRACE(chip.ChipName);
+        ChipSession session;
+        ASSERT_TRUE(session.applyChip(chip).empty());
+        TWorkHexFile codec;
+        CountingMessages messages;
+        ImageFiles files(session, codec, messages);
+        for (const bool hex : {true, false}) {
+            if (!hex && chip.hasProgArea() && chip.hasDataArea()) continue;
+            const std::string path = dir.file(hex ? "image.hex" : "image.bin");
+            ASSERT_TRUE(hex ? files.SaveHexImage(path).ok : files.SaveBinImage(path).ok);
+            const std::uint64_t size = std::filesystem::file_size(path);
+            const std::uint64_t bound = ImageFiles::savedSizeBound(chip, hex);
+            EXPECT_LE(size, bound) << (hex ? "HEX" : "BIN");
+            EXPECT_LE(bound, size + size / 20 + 512) << (hex ? "HEX" : "BIN");
+        }
+    }
+}
 }  // namespace
