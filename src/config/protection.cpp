@@ -28,3 +28,12 @@ std::vector<ProtectionChoice> ProtectingOptions(const ConfigGrid& grid) {
     }
     return found;
 }
+
+std::string ProtectionList(const std::vector<ProtectionChoice>& choices) {
+    std::string list;
+    for (const ProtectionChoice& choice : choices) {
+        if (!list.empty()) list += ", ";
+        list += choice.field + ": " + choice.option;
+    }
+    return list;
+}

@@ -24,3 +24,6 @@ bool IsProtectionField(const std::string& name);
 // freely with its configuration erased (all ones), so a protection bit is
 // active at 0, whatever the option's text says.
 std::vector<ProtectionChoice> ProtectingOptions(const ConfigGrid& grid);
+
+// "CP: Вкл, CPD: Вкл": the choices as a report line or a question names them.
+std::string ProtectionList(const std::vector<ProtectionChoice>& choices);

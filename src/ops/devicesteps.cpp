@@ -411,12 +411,7 @@ void DeviceSteps::noteProtection() {
     if (grid == nullptr) return;
     const std::vector<ProtectionChoice> protecting = ProtectingOptions(*grid);
     if (protecting.empty()) return;
-    std::string fields;
-    for (const ProtectionChoice& choice : protecting) {
-        if (!fields.empty()) fields += ", ";
-        fields += choice.field + ": " + choice.option;
-    }
-    ReportLine(joined(opstext::kProtectionLikely, fields, ")."), ReportColour::kRed);
+    ReportLine(joined(opstext::kProtectionLikely, ProtectionList(protecting), ")."), ReportColour::kRed);
     m_protectionLikely = true;
 }
 

@@ -17,3 +17,7 @@ std::string_view JobRefusal(const ChipRecord& chip, const JobRequest& request) {
         return "В выполнении отказано. Для программирования только занятых блоков нужна функция стирания микросхемы."_w;
     return {};
 }
+
+bool ProgramsConfiguration(const JobRequest& request) {
+    return request.kind == JobKind::kProgramAll || request.kind == JobKind::kProgramCfg;
+}

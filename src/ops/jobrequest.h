@@ -34,6 +34,9 @@ struct JobRequest {
     bool failFast = false;
 };
 
+// Whether the request sends the configuration words (when the chip has them).
+bool ProgramsConfiguration(const JobRequest& request);
+
 // The operator's choices for the jobs beyond the classic ones, kept in the
 // program's own settings (never in the state file): both off, the jobs run
 // exactly as they always have.

@@ -1,6 +1,7 @@
 #include "ops/jobrunner.h"
 
 #include "chipdb/chiprecord.h"
+#include "config/protection.h"
 #include "ops/devicesteps.h"
 #include "ops/opstexts.h"
 #include "session/chipsession.h"
@@ -68,6 +69,7 @@ void JobRunner::KeptReport::ReplaceReportLine(std::string_view text, ReportColou
 JobOutcome JobRunner::runJob(const JobRequest& request) {
     m_outcome = JobOutcome{};
     m_report.lines.clear();
+    m_protectionAllowed = false;
     if (const std::string_view refusal = JobRefusal(m_env.session.chip(), request); !refusal.empty()) {
         m_outcome.status = JobStatus::kRefused;
         m_outcome.refusal = refusal;
@@ -120,6 +122,14 @@ std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) c
         list.push_back([caption, number](DeviceSteps& s) { return s.RunFunction(caption, number); });
     }
     return list;
+}
+
+bool JobRunner::protectionAllowed(bool programsConfig) {
+    if (!programsConfig || !m_env.session.chip().hasCfgArea() || m_protectionAllowed) return true;
+    const std::vector<ProtectionChoice> choices = ProtectingOptions(m_env.session.config());
+    if (choices.empty()) return true;
+    m_protectionAllowed = m_turns.allowProtection(choices);
+    return m_protectionAllowed;
 }
 
 void JobRunner::beginSteps(bool keepStartButton) {
@@ -177,6 +187,11 @@ void JobRunner::runSingle(const JobRequest& request) {
             m_display.closeDialog();
             return;
         }
+    }
+    if (!protectionAllowed(ProgramsConfiguration(request))) {
+        m_outcome.status = JobStatus::kCancelled;
+        m_display.closeDialog();
+        return;
     }
     beginSteps(false);
 
@@ -285,6 +300,13 @@ void JobRunner::runUserJob() {
         if (!marks) break;
         stored = *marks;
         for (std::size_t i = 0; i < marks->size(); ++i) settings.UserJobSteps[i] = (*marks)[i] ? 1 : 0;
+        if (!protectionAllowed((*marks)[3] || (*marks)[5])) {
+            // The run does not go; the dialog stays for another choice.
+            m_outcome = JobOutcome{};
+            m_outcome.status = JobStatus::kCancelled;
+            m_report.ReportLine(opstext::kJobCancelled, ReportColour::kRed);
+            continue;
+        }
         beginSteps(true);
 
         DeviceSteps steps(m_env, m_report, m_display);

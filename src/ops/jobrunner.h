@@ -60,6 +60,9 @@ private:
     void runVersion();
     std::vector<Step> singleSteps(const JobRequest& request) const;
     std::vector<Step> userSteps(const OperatorTurns::Marks& marks) const;
+    // Whether a run that programs the configuration (programsConfig) may
+    // go: the operator allows a protecting configuration once a job.
+    bool protectionAllowed(bool programsConfig);
     // Steps may start: the start button goes, the cancel button takes the
     // focus, an earlier cancel is forgotten.
     void beginSteps(bool keepStartButton);
@@ -83,4 +86,5 @@ private:
     OperatorTurns& m_turns;
     KeptReport m_report;
     JobOutcome m_outcome;
+    bool m_protectionAllowed = false;
 };

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
+#include "config/protection.h"
 #include "ops/jobdisplay.h"
 
 class OperatorTurns {
@@ -19,6 +21,11 @@ public:
     // Waits until the operator starts the job (true) or cancels it (false).
     // Nothing has gone to the device yet.
     virtual bool confirmStart() = 0;
+    // The job is about to program a configuration that locks the chip
+    // (choices: the protecting fields with their options): true when the
+    // operator means it. Asked at most once a job, before anything of the
+    // run that would program it has gone to the device.
+    virtual bool allowProtection(const std::vector<ProtectionChoice>& choices) = 0;
     // The user job waits for the operator's next run: the six marks to run
     // with, or nullopt when the operator ends the job. stored are the marks
     // the boxes were filled with, the operator's last choice.

@@ -32,6 +32,13 @@ inline constexpr std::string_view kChipSilent = "Ошибка! Микросхе�
 inline constexpr std::string_view kProtectionLikely =
     "Вероятная причина: микросхема защищена от чтения ("_w;
 
+// The question before programming such a configuration: the fields and
+// their options come between the two parts.
+inline constexpr std::string_view kProtectionQuestion = "Конфигурация включает защиту микросхемы: "_w;
+inline constexpr std::string_view kProtectionConsequence =
+    ".\rЗащищённую микросхему нельзя прочитать и верифицировать, снять защиту можно только стиранием."
+    "\rПрограммировать с защитой?"_w;
+
 inline constexpr std::string_view kVersionTitle = "Определение текущей версии ВУ."_w;
 inline constexpr std::string_view kVersion = "Текущая версия ВУ: "_w;
 inline constexpr std::string_view kVersionUnknown = "Текущая версия ВУ: ?\?/?\?"_w;

@@ -264,11 +264,26 @@ const Row kRows[] = {
        kNoJob},
       {"program {src}/tests/chipdb/gpasm/pic16f877a.hex --chip PIC12F675 --port {port}", 2, "",
        "129 words fall outside every area of PIC12/PIC12F675, the first at word address 001FFF", kNoJob},
-      {"program {src}/tests/chipdb/gpasm/pic16f877a.hex --chip PIC12F675 --port {port} --force", 0,
+      // That file's configuration word, read as a PIC12F675's, turns its
+      // code protection on.
+      {"program {src}/tests/chipdb/gpasm/pic16f877a.hex --chip PIC12F675 --port {port} --force --allow-protect", 0,
        "Задание выполнено.", "warning: " + std::string(BRISEL_SOURCE_DIR) +
                                  "/tests/chipdb/gpasm/pic16f877a.hex: 129 words fall outside"},
       {"program {dir}/end-only.hex --chip PIC16F877A --port {port} --force", 0, "Задание выполнено.",
        "the file holds no data"}}},
+    // A protected chip can no longer be read or verified: its configuration
+    // goes only with --allow-protect, and the refusal names what protects.
+    {"AProtectingConfigurationNeedsAllowProtect",
+     {},
+     {{"program {demo} --chip PIC16F877A --port {port} --set CP=Вкл --set CPD=Вкл", 2, "",
+       "the configuration protects the chip (CPD: Вкл, CP: Вкл)", kNoJob},
+      {"program {demo} --chip PIC16F877A --port {dir}/no-such-device --set CP=Вкл --areas c", 2, "",
+       "give --allow-protect", kNoJob},
+      {"program {demo} --chip PIC16F877A --port {port} --set CP=Вкл --areas p", 0, "Задание выполнено.", ""},
+      {"program {demo} --chip PIC16F877A --port {port} --set CP=Вкл --allow-protect --areas c", 0,
+       "Программирование конфигурации - Норма.", ""},
+      {"program {demo} --chip PIC16F877A --port {port} --allow-protect=yes", 2, "",
+       "option --allow-protect takes no value", kNoJob}}},
     // Option texts hold spaces and slashes; a bar is in none of them.
     {"InfoSeparatesTheOptionsOfAField",
      {},

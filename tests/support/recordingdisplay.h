@@ -84,6 +84,10 @@ public:
         ++cancelPresses;
         return false;
     }
+    bool allowProtection(const std::vector<ProtectionChoice>& choices) override {
+        protectionAsked.push_back(choices);
+        return protectionAllowed;
+    }
     std::optional<Marks> nextUserRun(const Marks& stored) override {
         if (startPresses <= 0) {
             ++cancelPresses;
@@ -106,6 +110,9 @@ public:
     int ends = 0;
     int lastAutoCloseMs = -1;
     bool cancelled = false;
+    // The answer to a protecting configuration, and what each question named.
+    bool protectionAllowed = true;
+    std::vector<std::vector<ProtectionChoice>> protectionAsked;
     // The operator changes the boxes before a run of the user job.
     std::function<void(Marks&)> onUserRun;
 };

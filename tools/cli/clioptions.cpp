@@ -16,6 +16,7 @@ enum Option : unsigned {
     kPattern = 1u << 5,
     kCount = 1u << 6,
     kForce = 1u << 7,
+    kAllowProtect = 1u << 8,
 };
 
 struct CommandRow {
@@ -29,7 +30,7 @@ struct CommandRow {
 constexpr std::array<CommandRow, 12> kCommands{{
     {"chips", "", 0, 0, "list the groups and chips of the chip database"},
     {"info", "", kChip, kChip, "areas, configuration fields with their options, additional functions"},
-    {"program", "FILE", kChip | kPort | kAreas | kSet | kLoop | kForce, kChip | kPort,
+    {"program", "FILE", kChip | kPort | kAreas | kSet | kLoop | kForce | kAllowProtect, kChip | kPort,
      "program every area the chip has from a HEX or BIN file (or those of --areas p,d,i,c)"},
     {"verify", "FILE", kChip | kPort | kSet | kForce, kChip | kPort, "compare the chip with a HEX or BIN file"},
     {"read", "FILE", kChip | kPort, kChip | kPort, "read the chip into a HEX or BIN file"},
@@ -53,18 +54,29 @@ struct OptionRow {
     std::string_view name;
     Option bit;
     std::string_view help;
+    bool CliOptions::*flag = nullptr;  // an option without a value sets this
 };
 
-constexpr std::array<OptionRow, 8> kOptionRows{{
+constexpr std::array<OptionRow, 9> kOptionRows{{
     {"--chip", kChip, "--chip NAME      chip type, GROUP/NAME when the name is in several groups"},
     {"--port", kPort, "--port P         COM1..COM10 (through ports.ini, as the window) or a device path"},
     {"--areas", kAreas, "--areas LIST     areas to program: p program, d data, i identifier, c configuration"},
     {"--set", kSet, "--set FIELD=OPT  choose a configuration option after loading (repeatable)"},
-    {"--loop", kLoop, "--loop           program and verify chip after chip, Enter between them"},
+    {"--loop", kLoop, "--loop           program and verify chip after chip, Enter between them", &CliOptions::loop},
     {"--pattern", kPattern, "--pattern HEX    data of each test frame (default 55AA)"},
     {"--count", kCount, "--count N        test frames to send (default 10)"},
-    {"--force", kForce, "--force          use an image that holds no data or words outside the chip's areas"},
+    {"--force", kForce, "--force          use an image that holds no data or words outside the chip's areas",
+     &CliOptions::force},
+    {"--allow-protect", kAllowProtect,
+     "--allow-protect  program a configuration that protects the chip from reading (CP, CPD...)",
+     &CliOptions::allowProtect},
 }};
+
+const OptionRow* findOption(std::string_view name) {
+    for (const OptionRow& option : kOptionRows)
+        if (option.name == name) return &option;
+    return nullptr;
+}
 
 std::string joinedUsage(const CommandRow& row) {
     std::string text = "brisel18-cli " + std::string(row.name);
@@ -141,21 +153,19 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             arg.resize(eq);
             hasValue = true;
         }
-        if (arg == "--loop" && !hasValue && (row->options & kLoop) != 0) {
-            o.loop = true;
-            continue;
-        }
-        if (arg == "--force" && !hasValue && (row->options & kForce) != 0) {
-            o.force = true;
-            continue;
-        }
-        unsigned bit = 0;
-        if (arg == "--db") bit = ~0u;
-        for (const OptionRow& option : kOptionRows)
-            if (option.name == arg && option.bit != kLoop && option.bit != kForce) bit = option.bit;
+        const OptionRow* option = findOption(arg);
+        const unsigned bit = arg == "--db" ? ~0u : option != nullptr ? option->bit : 0u;
         if (bit == 0 || (bit != ~0u && (row->options & bit) == 0)) {
             out.error = "option " + arg + " is not one of \"" + o.command + "\"";
             return out;
+        }
+        if (option != nullptr && option->flag != nullptr) {
+            if (hasValue) {
+                out.error = "option " + arg + " takes no value";
+                return out;
+            }
+            o.*(option->flag) = true;
+            continue;
         }
         if (!hasValue) {
             if (i + 1 >= args.size()) {

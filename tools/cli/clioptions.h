@@ -27,6 +27,7 @@ struct CliOptions {
     bool json = false;
     bool loop = false;
     bool force = false;                 // use an image that looks wrong all the same
+    bool allowProtect = false;          // program a configuration that locks the chip
     bool help = false;
 };
 

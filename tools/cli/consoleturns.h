@@ -12,7 +12,13 @@
 
 class ConsoleTurns final : public OperatorTurns {
 public:
+    // allowProtect: the command line said --allow-protect. Without it a
+    // protecting configuration is refused before the port opens; this is
+    // the job's own guard behind that check.
+    explicit ConsoleTurns(bool allowProtect) : m_allowProtect(allowProtect) {}
+
     bool confirmStart() override { return true; }
+    bool allowProtection(const std::vector<ProtectionChoice>&) override { return m_allowProtect; }
 
     // The stored marks for the first run, then the end of the job; the next
     // user job starts afresh.
@@ -28,5 +34,6 @@ public:
     void clearCancel() override {}
 
 private:
+    bool m_allowProtect;
     bool m_userRunGiven = false;
 };

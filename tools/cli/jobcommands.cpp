@@ -15,6 +15,7 @@
 #include "accessprompt.h"
 #include "chipdb/tinibrisel.h"
 #include "chiplookup.h"
+#include "config/protection.h"
 #include "configsettings.h"
 #include "consoledisplay.h"
 #include "consolemessages.h"
@@ -160,6 +161,19 @@ std::optional<CliFailure> functionRequest(const ChipRecord& chip, const std::str
     return std::nullopt;
 }
 
+// A configuration that locks the chip goes only where the command line
+// says --allow-protect: the chip could no longer be read or verified.
+std::optional<CliFailure> protectionRefusal(const ChipSession& session, const std::vector<JobRequest>& requests) {
+    if (!session.chip().hasCfgArea() || std::none_of(requests.begin(), requests.end(), ProgramsConfiguration))
+        return std::nullopt;
+    const std::vector<ProtectionChoice> choices = ProtectingOptions(session.config());
+    if (choices.empty()) return std::nullopt;
+    return CliFailure{ExitCode::kBadInput,
+                      "the configuration protects the chip (" + cp1251::toUtf8(ProtectionList(choices)) +
+                          "): a protected chip can no longer be read or verified, and only a bulk erase "
+                          "undoes it; give --allow-protect to program it, or --set the option off"};
+}
+
 // The end of a run: a run an interrupt stopped exits 128 + its signal,
 // whatever the job came to.
 int finishRun(ConsoleOutput& output, ExitCode code) { return output.finish(interrupts::exitCodeAfter(code)); }
@@ -167,8 +181,11 @@ int finishRun(ConsoleOutput& output, ExitCode code) { return output.finish(inter
 // Everything a job needs, built once per run.
 class DeviceRun {
 public:
-    DeviceRun(ConsoleOutput& output, ChipSession& session)
-        : m_output(output), m_session(session), m_display(output, isatty(STDERR_FILENO) != 0) {
+    DeviceRun(ConsoleOutput& output, ChipSession& session, bool allowProtect)
+        : m_output(output),
+          m_session(session),
+          m_display(output, isatty(STDERR_FILENO) != 0),
+          m_turns(allowProtect) {
         // Nobody to ask, and no report to read on a screen: the window's
         // settings without questions and without the report kept open.
         m_settings.AskBeforeRead = 0;
@@ -354,6 +371,8 @@ int runDeviceCommand(const CliOptions& options, ConsoleOutput& output) {
         if (auto failure = loadImageFile(session, file, options.force, upgrade ? "load" : command, output))
             return fail(output, *failure);
         if (auto failure = applyConfigSettings(session.config(), options.settings)) return fail(output, *failure);
+        if (!options.allowProtect)
+            if (auto failure = protectionRefusal(session, requests)) return fail(output, *failure);
     }
     if (upgrade) {
         if (auto failure = checkUpgradeAccess()) {
@@ -365,7 +384,7 @@ int runDeviceCommand(const CliOptions& options, ConsoleOutput& output) {
     // Stopped before the device was asked for anything.
     if (interrupts::received() != 0) return finishRun(output, ExitCode::kCancelled);
 
-    DeviceRun run(output, session);
+    DeviceRun run(output, session, options.allowProtect);
     if (auto failure = run.open(options.port)) return fail(output, *failure);
     if (command == "program" && options.loop) return productionLoop(run, requests, output);
 

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBlock>
@@ -16,8 +17,10 @@
 #include "app/jobs/tgauge.h"
 #include "link/devicelink.h"
 #include "ops/jobrunner.h"
+#include "ops/opstexts.h"
 #include "qt/qtext.h"
 #include "text/cp1251.h"
+#include "text/operatormessages.h"
 
 namespace {
 // The check boxes stand one under the other, this far apart.
@@ -124,6 +127,18 @@ bool TFmActionChip::waitForStartOrCancel() {
 }
 
 bool TFmActionChip::confirmStart() { return waitForStartOrCancel(); }
+
+// Over this dialog, with "Cancel" the default: a stray Enter must not lock
+// a chip.
+bool TFmActionChip::allowProtection(const std::vector<ProtectionChoice>& choices) {
+    const std::string text =
+        std::string(opstext::kProtectionQuestion) + ProtectionList(choices) + std::string(opstext::kProtectionConsequence);
+    QMessageBox box(QMessageBox::Warning, toQString(OperatorMessages::titleText(OperatorMessages::Title::kWarning)),
+                    toQMessage(text), QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setWindowModality(Qt::WindowModal);
+    return box.exec() == QMessageBox::Ok;
+}
 
 // The boxes were filled with stored when the dialog opened; the operator's
 // marks since then are the boxes' own.

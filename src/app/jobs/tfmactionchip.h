@@ -50,6 +50,7 @@ public:
 
     // OperatorTurns: each waits for the buttons (and the timer) below.
     bool confirmStart() override;
+    bool allowProtection(const std::vector<ProtectionChoice>& choices) override;
     std::optional<Marks> nextUserRun(const Marks& stored) override;
     void acknowledgeEnd(int autoCloseMs) override;
     bool cancelRequested() const override { return JobCancelFlag; }

@@ -3,7 +3,9 @@
 // that presses "Ok"/"Выполнить" as often as a test says and "Отмена" once
 // the job has written its last line, unless the test leaves the end alone.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -153,6 +155,35 @@ private slots:
         QCOMPARE(outcome.status, JobStatus::kDone);
         QVERIFY(!m_dialog->isVisible());
         QVERIFY(m_owner.isEnabled());
+    }
+
+    // A configuration that locks the chip is asked for over the dialog, with
+    // "Cancel" taking a stray Enter; only "OK" lets it go to the device.
+    void aProtectingConfigurationIsAskedForOverTheDialog() {
+        ChipRecord chip = midRangeChip(200, 16);
+        chip.EditorLines[0] = "F00=002007-XX1XXXXXXXXXXXXX-CP-Выкл"_w;
+        chip.EditorLines[1] = "F00=002007-XX0XXXXXXXXXXXXX-CP-Вкл"_w;
+        QVERIFY(m_session->applyChip(chip).empty());
+        m_session->config().editWord(0, 0x1FFF);
+        for (const bool pressOk : {false, true}) {
+            QString asked;
+            QTimer answer;
+            connect(&answer, &QTimer::timeout, this, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box == nullptr) return;
+                asked = box->text();
+                QCOMPARE(box->parentWidget(), m_dialog.get());
+                if (pressOk)
+                    box->button(QMessageBox::Ok)->click();
+                else
+                    QTest::keyClick(box, Qt::Key_Return);
+            });
+            answer.start(20);
+            const JobOutcome outcome = run({JobKind::kProgramCfg, 0, {}});
+            QVERIFY2(asked.contains(QStringLiteral("CP: Вкл")), qPrintable(asked));
+            QCOMPARE(outcome.status, pressOk ? JobStatus::kDone : JobStatus::kCancelled);
+            QVERIFY(m_owner.isEnabled());
+        }
     }
 
     // Escape and the window system's close count as "Отмена"; neither

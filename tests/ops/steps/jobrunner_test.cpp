@@ -260,6 +260,57 @@ TEST_F(Jobs, AFailedVerifyOfAProtectingConfigurationNamesTheLikelyCause) {
     }
 }
 
+// Programming a configuration that locks the chip is the operator's
+// explicit choice, asked once a job before anything of it is sent; jobs
+// that leave the configuration alone never ask.
+TEST_F(Jobs, AProtectingConfigurationIsAskedForBeforeItIsProgrammed) {
+    ChipRecord protectable = midRangeChip(100, 16);
+    protectable.EditorLines[0] = "F00=002007-XX1XXXXXXXXXXXXX-CP-Выкл"_w;
+    protectable.EditorLines[1] = "F00=002007-XX0XXXXXXXXXXXXX-CP-Вкл"_w;
+    setChip(protectable);
+    cfg.editWord(0, 0x1FFF);
+    const struct {
+        const char* name;
+        JobKind kind;
+        bool allowed;
+        std::size_t asked;
+        JobStatus status;
+    } cases[] = {
+        {"declined: nothing sent", JobKind::kProgramAll, false, 1, JobStatus::kCancelled},
+        {"allowed: programmed", JobKind::kProgramCfg, true, 1, JobStatus::kDone},
+        {"the program area alone", JobKind::kProgramProg, false, 0, JobStatus::kDone},
+        {"a verify", JobKind::kVerify, false, 0, JobStatus::kDone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        port.writes.clear();
+        turns.protectionAsked.clear();
+        turns.protectionAllowed = c.allowed;
+        const JobOutcome outcome = runner.runJob({c.kind, 0, {}});
+        EXPECT_EQ(outcome.status, c.status);
+        ASSERT_EQ(turns.protectionAsked.size(), c.asked);
+        if (c.asked != 0) {
+            ASSERT_EQ(turns.protectionAsked[0].size(), 1u);
+            EXPECT_EQ(cp1251::toUtf8(turns.protectionAsked[0][0].option), "Вкл");
+        }
+        EXPECT_EQ(port.writes.empty(), c.status == JobStatus::kCancelled);
+    }
+
+    // The user job: a declined run does not go and the dialog stays; once
+    // allowed, later runs of the same job are not asked again.
+    settings.UserJobSteps = {0, 0, 0, 1, 0, 0};
+    turns.startPresses = 3;
+    turns.protectionAsked.clear();
+    int runs = 0;
+    turns.onUserRun = [&](OperatorTurns::Marks&) { turns.protectionAllowed = ++runs >= 2; };
+    port.writes.clear();
+    runner.runJob({JobKind::kUserJob, 0, {}});
+    EXPECT_EQ(turns.protectionAsked.size(), 2u);
+    const Lines texts = dialog.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Задание прервано пользователем."), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Программирование конфигурации - Норма."), 2);
+}
+
 TEST_F(Jobs, UsedOnlyErasesThenSendsTheAreasUpToTheirLastUsedBlock) {
     ChipRecord erasable = midRangeChip(1000, 256);
     erasable.FunNames[0] = "Стирание микросхемы"_w;
