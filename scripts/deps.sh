@@ -5,11 +5,12 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-serialport-dev
+  qt6-base-dev qt6-serialport-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
-  gputils srecord socat xvfb xauth bc
+  gputils srecord socat xvfb xauth openbox bc
   libsodium-dev libqt6svg6
   clang libclang-rt-14-dev
+  dpkg-dev librsvg2-bin desktop-file-utils appstream lintian
 )
 
 missing=()

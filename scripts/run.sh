@@ -16,6 +16,9 @@ mkdir -p out
 # edits made of it.
 [ -f out/DataChip.cfg ] ||
   build/tools/chipdb/chipdb merge out/DataChip.cfg data/DataChip.cfg data/imported/DataChip.cfg
+# The starter chips' device IDs and calibration word, for a database made
+# before they were kept beside it.
+[ -f out/DataChip.facts ] || cp data/DataChip.facts out/DataChip.facts
 
 # The port map of the program (see README, "Serial ports"). Without one, COM1
 # is pointed at the simulator; a map naming real devices is left alone.

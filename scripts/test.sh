@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: first the whole program with the Qt
-# layer, then the core once more under AddressSanitizer and UBSan.
+# layer (and checks its Debian package), then the core once more under
+# AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -10,6 +11,9 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# The Debian package of the build just tested: contents, desktop entry,
+# metainfo and lintian (scripts/package.sh).
+BUILD_DIR=build bash scripts/package.sh
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRISEL_WITH_QT=OFF -DBRISEL_SANITIZE=ON -DBRISEL_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"

@@ -1,7 +1,8 @@
 // Programs every area of a PIC16F877A image (8192 program words, 256 data
 // bytes, 4 identifier words, 1 configuration word) through the "Все" job
 // against the devsim program with 19200-baud line emulation, and sets the
-// time beside the line time of every byte exchanged (10 bits a byte). Then
+// time beside the line time of every byte exchanged (10 bits a byte); the
+// same behind devsim's adapter latency timer at 16 ms and at 1 ms. Then
 // request/answer round trips per second without emulation, and the demo
 // image programmed whole and by its used blocks only (after an erase).
 
@@ -56,6 +57,33 @@ private:
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The "Все" job (or another) of session through devsim started with args:
+// its seconds, and the bytes that crossed the line when bytes is given;
+// negative when the job failed.
+double timedJob(ChipSession& session, const std::vector<std::string>& args, const JobRequest& request,
+                std::size_t* bytes = nullptr) {
+    auto line = kDevsimPtyLine.make(args);
+    if (!line) return -1;
+    CountingPort port(line->port());
+    FakePump pump;
+    LinkFlags flags;
+    DeviceLink link(port, line->clock(), pump, flags);
+    OperatorSettings settings;  // no question first, no report kept open
+    JobEnvironment env{session, settings, link};
+    RecordingDisplay display;
+    ScriptedTurns turns;
+    JobRunner runner(env, display, turns);
+    const auto start = std::chrono::steady_clock::now();
+    const JobOutcome outcome = runner.runJob(request);
+    const double elapsed = seconds(std::chrono::steady_clock::now() - start);
+    if (outcome.status != JobStatus::kDone) {
+        std::fprintf(stderr, "the job failed: %s\n", display.lines.empty() ? "" : display.lines.back().text.c_str());
+        return -1;
+    }
+    if (bytes != nullptr) *bytes = port.bytesOut + port.bytesIn;
+    return elapsed;
+}
+
 // The program of the demo image on the starter PIC16F877A, "Все" whole and
 // then with only the used blocks: the time of the second over the first.
 // Negative when something failed.
@@ -71,23 +99,12 @@ double usedOnlyRatio() {
     ImageFiles files(session, codec, messages);
     if (!files.LoadHexImage(BRISEL_SOURCE_DIR "/data/demo/blink16f877a.hex").ok) return -1;
 
-    auto line = kDevsimPtyLine.make({});
-    if (!line) return -1;
-    FakePump pump;
-    LinkFlags flags;
-    DeviceLink link(line->port(), line->clock(), pump, flags);
-    OperatorSettings settings;
-    JobEnvironment env{session, settings, link};
-    RecordingDisplay display;
-    ScriptedTurns turns;
-    JobRunner runner(env, display, turns);
     double times[2] = {};
     for (const bool usedOnly : {false, true}) {
         JobRequest request{JobKind::kProgramAll, 0, {}};
         request.usedOnly = usedOnly;
-        const auto start = std::chrono::steady_clock::now();
-        if (runner.runJob(request).status != JobStatus::kDone) return -1;
-        times[usedOnly ? 1 : 0] = seconds(std::chrono::steady_clock::now() - start);
+        times[usedOnly ? 1 : 0] = timedJob(session, {}, request);
+        if (times[usedOnly ? 1 : 0] < 0) return -1;
     }
     return times[1] / times[0];
 }
@@ -104,30 +121,19 @@ int main() {
         prog.myEditWord(i, text, shown);
     }
 
-    auto line = kDevsimPtyLine.make({});
-    if (!line) {
-        std::fprintf(stderr, "devsim did not start\n");
-        return 1;
-    }
-    CountingPort port(line->port());
-    FakePump pump;
-    LinkFlags linkFlags;
-    DeviceLink link(port, line->clock(), pump, linkFlags);
-    OperatorSettings settings;  // no question first, no report kept open
-    JobEnvironment env{session, settings, link};
-    RecordingDisplay display;
-    ScriptedTurns turns;
-    JobRunner runner(env, display, turns);
-
-    const auto start = std::chrono::steady_clock::now();
-    const JobOutcome outcome = runner.runJob({JobKind::kProgramAll, 0, {}});
-    const double programming = seconds(std::chrono::steady_clock::now() - start);
-    if (outcome.status != JobStatus::kDone) {
-        std::fprintf(stderr, "the job failed: %s\n", display.lines.empty() ? "" : display.lines.back().text.c_str());
-        return 1;
-    }
-    const std::size_t bytes = port.bytesOut + port.bytesIn;
+    const JobRequest programAll{JobKind::kProgramAll, 0, {}};
+    std::size_t bytes = 0;
+    const double programming = timedJob(session, {}, programAll, &bytes);
+    if (programming < 0) return 1;
     const double lineTime = static_cast<double>(bytes) * 10.0 / 19200.0;
+    // The same job behind an adapter that holds each answer for its latency
+    // timer: the FTDI default, and the 1 ms the port asks for.
+    double withTimer[2] = {};
+    const unsigned timersMs[2] = {16, 1};
+    for (int i = 0; i < 2; ++i) {
+        withTimer[i] = timedJob(session, {"--latency-ms", std::to_string(timersMs[i])}, programAll);
+        if (withTimer[i] < 0) return 1;
+    }
 
     // Round trips without line emulation: a "test" frame and its echo.
     double perSecond = 0;
@@ -147,10 +153,12 @@ int main() {
         }
     }
 
-    std::printf("bytes exchanged: %zu (host %zu, device %zu)\n", bytes, port.bytesOut, port.bytesIn);
+    std::printf("bytes exchanged: %zu\n", bytes);
     std::printf("line time at 19200 baud: %.2f s\n", lineTime);
     std::printf("programming time: %.2f s\n", programming);
     std::printf("round trips per second without line emulation: %.0f\n", perSecond);
+    for (int i = 0; i < 2; ++i)
+        std::printf("programming with a %u ms latency timer / line time: %.2f\n", timersMs[i], withTimer[i] / lineTime);
     std::printf("used-only programming / whole-area programming (demo image): %.3f\n", usedOnlyRatio());
     std::printf("programming time / line time: %.2f\n", programming / lineTime);
     return 0;

@@ -1,11 +1,21 @@
 #include <QApplication>
 
+#include <cstdio>
+
 #include "app/mainwindow/tform1.h"
+#include "qt/installedlayout.h"
+#include "qt/qttranslations.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Names the user's configuration folder (~/.config/brisel18 on Linux).
     QApplication::setApplicationName(QStringLiteral("brisel18"));
+    installQtTranslations(app);
+    // Installed, the program's files live in the user's data folder.
+    if (const auto layout = installedLayout(QCoreApplication::applicationFilePath().toLocal8Bit().toStdString())) {
+        std::string error;
+        if (!enterDataFolder(*layout, error)) std::fprintf(stderr, "brisel18: %s\n", error.c_str());
+    }
     TForm1 form;
     // The operator declined to create the chip database, or it could not be
     // made: nothing was shown and nothing is saved.

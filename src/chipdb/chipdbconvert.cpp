@@ -4,37 +4,11 @@
 #include <span>
 #include <string>
 
+#include "chipdb/chipdbfile.h"
 #include "chipdb/chipdbtext.h"
-#include "files/scratchfile.h"
+#include "chipdb/chipfacts.h"
 
 namespace {
-
-ChipDbError failure(ChipDbError::Code code, const std::filesystem::path& path, const std::string& what) {
-    return {code, 0, path.string() + ": " + what};
-}
-
-ChipDbError readWholeFile(FileSystem& fileSystem, const std::filesystem::path& path, std::string& bytes) {
-    const auto file = fileSystem.openRead(path);
-    if (!file) return failure(ChipDbError::Code::kIo, path, "cannot open the file");
-    const std::int64_t size = file->size();
-    if (size < 0) return failure(ChipDbError::Code::kIo, path, "cannot read the file");
-    bytes.resize(static_cast<std::size_t>(size));
-    const auto span = std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
-    if (file->read(span) != static_cast<std::ptrdiff_t>(bytes.size()))
-        return failure(ChipDbError::Code::kIo, path, "cannot read the file");
-    file->close();
-    return {};
-}
-
-ChipDbError writeWholeFile(FileSystem& fileSystem, const std::filesystem::path& path,
-                           std::span<const std::uint8_t> bytes) {
-    std::filesystem::path scratch = path;
-    scratch += ".new";
-    ScratchFile file(fileSystem, scratch, path);
-    if (!file.create() || !file.write(bytes) || !file.commit())
-        return failure(ChipDbError::Code::kIo, path, "cannot write the file");
-    return {};
-}
 
 std::span<const std::uint8_t> asBytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -45,9 +19,9 @@ std::span<const std::uint8_t> asBytes(const std::string& text) {
 ChipDbError readChipRecords(FileSystem& fileSystem, const std::filesystem::path& path,
                             std::vector<ChipRecord>& records) {
     std::string bytes;
-    if (auto error = readWholeFile(fileSystem, path, bytes); !error.ok()) return error;
+    if (auto error = readWholeChipFile(fileSystem, path, bytes); !error.ok()) return error;
     if (bytes.size() % ChipRecord::kSize != 0)
-        return failure(ChipDbError::Code::kBadRecordFile, path,
+        return chipFileFailure(ChipDbError::Code::kBadRecordFile, path,
                        std::to_string(bytes.size()) + " bytes are not a whole number of " +
                            std::to_string(ChipRecord::kSize) + "-byte records");
     records.clear();
@@ -65,21 +39,26 @@ ChipDbError writeChipRecords(FileSystem& fileSystem, const std::filesystem::path
         const auto one = r.toBytes();
         bytes.insert(bytes.end(), one.begin(), one.end());
     }
-    return writeWholeFile(fileSystem, path, bytes);
+    return writeWholeChipFile(fileSystem, path, bytes);
 }
 
 ChipDbError dumpChipDatabase(FileSystem& fileSystem, const std::filesystem::path& database,
                              const std::filesystem::path& text) {
     std::vector<ChipRecord> records;
     if (auto error = readChipRecords(fileSystem, database, records); !error.ok()) return error;
-    return writeWholeFile(fileSystem, text, asBytes(writeChipDbText(records)));
+    ChipFactsTable table;
+    if (auto error = readChipFacts(fileSystem, chipFactsPath(database), table); !error.ok()) return error;
+    std::vector<ChipFacts> facts;
+    for (const ChipRecord& record : records) facts.push_back(table.find(record));
+    return writeWholeChipFile(fileSystem, text, asBytes(writeChipDbText(records, facts)));
 }
 
 ChipDbError buildChipDatabase(FileSystem& fileSystem, const std::filesystem::path& text,
                               const std::filesystem::path& database) {
     std::string content;
-    if (auto error = readWholeFile(fileSystem, text, content); !error.ok()) return error;
+    if (auto error = readWholeChipFile(fileSystem, text, content); !error.ok()) return error;
     const ChipDbText parsed = parseChipDbText(content, text.string());
     if (!parsed.error.ok()) return parsed.error;
-    return writeChipRecords(fileSystem, database, parsed.records);
+    if (auto error = writeChipRecords(fileSystem, database, parsed.records); !error.ok()) return error;
+    return writeChipFactsBeside(fileSystem, database, parsed.records, parsed.facts);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chipdb/chipdbconvert.h"
+#include "chipdb/chipfacts.h"
 #include "chipdb/tinibrisel.h"
 
 ChipDbMerge mergeChipRecords(std::span<const std::vector<ChipRecord>> sources) {
@@ -40,14 +41,24 @@ std::string chipDbLimitError(const std::vector<ChipRecord>& records) {
 ChipDbError mergeChipDatabases(FileSystem& fileSystem, const std::filesystem::path& output,
                                std::span<const std::filesystem::path> inputs, ChipDbMerge* result) {
     std::vector<std::vector<ChipRecord>> sources(inputs.size());
+    std::vector<ChipFactsTable> tables(inputs.size());
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const ChipDbError error = readChipRecords(fileSystem, inputs[i], sources[i]);
-        if (!error.ok()) return error;
+        if (auto error = readChipRecords(fileSystem, inputs[i], sources[i]); !error.ok()) return error;
+        if (auto error = readChipFacts(fileSystem, chipFactsPath(inputs[i]), tables[i]); !error.ok()) return error;
     }
     ChipDbMerge merge = mergeChipRecords(sources);
     const std::string limit = chipDbLimitError(merge.records);
     if (!limit.empty()) return {ChipDbError::Code::kTooMany, 0, output.string() + ": " + limit};
-    const ChipDbError error = writeChipRecords(fileSystem, output, merge.records);
+    // A chip's facts from the first database that has some for it.
+    std::vector<ChipFacts> facts;
+    for (const ChipRecord& record : merge.records) {
+        ChipFacts found;
+        for (const ChipFactsTable& table : tables)
+            if (found.empty()) found = table.find(record);
+        facts.push_back(found);
+    }
+    ChipDbError error = writeChipRecords(fileSystem, output, merge.records);
+    if (error.ok()) error = writeChipFactsBeside(fileSystem, output, merge.records, facts);
     if (error.ok() && result != nullptr) *result = std::move(merge);
     return error;
 }

@@ -70,6 +70,15 @@ const AreaFields kAreas[] = {
      [](const ChipRecord& r) { return std::uint32_t{r.CfgSize}; }},
 };
 
+// The facts, each with the width it is written in.
+struct FactField {
+    std::string_view name;
+    std::size_t bytes;
+};
+constexpr FactField kDeviceId{"DeviceId", 2};
+constexpr FactField kDeviceIdMask{"DeviceIdMask", 2};
+constexpr FactField kCalibrationWord{"CalibrationWord", 4};
+
 constexpr std::string_view kEditorLine = "EditorLine";
 constexpr std::string_view kChipHeader = "[chip]";
 
@@ -115,7 +124,15 @@ std::string indexedName(std::string_view name, std::size_t index) {
     return std::string(name) + '[' + std::to_string(index) + ']';
 }
 
-void appendRecord(std::string& out, const ChipRecord& r) {
+void appendFacts(std::string& out, const ChipFacts& facts) {
+    if (facts.deviceId) {
+        appendField(out, kDeviceId.name, *facts.deviceId, kDeviceId.bytes);
+        appendField(out, kDeviceIdMask.name, facts.deviceIdMask, kDeviceIdMask.bytes);
+    }
+    if (facts.calibrationWord) appendField(out, kCalibrationWord.name, *facts.calibrationWord, kCalibrationWord.bytes);
+}
+
+void appendRecord(std::string& out, const ChipRecord& r, const ChipFacts& facts) {
     out += kChipHeader;
     out += '\n';
     for (const auto& field : kScalarFields) {
@@ -129,6 +146,7 @@ void appendRecord(std::string& out, const ChipRecord& r) {
             },
             field.member);
     }
+    appendFacts(out, facts);
     std::size_t lines = r.EditorLines.size();
     while (lines > 0 && r.EditorLines[lines - 1].empty()) --lines;
     for (std::size_t k = 0; k < lines; ++k) appendField(out, kEditorLine, r.EditorLines[k]);
@@ -246,6 +264,7 @@ private:
             m_chipLine = lineNo;
             m_seen.clear();
             m_editorLines = 0;
+            m_facts = {};
             return true;
         }
         const std::size_t eq = line.find('=');
@@ -266,6 +285,9 @@ private:
         }
         if (!m_seen.emplace(std::string(key), m_line).second)
             return fail(Code::kDuplicateField, "field '" + std::string(key) + "' given twice in one chip");
+        if (key == kDeviceId.name) return setFact(key, value, kDeviceId.bytes, m_facts.deviceId);
+        if (key == kDeviceIdMask.name) return setValue(key, value, m_facts.deviceIdMask, 0);
+        if (key == kCalibrationWord.name) return setFact(key, value, kCalibrationWord.bytes, m_facts.calibrationWord);
         for (const auto& field : kScalarFields)
             if (key == field.name)
                 return std::visit([&](auto member) { return setValue(key, value, (*m_chip).*member, ChipRecord::kNameCapacity); },
@@ -299,6 +321,14 @@ private:
         return true;
     }
 
+    template <class Int>
+    bool setFact(std::string_view key, std::string_view value, std::size_t bytes, std::optional<Int>& target) {
+        std::uint32_t v = 0;
+        if (!check(key, parseNumber(value, bytes, v))) return false;
+        target = static_cast<Int>(v);
+        return true;
+    }
+
     bool check(std::string_view key, const std::optional<Failure>& failure) {
         return !failure || fail(failure->code, std::string(key) + ": " + failure->what);
     }
@@ -311,6 +341,11 @@ private:
                 return fail(Code::kMissingField, "chip without " + std::string(required));
             }
         }
+        // A type is named by its ID under its mask; either alone names none.
+        if ((m_seen.count(std::string(kDeviceId.name)) != 0) != (m_seen.count(std::string(kDeviceIdMask.name)) != 0)) {
+            m_line = std::max(lineOf(kDeviceId.name), lineOf(kDeviceIdMask.name));
+            return fail(Code::kMissingField, "DeviceId and DeviceIdMask go together");
+        }
         for (const AreaFields& a : kAreas) {
             const std::uint32_t start = a.start(*m_chip);
             const std::uint32_t size = a.size(*m_chip);
@@ -320,6 +355,7 @@ private:
                                               " words from 0x" + ValueToHex(start, 1) + " runs past word 0xFFFFFF");
         }
         m_result.records.push_back(std::move(*m_chip));
+        m_result.facts.push_back(m_facts);
         m_chip.reset();
         return true;
     }
@@ -334,12 +370,14 @@ private:
         m_result.error.line = m_line;
         m_result.error.message = m_source + ":" + std::to_string(m_line) + ": " + what;
         m_result.records.clear();
+        m_result.facts.clear();
         return false;
     }
 
     std::string m_source;
     ChipDbText m_result;
     std::optional<ChipRecord> m_chip;
+    ChipFacts m_facts;
     std::size_t m_line = 0;
     std::size_t m_chipLine = 0;
     std::size_t m_editorLines = 0;
@@ -352,13 +390,29 @@ ChipDbText parseChipDbText(std::string_view text, std::string_view sourceName) {
     return Parser(sourceName).run(text);
 }
 
-std::string writeChipDbText(const std::vector<ChipRecord>& records) {
+std::string writeChipDbText(const std::vector<ChipRecord>& records, const std::vector<ChipFacts>& facts) {
     std::string out =
         "# Brisel18 chip database, text form of DataChip.cfg (UTF-8).\n"
         "# Rebuild the database with: chipdb build DataChip.txt DataChip.cfg\n";
-    for (const auto& r : records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
         out += '\n';
-        appendRecord(out, r);
+        appendRecord(out, records[i], i < facts.size() ? facts[i] : ChipFacts{});
+    }
+    return out;
+}
+
+std::string writeChipFactsText(const std::vector<ChipRecord>& records, const std::vector<ChipFacts>& facts) {
+    std::string out =
+        "# Brisel18 chip facts beside DataChip.cfg: device IDs and calibration words.\n"
+        "# Written by chipdb build from DataChip.txt; edit that file instead.\n";
+    for (std::size_t i = 0; i < records.size() && i < facts.size(); ++i) {
+        if (facts[i].empty()) continue;
+        out += '\n';
+        out += kChipHeader;
+        out += '\n';
+        appendField(out, "ChipName", records[i].ChipName);
+        appendField(out, "GroupName", records[i].GroupName);
+        appendFacts(out, facts[i]);
     }
     return out;
 }

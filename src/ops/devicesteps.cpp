@@ -1,6 +1,7 @@
 #include "ops/devicesteps.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "chipdb/chiprecord.h"
 #include "config/configgrid.h"
@@ -28,12 +29,12 @@ std::string addressAndWord(std::string_view data) {
     return out;
 }
 
-std::string joined(std::string_view a, std::string_view b, std::string_view c = {}) {
-    std::string out(a);
-    out += b;
-    out += c;
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (const std::string_view part : parts) out += part;
     return out;
 }
+std::string joined(std::string_view a, std::string_view b, std::string_view c = {}) { return joined({a, b, c}); }
 
 std::int64_t wordsIn(std::string_view text) {
     return text.size() > kDataTextAddressDigits
@@ -51,6 +52,8 @@ ReadTitles readTitles(int mode) {
     switch (mode) {
         case kReadImage:
             return {"Чтение микросхемы."_w, "Чтение микросхемы - Норма."_w, {}};
+        case kReadWord:
+            return {"Чтение калибровочного слова."_w, "Чтение калибровочного слова - Норма."_w, {}};
         case kReadVerify:
         case kReadVerifyNoCfg:
             return {"Верификация микросхемы."_w, "Верификация микросхемы - Норма."_w,
@@ -415,6 +418,18 @@ void DeviceSteps::noteProtection() {
     m_protectionLikely = true;
 }
 
+bool DeviceSteps::wrongChipFound(std::optional<std::uint16_t> signature) {
+    const ChipFacts& facts = m_env.session.facts();
+    if (!signature || !facts.namesAnotherType(*signature)) return false;
+    m_wrongChip = true;
+    m_differences.clear();
+    m_differenceCount = 0;
+    failLine(joined({opstext::kWrongChip, ValueToHex(*signature, 4), opstext::kWrongChipExpected,
+                     m_env.session.chip().ChipName, " - ", ValueToHex(*facts.deviceId, 4), "."}),
+             false);
+    return true;
+}
+
 void DeviceSteps::stopAtFirstDifference(std::string_view text, int mode, std::string_view differs) {
     m_differences.clear();
     m_differenceCount = 0;
@@ -475,12 +490,12 @@ BlockCheck DeviceSteps::BlankBlock(std::string_view text, int mode) {
 }
 
 std::uint8_t DeviceSteps::ReadChip(int mode, bool failFast) {
-    if (mode < kReadImage || mode > kReadBlankTest) return kStepFailed;
+    if (mode < kReadImage || mode > kReadWord) return kStepFailed;
     const ReadTitles titles = readTitles(mode);
     const ChipRecord& chip = m_env.session.chip();
     const bool verify = mode == kReadVerify || mode == kReadVerifyNoCfg;
     // A read into the image has nothing to differ from.
-    failFast = failFast && mode != kReadImage;
+    failFast = failFast && mode != kReadImage && mode != kReadWord;
     beginStep(titles.title);
     const std::int64_t total = static_cast<std::int64_t>(chip.ProgSize) + chip.DataSize + chip.IdSize + chip.SignSize +
                                chip.CfgSize;
@@ -500,6 +515,10 @@ std::uint8_t DeviceSteps::ReadChip(int mode, bool failFast) {
     };
 
     bool allEqual = true;
+    // The chip's device ID, where the record has a signature; checked once
+    // the whole chip is read, since other areas come before it.
+    const bool checksType = (mode == kReadImage || verify) && chip.SignSize > 0;
+    std::optional<std::uint16_t> signature;
     for (;;) {
         const Answer answer = askMnemonic("RequestData");
         if (answer.userAbort) {
@@ -508,8 +527,12 @@ std::uint8_t DeviceSteps::ReadChip(int mode, bool failFast) {
         }
         if (!answer.error.empty()) return fail(answer.error, answer.lineFault);
         if (answer.mnemonic == "Data") {
+            if (checksType && !signature) signature = DataTextWord(answer.data, chip.SignStart);
             BlockCheck check;
-            if (mode == kReadImage) {
+            if (mode == kReadWord) {
+                if (const auto word = DataTextWord(answer.data, m_wordAddress)) m_wordRead = word;
+                check = {true, true, {}};
+            } else if (mode == kReadImage) {
                 ChipSession::PlaceResult placed = m_env.session.placeData(answer.data);
                 check = {placed.placed, true, std::move(placed.error)};
             } else if (verify) {
@@ -549,7 +572,10 @@ std::uint8_t DeviceSteps::ReadChip(int mode, bool failFast) {
         if (!stop.userAbort && !stop.error.empty()) failLine(stop.error, stop.lineFault);
         return kStepFailed;
     }
-    if (mode == kReadImage || allEqual) {
+    // Another type's words differ everywhere: one line says why, instead
+    // of all of them.
+    if (wrongChipFound(signature)) return kStepFailed;
+    if (mode == kReadImage || mode == kReadWord || allEqual) {
         ReplaceReportLine(titles.done, ReportColour::kBlack);
         return kStepOk;
     }
@@ -557,6 +583,14 @@ std::uint8_t DeviceSteps::ReadChip(int mode, bool failFast) {
     failLine(titles.differs, false);
     if (verify) noteProtection();
     return kStepFailed;
+}
+
+std::uint8_t DeviceSteps::ReadWord(std::uint32_t address, std::optional<std::uint16_t>& word) {
+    m_wordAddress = address;
+    m_wordRead.reset();
+    const std::uint8_t result = ReadChip(kReadWord);
+    word = m_wordRead;
+    return result;
 }
 
 std::uint8_t DeviceSteps::RunFunction(std::string_view title, int number) {

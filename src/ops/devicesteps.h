@@ -33,6 +33,7 @@ enum ReadMode : int {
     kReadBlank = 2,        // blank check, the words read kept as the reference
     kReadVerifyNoCfg = 3,  // as kReadVerify, the configuration counted equal
     kReadBlankTest = 4,    // blank check that stores nothing
+    kReadWord = 5,         // stores and compares nothing; ReadWord's one word kept
 };
 
 struct CommandOutcome {
@@ -70,6 +71,9 @@ public:
     // With failFast, a verify or blank check ends at the first block that
     // differs: the device gets "stop" and the report names the first word.
     std::uint8_t ReadChip(int mode, bool failFast = false);
+    // A whole read that keeps only the word at address (nullopt when no block
+    // held it), the image and the references untouched.
+    std::uint8_t ReadWord(std::uint32_t address, std::optional<std::uint16_t>& word);
     BlockCheck VerifyBlock(std::string_view text, int mode);
     BlockCheck BlankBlock(std::string_view text, int mode);
     std::uint8_t RunFunction(std::string_view title, int number);
@@ -90,6 +94,8 @@ public:
     // A verify found the chip different while the configuration protects
     // it: the protection, not the chip, is the likely cause.
     bool protectionLikely() const { return m_protectionLikely; }
+    // A read or verify found another type's device ID in the signature.
+    bool wrongChip() const { return m_wrongChip; }
 
 private:
     struct Answer {
@@ -148,6 +154,9 @@ private:
     // After a verify found the chip different: a red line naming the
     // protection options of the configuration, when some protect.
     void noteProtection();
+    // Whether signature (the first signature word read) names another type
+    // than the current chip's; says so in red when it does.
+    bool wrongChipFound(std::optional<std::uint16_t> signature);
     void noteDifference(const VerifyDifference& difference);
 
     JobEnvironment& m_env;
@@ -162,4 +171,8 @@ private:
     std::vector<VerifyDifference> m_differences;
     std::size_t m_differenceCount = 0;
     bool m_protectionLikely = false;
+    bool m_wrongChip = false;
+    // ReadWord's address and what the read found there.
+    std::uint32_t m_wordAddress = 0;
+    std::optional<std::uint16_t> m_wordRead;
 };

@@ -55,6 +55,10 @@ struct JobOutcome {
     std::string failingStep;
     // The refusal's text for kRefused (Windows-1251).
     std::string refusal;
+    // The calibration word the chip is to hold after the job, at its word
+    // address, where the chip has one and the job kept it.
+    std::optional<std::uint16_t> calibrationWord;
+    std::uint32_t calibrationAddress = 0;
     // "VV/VV" when the job read the device's version.
     std::optional<std::string> deviceVersion;
     // For a verify that found the chip different: the differing words in
@@ -64,6 +68,8 @@ struct JobOutcome {
     // The failed verify's configuration protects the chip, which then reads
     // back otherwise than it was written.
     bool protectionLikely = false;
+    // The signature read names another type than the chip chosen.
+    bool wrongChip = false;
     // Every line the report held when the job ended, in order.
     std::vector<ReportEntry> report;
 };

@@ -70,6 +70,7 @@ JobOutcome JobRunner::runJob(const JobRequest& request) {
     m_outcome = JobOutcome{};
     m_report.lines.clear();
     m_protectionAllowed = false;
+    m_calibration.reset();
     if (const std::string_view refusal = JobRefusal(m_env.session.chip(), request); !refusal.empty()) {
         m_outcome.status = JobStatus::kRefused;
         m_outcome.refusal = refusal;
@@ -89,12 +90,25 @@ JobOutcome JobRunner::runJob(const JobRequest& request) {
             runSingle(request);
             break;
     }
+    if (m_calibration && m_calibration->kept()) {
+        m_outcome.calibrationWord = m_calibration->kept();
+        m_outcome.calibrationAddress = *m_calibration->address();
+    }
     m_outcome.report = std::move(m_report.lines);
     m_report.lines.clear();
     return m_outcome;
 }
 
-std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) const {
+void JobRunner::keepCalibration(std::vector<Step>& list, bool erases, bool programs) {
+    m_calibration.emplace(m_env, m_turns, m_report);
+    if (!m_calibration->applies() || (!erases && !programs)) return;
+    CalibrationKeeper* keeper = &*m_calibration;
+    list.insert(list.begin(), [keeper, programs](DeviceSteps& s) { return keeper->keep(s, programs); });
+    if (erases && !programs) list.push_back([keeper](DeviceSteps& s) { return keeper->restore(s); });
+    list.push_back([keeper](DeviceSteps& s) { return keeper->check(s); });
+}
+
+std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) {
     const ChipRecord& chip = m_env.session.chip();
     const bool usedOnly = request.usedOnly;
     const bool failFast = request.failFast;
@@ -121,6 +135,8 @@ std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) c
         const int number = request.function;
         list.push_back([caption, number](DeviceSteps& s) { return s.RunFunction(caption, number); });
     }
+    const bool erases = (usedOnly && programs) || (request.kind == JobKind::kFunction && request.function == 0);
+    keepCalibration(list, erases, all || request.kind == JobKind::kProgramProg);
     return list;
 }
 
@@ -150,10 +166,16 @@ void JobRunner::noteStopped(const DeviceSteps& steps) {
     m_outcome.differences = steps.differences();
     m_outcome.differenceCount = steps.differenceCount();
     m_outcome.protectionLikely = steps.protectionLikely();
-    if (m_turns.cancelRequested())
+    m_outcome.wrongChip = steps.wrongChip();
+    if (m_turns.cancelRequested()) {
         m_outcome.status = JobStatus::kCancelled;
-    else
+    } else if (m_calibration && m_calibration->refused()) {
+        // Nothing was written: the job cannot go as the image stands.
+        m_outcome.status = JobStatus::kRefused;
+        m_outcome.refusal = opstext::kCalibrationNotAllowed;
+    } else {
         m_outcome.status = steps.lineFailed() ? JobStatus::kLinkFailure : JobStatus::kChipFailure;
+    }
 }
 
 void JobRunner::abortLine(std::string_view stoppedText) {
@@ -246,7 +268,7 @@ void JobRunner::runVersion() {
     m_display.closeDialog();
 }
 
-std::vector<JobRunner::Step> JobRunner::userSteps(const OperatorTurns::Marks& marks) const {
+std::vector<JobRunner::Step> JobRunner::userSteps(const OperatorTurns::Marks& marks) {
     const ChipRecord& chip = m_env.session.chip();
     std::vector<Step> list;
     // A disabled box keeps its stored mark but runs nothing.
@@ -266,6 +288,7 @@ std::vector<JobRunner::Step> JobRunner::userSteps(const OperatorTurns::Marks& ma
         list.push_back([mode](DeviceSteps& s) { return s.ReadChip(mode); });
     }
     if (marks[5] && chip.hasCfgArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaCfg); });
+    keepCalibration(list, marks[0] && !chip.FunNames[0].empty(), marks[2]);
     return list;
 }
 

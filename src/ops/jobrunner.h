@@ -9,9 +9,11 @@
 // the report to know.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ops/calibrationkeeper.h"
 #include "ops/jobdisplay.h"
 #include "ops/jobenvironment.h"
 #include "ops/joboutcome.h"
@@ -58,8 +60,11 @@ private:
     void runUpgrade();
     void runUserJob();
     void runVersion();
-    std::vector<Step> singleSteps(const JobRequest& request) const;
-    std::vector<Step> userSteps(const OperatorTurns::Marks& marks) const;
+    std::vector<Step> singleSteps(const JobRequest& request);
+    std::vector<Step> userSteps(const OperatorTurns::Marks& marks);
+    // The calibration word's steps around list, for steps that erase the
+    // chip or program its program area.
+    void keepCalibration(std::vector<Step>& list, bool erases, bool programs);
     // Whether a run that programs the configuration (programsConfig) may
     // go: the operator allows a protecting configuration once a job.
     bool protectionAllowed(bool programsConfig);
@@ -87,4 +92,5 @@ private:
     KeptReport m_report;
     JobOutcome m_outcome;
     bool m_protectionAllowed = false;
+    std::optional<CalibrationKeeper> m_calibration;
 };

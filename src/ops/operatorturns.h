@@ -6,6 +6,7 @@
 // to do. Nothing else of a job waits for the operator.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,11 @@ public:
     // operator means it. Asked at most once a job, before anything of the
     // run that would program it has gone to the device.
     virtual bool allowProtection(const std::vector<ProtectionChoice>& choices) = 0;
+    // The image's word at the chip's calibration word (address) differs
+    // from the one the chip holds: true when the operator means the image's
+    // to replace it. Asked after the chip's word was read, before anything
+    // was written.
+    virtual bool allowCalibrationOverwrite(std::uint32_t address, std::uint16_t chipWord, std::uint16_t imageWord) = 0;
     // The user job waits for the operator's next run: the six marks to run
     // with, or nullopt when the operator ends the job. stored are the marks
     // the boxes were filled with, the operator's last choice.

@@ -39,6 +39,28 @@ inline constexpr std::string_view kProtectionConsequence =
     ".\rЗащищённую микросхему нельзя прочитать и верифицировать, снять защиту можно только стиранием."
     "\rПрограммировать с защитой?"_w;
 
+// "Ошибка! Неверный тип микросхемы: код устройства 0E23, у PIC12F675 - 0FC0."
+inline constexpr std::string_view kWrongChip = "Ошибка! Неверный тип микросхемы: код устройства "_w;
+inline constexpr std::string_view kWrongChipExpected = ", у "_w;
+
+// The calibration word: "Калибровочное слово 0003FF: 3480." and its fates.
+inline constexpr std::string_view kCalibrationWord = "Калибровочное слово "_w;
+inline constexpr std::string_view kCalibrationToImage = " (перенесено в образ)."_w;
+inline constexpr std::string_view kCalibrationReplaced = ", заменяется словом образа "_w;
+inline constexpr std::string_view kCalibrationErased = " стёрто в микросхеме: сохранять нечего."_w;
+inline constexpr std::string_view kCalibrationRefused =
+    ". Слово образа отличается: "_w;
+inline constexpr std::string_view kCalibrationNotAllowed = "Замена калибровочного слова не разрешена."_w;
+inline constexpr std::string_view kCalibrationLost = "Ошибка! Калибровочное слово "_w;
+inline constexpr std::string_view kCalibrationLostRead = " не сохранено: прочитано "_w;
+inline constexpr std::string_view kCalibrationUnread = " не прочитано."_w;
+// The question before an image's word replaces the chip's.
+inline constexpr std::string_view kCalibrationQuestion = "Слово образа "_w;
+inline constexpr std::string_view kCalibrationQuestionChip = " заменит калибровочное слово микросхемы "_w;
+inline constexpr std::string_view kCalibrationQuestionEnd =
+    ").\rБез своего калибровочного слова внутренний генератор микросхемы уходит от номинальной частоты."
+    "\rЗаменить?"_w;
+
 inline constexpr std::string_view kVersionTitle = "Определение текущей версии ВУ."_w;
 inline constexpr std::string_view kVersion = "Текущая версия ВУ: "_w;
 inline constexpr std::string_view kVersionUnknown = "Текущая версия ВУ: ?\?/?\?"_w;

@@ -44,6 +44,15 @@ QString ComPortMap::devicePath(const QString& portName) const {
     return path.isEmpty() ? defaultDevice(number) : path;
 }
 
+bool ComPortMap::setDevicePath(int number, const QString& path) const {
+    if (number < 1 || number > kPortCount) return false;
+    QDir().mkpath(QFileInfo(m_iniPath).absolutePath());
+    QSettings settings(m_iniPath, QSettings::IniFormat);
+    settings.setValue(kGroup + u'/' + key(number), path);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
 bool ComPortMap::writeDefaults() const {
     QDir().mkpath(QFileInfo(m_iniPath).absolutePath());
     QSettings settings(m_iniPath, QSettings::IniFormat);

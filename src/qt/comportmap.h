@@ -23,6 +23,9 @@ public:
 
     // The device path for a port name; empty for a name that is no port.
     QString devicePath(const QString& portName) const;
+    // Makes port number (1..10) lead to path, kept in the file for later
+    // runs. False for another number or when the file cannot be written.
+    bool setDevicePath(int number, const QString& path) const;
     // Adds the defaults of the ports the file does not name yet, so that the
     // operator finds a complete file to edit. False when it cannot be written.
     bool writeDefaults() const;

@@ -2,7 +2,11 @@
 
 #include <QDeadlineTimer>
 
-TComPort::TComPort(ComPortMap map) : m_map(std::move(map)) {}
+TComPort::TComPort(ComPortMap map) : m_map(std::move(map)) {
+    QObject::connect(&m_serial, &QSerialPort::errorOccurred, &m_serial, [this](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ResourceError && m_serial.isOpen()) loseLine(m_serial.errorString());
+    });
+}
 
 bool TComPort::setPort(const QString& portName) {
     if (connected() || ComPortMap::portNumber(portName) == 0) return false;
@@ -42,13 +46,23 @@ bool TComPort::open(QString& error) {
     // the device does not need them to talk.
     m_serial.setDataTerminalReady(false);
     m_serial.setRequestToSend(true);
+    // Each of the device's short answers would wait out the adapter's
+    // latency timer.
+    if (const auto device = describeSerialDevice(path.toLocal8Bit().toStdString()))
+        m_latency.lower(*device, static_cast<int>(m_serial.handle()));
     m_serial.clearError();
     m_pending.clear();
     m_pendingPos = 0;
+    m_lost = false;
+    m_watch.watch(static_cast<int>(m_serial.handle()));
     return true;
 }
 
 void TComPort::close() {
+    m_watch.stop();
+    m_lost = false;
+    // Through the port's own descriptor, so before it goes.
+    m_latency.restore();
     if (m_serial.isOpen()) m_serial.close();
     m_lock.release();
     m_pending.clear();
@@ -81,14 +95,30 @@ bool TComPort::write(std::string_view bytes) {
     return true;
 }
 
+void TComPort::loseLine(const QString& reason) {
+    close();
+    m_lost = true;
+    if (m_onLost) m_onLost(reason);
+}
+
 SerialPort::ReadResult TComPort::readByte(char& byte, int timeoutMs) {
+    // The line may have gone while the interface ran between two bytes.
+    if (!m_serial.isOpen()) return ReadResult::kFailed;
     if (m_pendingPos >= m_pending.size()) {
         m_pending = m_serial.readAll();
         m_pendingPos = 0;
         if (m_pending.isEmpty()) {
             m_serial.clearError();
-            if (!m_serial.waitForReadyRead(timeoutMs))
-                return m_serial.error() == QSerialPort::TimeoutError ? ReadResult::kNothing : ReadResult::kFailed;
+            if (!m_serial.waitForReadyRead(timeoutMs)) {
+                if (m_serial.error() == QSerialPort::TimeoutError) return ReadResult::kNothing;
+                // A hung-up terminal reads as end of file, no error at all;
+                // a resource error has closed the port already.
+                if (m_serial.isOpen()) {
+                    const QString gone = LineWatch::goneReason(static_cast<int>(m_serial.handle()));
+                    if (!gone.isEmpty()) loseLine(gone);
+                }
+                return ReadResult::kFailed;
+            }
             m_pending = m_serial.readAll();
             if (m_pending.isEmpty()) return ReadResult::kNothing;
         }

@@ -15,6 +15,8 @@
 
 #include "link/serialport.h"
 #include "qt/comportmap.h"
+#include "qt/linewatch.h"
+#include "qt/lowlatency.h"
 #include "qt/portlock.h"
 
 class TComPort : public SerialPort {
@@ -25,19 +27,29 @@ public:
     // other name.
     bool setPort(const QString& portName);
     const QString& port() const { return m_portName; }
+    const ComPortMap& map() const { return m_map; }
 
     // Connected := True. False with the reason when the device is absent,
     // busy or no terminal; the caller shows its own message. The device's
     // lock is taken before its line is touched, so a refused open leaves
     // the holder's line as it was.
     bool open(QString& error);
-    // Connected := False and the device's lock let go; harmless on a closed
-    // port.
+    // Connected := False, the adapter's latency put back as it was and the
+    // device's lock let go; harmless on a closed port.
     void close();
     // After an open that failed because another owner has the device: who
     // (its pid 0 when the system did not tell). Empty after any other
     // failure and while open.
     const std::optional<PortHolder>& holder() const { return m_holder; }
+    // The adapter's latency while open (see LowLatency).
+    const LowLatency& latency() const { return m_latency; }
+
+    // A device that goes away (its terminal hangs up or reports a resource
+    // error) closes the port, which then counts as lost until it is opened
+    // or closed again; lost is told why (English), from the event loop or
+    // from inside a read.
+    void setLostHandler(std::function<void(const QString& reason)> lost) { m_onLost = std::move(lost); }
+    bool lost() const { return m_lost; }
 
     bool connected() const override;
     // Waits for the bytes to leave in slices of a few milliseconds, letting
@@ -50,10 +62,16 @@ public:
     ReadResult readByte(char& byte, int timeoutMs) override;
 
 private:
+    void loseLine(const QString& reason);
+
     ComPortMap m_map;
     QString m_portName = QStringLiteral("COM1");
     PortLock m_lock;
     QSerialPort m_serial;
+    LowLatency m_latency;
+    LineWatch m_watch{[this](const QString& reason) { loseLine(reason); }};
+    bool m_lost = false;
+    std::function<void(const QString&)> m_onLost;
     std::optional<PortHolder> m_holder;
     QByteArray m_pending;
     qsizetype m_pendingPos = 0;

@@ -15,6 +15,7 @@ std::string errorOf(const std::string& modelText) {
 std::vector<std::string> ChipSession::applyChip(const ChipRecord& record) {
     if (std::string refusal = record.areaError(); !refusal.empty()) return {std::move(refusal)};
     m_chip = record;
+    m_facts = m_factsTable.find(record);
     std::vector<std::string> errors;
     auto setUp = [&](AreaView view, bool present, std::uint32_t start, std::uint32_t size, std::uint16_t mask) {
         TMyHexArea& area = m_areas[view];
@@ -41,6 +42,11 @@ std::vector<std::string> ChipSession::applyChip(const ChipRecord& record) {
 std::array<TMyHexArea*, ChipSession::kViewCount> ChipSession::presentAreas() {
     return {m_chip.hasProgArea() ? &m_areas[kProg] : nullptr, m_chip.hasDataArea() ? &m_areas[kData] : nullptr,
             m_chip.hasIdArea() ? &m_areas[kId] : nullptr, m_chip.hasSignArea() ? &m_areas[kSign] : nullptr};
+}
+
+void ChipSession::setFactsTable(ChipFactsTable table) {
+    m_factsTable = std::move(table);
+    m_facts = m_factsTable.find(m_chip);
 }
 
 ConfigGrid* ChipSession::presentConfig() { return m_chip.hasCfgArea() ? &m_config : nullptr; }

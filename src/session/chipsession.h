@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chipdb/chipfacts.h"
 #include "chipdb/chiprecord.h"
 #include "config/configgrid.h"
 #include "image/tmyhexarea.h"
@@ -38,6 +39,12 @@ public:
     // cannot exist (ChipRecord::areaError) is refused whole: its text is the
     // only error and the session stays as it was.
     std::vector<std::string> applyChip(const ChipRecord& record);
+
+    // The database's facts beside its records; the current chip and each
+    // chip applied afterwards take theirs by name.
+    void setFactsTable(ChipFactsTable table);
+    // The current chip's facts: empty ones for a chip without an entry.
+    const ChipFacts& facts() const { return m_facts; }
 
     TMyHexArea& area(AreaView view) { return m_areas[view]; }
     const TMyHexArea& area(AreaView view) const { return m_areas[view]; }
@@ -86,6 +93,8 @@ public:
 
 private:
     ChipRecord m_chip;
+    ChipFactsTable m_factsTable;
+    ChipFacts m_facts;
     std::array<TMyHexArea, kViewCount> m_areas;
     ConfigGrid m_config;
 };

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "chipdb/chipfacts.h"
 #include "chipdb/tinibrisel.h"
+#include "session/chipsession.h"
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
 
@@ -45,4 +47,16 @@ StartupOutcome LoadChipDatabase(TIniBrisel& store, std::string_view startupDirec
     }
     store.myClearLists();
     return StartupOutcome::kContinue;
+}
+
+void LoadChipFacts(ChipSession& session, std::string_view startupDirectory, OperatorMessages& messages) {
+    const std::filesystem::path path = chipFactsPath(cp1251::toFsPath(TIniBrisel::databasePath(startupDirectory)));
+    ChipFactsTable table;
+    const ChipDbError error = readChipFacts(platformFileSystem(), path, table);
+    if (!error.ok()) {
+        messages.inform(Title::kWarning,
+                        std::string("Файл сведений о микросхемах не прочитан: "_w) + cp1251::fromUtf8Lossy(error.message) +
+                            '\r' + std::string("Коды устройств и калибровочные слова не проверяются."_w));
+    }
+    session.setFactsTable(std::move(table));
 }

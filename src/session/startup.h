@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+class ChipSession;
 class TIniBrisel;
 class OperatorMessages;
 
@@ -15,3 +16,8 @@ enum class StartupOutcome { kContinue, kQuit };
 // chips) or quit. A file that exists but cannot be read is never replaced:
 // the program then ends after saying so, leaving the file as it is.
 StartupOutcome LoadChipDatabase(TIniBrisel& store, std::string_view startupDirectory, OperatorMessages& messages);
+
+// The facts file beside the database of startupDirectory into the session.
+// A damaged file is said as a warning and leaves the chips without facts:
+// the program works as it would without the file.
+void LoadChipFacts(ChipSession& session, std::string_view startupDirectory, OperatorMessages& messages);

@@ -9,6 +9,17 @@ std::optional<std::uint32_t> DataTextAddress(std::string_view text) {
     return address.value;
 }
 
+std::optional<std::uint16_t> DataTextWord(std::string_view text, std::uint32_t address) {
+    const std::optional<std::uint32_t> first = DataTextAddress(text);
+    if (!first || address < *first) return std::nullopt;
+    const std::size_t words = (text.size() - kDataTextAddressDigits) / kDataTextWordDigits;
+    const std::size_t index = address - *first;
+    if (index >= words) return std::nullopt;
+    const ParsedValue word = HexToValue(text.substr(kDataTextAddressDigits + index * kDataTextWordDigits, kDataTextWordDigits));
+    if (word.error) return std::nullopt;
+    return static_cast<std::uint16_t>(word.value);
+}
+
 std::string RemoveSpaces(std::string_view text) {
     std::string out;
     out.reserve(text.size());

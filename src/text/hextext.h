@@ -36,6 +36,10 @@ constexpr bool isDataTextShape(std::string_view text) {
 // reader, which decides what a bad word means.
 std::optional<std::uint32_t> DataTextAddress(std::string_view text);
 
+// The word at address in a text of DataText shape, or nullopt when the text
+// does not hold that address or its digits there are not hex.
+std::optional<std::uint16_t> DataTextWord(std::string_view text, std::uint32_t address);
+
 // A number read from text. error is set when a character was refused (or, for
 // DecToValue, the text was empty); value then holds the digits to the right
 // of the refused character.

@@ -11,6 +11,7 @@
 
 #include "chipdb/chipdbconvert.h"
 #include "chipdb/tinibrisel.h"
+#include "chipdbtestfiles.h"
 #include "text/cp1251.h"
 
 namespace {
@@ -91,6 +92,9 @@ TEST(ChipDbMergeTest, StarterAndImportedDatabasesMakeTheProgramsOwn) {
     EXPECT_EQ(merged.size(), starter.size() + added);
     EXPECT_EQ(merge.skipped, imported.size() - added);
     EXPECT_GT(added, 400u);
+
+    // The starter chips' facts come along beside the merged database.
+    EXPECT_EQ(chipdbtest::readFile(folder / "DataChip.facts"), chipdbtest::readFile(kDataDir + "/DataChip.facts"));
 
     // The store lists every record, within its limits.
     TIniBrisel store;

@@ -152,6 +152,11 @@ TEST(ChipDbTextTest, BadTextGivesItsLineAndReason) {
          "DataChip.txt:4: EditorLine: text of 71 characters, at most 70 fit"},
         {"just words\n", Code::kSyntax, "DataChip.txt:4: expected 'Field = value', '[chip]' or a '#' comment"},
         {"[chip]\nChipName = \"d\"\n", Code::kMissingField, "DataChip.txt:4: chip without GroupName"},
+        // A device ID names a type only under its mask.
+        {"DeviceId = 0x0FC0\n", Code::kMissingField, "DataChip.txt:4: DeviceId and DeviceIdMask go together"},
+        {"DeviceId = 0x10000\n", Code::kBadNumber, "DataChip.txt:4: DeviceId: 0x10000 does not fit in 16 bits"},
+        {"CalibrationWord = 0x1000000\n", Code::kBadNumber,
+         "DataChip.txt:4: CalibrationWord: 0x1000000 does not fit in 24 bits"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -160,6 +165,36 @@ TEST(ChipDbTextTest, BadTextGivesItsLineAndReason) {
         EXPECT_EQ(parsed.error.message, c.message);
         EXPECT_TRUE(parsed.records.empty());
     }
+}
+
+// The facts go with their chip through the text, and the companion file
+// holds the names and facts of the chips that have some, nothing else.
+TEST(ChipDbTextTest, FactsTravelWithTheirChip) {
+    ChipRecord a;
+    a.ChipName = "A";
+    a.GroupName = "G";
+    a.ProgSize = 0x400;
+    ChipRecord b = a;
+    b.ChipName = "B";
+    const std::vector<ChipFacts> facts{ChipFacts{0x0FC0, 0x3FE0, 0x3FF}, ChipFacts{}};
+    const std::string text = writeChipDbText({a, b}, facts);
+    const ChipDbText parsed = parseChipDbText(text, "t");
+    ASSERT_TRUE(parsed.error.ok()) << parsed.error.message;
+    EXPECT_EQ(parsed.facts, facts);
+
+    const ChipDbText companion = parseChipDbText(writeChipFactsText({a, b}, facts), "f");
+    ASSERT_TRUE(companion.error.ok()) << companion.error.message;
+    ASSERT_EQ(companion.records.size(), 1u);
+    EXPECT_EQ(companion.records[0].ProgSize, 0u);
+    EXPECT_EQ(companion.facts[0], facts[0]);
+
+    // Revision bits, and a signature with no type bit or every one of them
+    // set, name no other type.
+    const ChipFacts& f = facts[0];
+    for (const auto& [signature, other] : std::vector<std::pair<std::uint16_t, bool>>{
+             {0x0FC0, false}, {0x0FDF, false}, {0x3FFF, false}, {0x0000, false}, {0x001F, false}, {0x0E20, true}})
+        EXPECT_EQ(f.namesAnotherType(signature), other) << std::hex << signature;
+    EXPECT_FALSE(ChipFacts{}.namesAnotherType(0x0E20));
 }
 
 TEST(ChipDbTextTest, AreasEndingAtTheLastWordOrAbsentAreAccepted) {

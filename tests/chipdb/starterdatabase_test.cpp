@@ -10,6 +10,7 @@
 
 #include "chipdb/chipdbconvert.h"
 #include "chipdb/chipdbtext.h"
+#include "chipdb/chipfacts.h"
 #include "chipdb/tinibrisel.h"
 #include "chipdbtestfiles.h"
 #include "image/tworkhexfile.h"
@@ -21,12 +22,14 @@ namespace {
 const std::string kDataDir = std::string(BRISEL_TEST_DATA_DIR) + "/../../data";
 const std::string kGpasmDir = std::string(BRISEL_TEST_DATA_DIR) + "/gpasm";
 
-std::vector<ChipRecord> starterRecords() {
+ChipDbText starterText() {
     const std::string text = chipdbtest::readFile(kDataDir + "/DataChip.txt");
-    const ChipDbText parsed = parseChipDbText(text, "DataChip.txt");
+    ChipDbText parsed = parseChipDbText(text, "DataChip.txt");
     EXPECT_TRUE(parsed.error.ok()) << parsed.error.message;
-    return parsed.records;
+    return parsed;
 }
+
+std::vector<ChipRecord> starterRecords() { return starterText().records; }
 
 const ChipRecord* findChip(const std::vector<ChipRecord>& records, const std::string& name) {
     const auto it = std::find_if(records.begin(), records.end(), [&](const ChipRecord& r) { return r.ChipName == name; });
@@ -35,9 +38,12 @@ const ChipRecord* findChip(const std::vector<ChipRecord>& records, const std::st
 
 TEST(StarterDatabaseTest, TextIsCanonicalAndTheBuiltFileIsUpToDate) {
     const std::string text = chipdbtest::readFile(kDataDir + "/DataChip.txt");
-    const auto records = starterRecords();
-    EXPECT_EQ(writeChipDbText(records), text);
+    const ChipDbText parsed = starterText();
+    const auto& records = parsed.records;
+    EXPECT_EQ(writeChipDbText(records, parsed.facts), text);
     EXPECT_EQ(chipdbtest::readFile(kDataDir + "/DataChip.cfg"), chipdbtest::recordBytes(records))
+        << "rebuild with: chipdb build data/DataChip.txt data/DataChip.cfg";
+    EXPECT_EQ(chipdbtest::readFile(kDataDir + "/DataChip.facts"), writeChipFactsText(records, parsed.facts))
         << "rebuild with: chipdb build data/DataChip.txt data/DataChip.cfg";
 
     // The tool's round trip through files gives the same bytes.
@@ -46,7 +52,32 @@ TEST(StarterDatabaseTest, TextIsCanonicalAndTheBuiltFileIsUpToDate) {
     EXPECT_EQ(chipdbtest::readFile(dir / "d.txt"), text);
     ASSERT_TRUE(buildChipDatabase(platformFileSystem(), dir / "d.txt", dir / "d.cfg").ok());
     EXPECT_EQ(chipdbtest::readFile(dir / "d.cfg"), chipdbtest::readFile(kDataDir + "/DataChip.cfg"));
+    EXPECT_EQ(chipdbtest::readFile(dir / "d.facts"), chipdbtest::readFile(kDataDir + "/DataChip.facts"));
     EXPECT_FALSE(std::filesystem::exists(dir / "d.cfg.new"));
+}
+
+// From the data sheets' device ID tables: the ID with the revision bits
+// (the low five) clear; PIC18F452's DEVID2:DEVID1 as one word.
+TEST(StarterDatabaseTest, DeviceIdsAndTheCalibrationWord) {
+    ChipFactsTable table;
+    ASSERT_TRUE(readChipFacts(platformFileSystem(), kDataDir + "/DataChip.facts", table).ok());
+    const std::map<std::string, std::pair<std::uint16_t, std::uint16_t>> ids{
+        {"PIC12F675", {0x0FC0, 0x3FE0}}, {"PIC16F84A", {0x0560, 0x3FE0}}, {"PIC16F628A", {0x1060, 0x3FE0}},
+        {"PIC16F877A", {0x0E20, 0x3FE0}}, {"PIC18F452", {0x0420, 0xFFE0}}};
+    for (const ChipRecord& record : starterRecords()) {
+        SCOPED_TRACE(record.ChipName);
+        const ChipFacts facts = table.find(record);
+        const auto id = ids.find(record.ChipName);
+        if (id == ids.end()) {
+            EXPECT_TRUE(facts.empty());
+            continue;
+        }
+        EXPECT_EQ(facts.deviceId, id->second.first);
+        EXPECT_EQ(facts.deviceIdMask, id->second.second);
+        // The oscillator calibration RETLW at the last program word.
+        EXPECT_EQ(facts.calibrationWord, record.ChipName == "PIC12F675" ? std::optional<std::uint32_t>(0x3FF)
+                                                                         : std::nullopt);
+    }
 }
 
 TEST(StarterDatabaseTest, StoreListsTheStarterChips) {

@@ -45,14 +45,14 @@ TEST(ChipBuilderTest, AreasFollowTheStarterConventionsPerFamily) {
         std::uint8_t signSize;
         std::uint32_t cfgStart;
         std::uint8_t cfgSize;
-        const char* firstLine;
+        std::string_view firstLine;  // Windows-1251
     };
     const Case cases[] = {
         {"12f508",
          "CODEPAGE NAME=page START=0x0 END=0x1FF\n"
          "CODEPAGE NAME=.idlocs START=0x200 END=0x203 PROTECTED\n"
          "CODEPAGE NAME=.config START=0xFFF END=0xFFF PROTECTED\n",
-         0xFFF, 0x0FFF, 0x01, 0x200, 0, 0, 0x0FFF, 0, 0x200, 4, 0, 0, 0xFFF, 1, "F00=000FFF-XXXXXXXXXXXXXXX0-B0-on"},
+         0xFFF, 0x0FFF, 0x01, 0x200, 0, 0, 0x0FFF, 0, 0x200, 4, 0, 0, 0xFFF, 1, "F00=000FFF-XXXXXXXXXXXXXXX0-B0-Вкл"_w},
         // The calibration word at the top of program memory belongs to it;
         // the one beside the configuration word does not.
         {"16f690",
@@ -64,7 +64,7 @@ TEST(ChipBuilderTest, AreasFollowTheStarterConventionsPerFamily) {
          "CODEPAGE NAME=.calib START=0x2008 END=0x2008 PROTECTED\n"
          "CODEPAGE NAME=eedata START=0x2100 END=0x21FF PROTECTED\n",
          0x2007, 0x3FFF, 0x02, 0x400, 0x2100, 0x100, 0x3FFF, 0x00FF, 0x2000, 4, 0x2006, 1, 0x2007, 1,
-         "F00=002007-XXXXXXXXXXXXXXX0-B0-on"},
+         "F00=002007-XXXXXXXXXXXXXXX0-B0-Вкл"_w},
         {"16f1827",
          "CODEPAGE NAME=page0 START=0x0 END=0x7FF\n"
          "CODEPAGE NAME=page1 START=0x800 END=0xFFF\n"
@@ -73,7 +73,7 @@ TEST(ChipBuilderTest, AreasFollowTheStarterConventionsPerFamily) {
          "CODEPAGE NAME=.config START=0x8007 END=0x8008 PROTECTED\n"
          "CODEPAGE NAME=eedata START=0xF000 END=0xF0FF PROTECTED\n",
          0x8008, 0xFFFF, 0x03, 0x1000, 0xF000, 0x100, 0x3FFF, 0x00FF, 0x8000, 4, 0x8006, 1, 0x8007, 2,
-         "F00=008008-XXXXXXXXXXXXXXX0-B0-on"},
+         "F00=008008-XXXXXXXXXXXXXXX0-B0-Вкл"_w},
         // Byte addresses become words of two bytes, the odd byte high.
         {"18f452",
          "CODEPAGE NAME=page START=0x0 END=0x7FFF\n"
@@ -82,7 +82,7 @@ TEST(ChipBuilderTest, AreasFollowTheStarterConventionsPerFamily) {
          "CODEPAGE NAME=devid START=0x3FFFFE END=0x3FFFFF PROTECTED\n"
          "CODEPAGE NAME=eedata START=0xF00000 END=0xF000FF PROTECTED\n",
          0x300003, 0xFF, 0x04, 0x4000, 0x780000, 0x80, 0xFFFF, 0xFFFF, 0x100000, 4, 0x1FFFFF, 1, 0x180000, 7,
-         "F00=180001-XXXXXXX0XXXXXXXX-B0-on"},
+         "F00=180001-XXXXXXX0XXXXXXXX-B0-Вкл"_w},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);

@@ -13,12 +13,13 @@
 #include "config/configgrid.h"
 #include "image/tworkhexfile.h"
 #include "importtestfiles.h"
+#include "text/cp1251.h"
 
 namespace {
 
 struct Choice {
     const char* field;
-    const char* option;
+    std::string_view option;  // Windows-1251
 };
 
 struct Case {
@@ -31,50 +32,50 @@ struct Case {
 
 const Case kCases[] = {
     {"PIC12F508", "pic12f508.asm",
-     {{"OSC", "XT oscillator"},
-      {"WDT", "WDT disabled"},
-      {"CP", "Code protection on"},
-      {"MCLRE", "GP3/MCLR pin function is digital inp"}}},
+     {{"OSC", "XT"},
+      {"WDT", "Выкл"_w},
+      {"CP", "Вкл"_w},
+      {"MCLRE", "Выкл"_w}}},
     {"PIC16F628A", "pic16f628a.asm",
-     {{"FOSC", "INTOSC oscillator: I/O function on RA"},
-      {"WDTE", "WDT disabled"},
-      {"PWRTE", "PWRT enabled"},
-      {"MCLRE", "RA5/MCLR/VPP pin function is digital"},
-      {"LVP", "RB4/PGM pin has digital I/O function"},
-      {"CP", "0000h to 07FFh code-protected"}}},
+     {{"FOSC", "INTOSCIO"},
+      {"WDTE", "Выкл"_w},
+      {"PWRTE", "Вкл"_w},
+      {"MCLRE", "Выкл"_w},
+      {"LVP", "Выкл"_w},
+      {"CP", "Вкл"_w}}},
     {"PIC16F1827", "pic16f1827.asm",
-     {{"FOSC", "INTOSC oscillator: I/O function on CL"},
-      {"WDTE", "WDT enabled while running and disable"},
-      {"BOREN", "Brown-out Reset controlled by the SB"},
-      {"CLKOUTEN", "CLKOUT function is enabled on the"},
-      {"IESO", "OFF: Internal/External Switchover mod"},
-      {"WRT", "000h to 7FFh write protected, 800h to"},
-      {"PLLEN", "4x PLL disabled"},
-      {"BORV", "Brown-out Reset Voltage (Vbor), high"},
-      {"LVP", "High-voltage on MCLR/VPP must be used"}}},
+     {{"FOSC", "INTOSC"},
+      {"WDTE", "NSLEEP"},
+      {"BOREN", "SBODEN"},
+      {"CLKOUTEN", "Вкл"_w},
+      {"IESO", "Выкл"_w},
+      {"WRT", "HALF 000h-7FFh"},
+      {"PLLEN", "Выкл"_w},
+      {"BORV", "HI"},
+      {"LVP", "Выкл"_w}}},
     {"PIC18F452", "pic18f452.asm",
-     {{"OSC", "HS oscillator with PLL enabled/Clock f"},
-      {"OSCS", "ON: Oscillator system clock switch op"},
-      {"PWRT", "PWRT enabled"},
-      {"BORV", "VBOR set to 2.7V"},
+     {{"OSC", "HSPLL"},
+      {"OSCS", "Вкл"_w},
+      {"PWRT", "Вкл"_w},
+      {"BORV", "2.7V"},
       {"WDTPS", "1:16"},
-      {"STVR", "Stack Full/Underflow will not cause R"},
-      {"CP1", "Block 1 (002000-003FFFh) code protecte"},
-      {"WRTB", "Boot Block (000000-0001FFh) write pro"},
-      {"EBTR3", "Block 3 (006000-007FFFh) protected f"}}},
+      {"STVR", "Выкл"_w},
+      {"CP1", "Вкл"_w},
+      {"WRTB", "Вкл"_w},
+      {"EBTR3", "Вкл"_w}}},
     {"PIC18F44K22", "pic18f44k22.asm",
-     {{"FOSC", "INTIO67: Internal oscillator block"},
-      {"PLLCFG", "Oscillator multiplied by 4"},
-      {"FCMEN", "Fail-Safe Clock Monitor disabled"},
-      {"IESO", "Oscillator Switchover mode disabled"},
-      {"BOREN", "NOSLP: Brown-out Reset enabled in ha"},
-      {"WDTEN", "WDT is controlled by SWDTEN bit of t"},
+     {{"FOSC", "INTIO67"},
+      {"PLLCFG", "Вкл"_w},
+      {"FCMEN", "Выкл"_w},
+      {"IESO", "Выкл"_w},
+      {"BOREN", "NOSLP"},
+      {"WDTEN", "SWON"},
       {"WDTPS", "1:512"},
-      {"MCLRE", "RE3 input pin enabled; MCLR disabled"},
-      {"LVP", "Single-Supply ICSP disabled"},
-      {"XINST", "ON: Instruction set extension and In"},
-      {"CPD", "Data EEPROM code-protected"},
-      {"EBTRB", "Boot Block (000000-0007FFh) protecte"}}},
+      {"MCLRE", "INTMCLR"},
+      {"LVP", "Выкл"_w},
+      {"XINST", "Вкл"_w},
+      {"CPD", "Вкл"_w},
+      {"EBTRB", "Вкл"_w}}},
 };
 
 std::vector<std::string> editorLines(const ChipRecord& chip) {

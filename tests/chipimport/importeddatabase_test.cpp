@@ -99,6 +99,20 @@ TEST(ImportedDatabaseTest, EveryChipsOptionsRoundTripThroughTheEditor) {
     }
 }
 
+// Options are captioned by their short names (optionCaption), which fit the
+// line whole: a caption cut to the line's end fills all of its characters.
+TEST(ImportedDatabaseTest, NoOptionCaptionIsCutByTheLine) {
+    std::size_t options = 0;
+    for (const ChipRecord& r : importtest::readTextDatabase(kImportedDir / "DataChip.txt")) {
+        for (const std::string& line : r.EditorLines) {
+            if (line.empty()) continue;
+            ++options;
+            EXPECT_LT(line.size(), ChipRecord::kEditorLineCapacity) << r.ChipName << ": " << cp1251::toUtf8(line);
+        }
+    }
+    EXPECT_GT(options, 10000u);
+}
+
 }  // namespace
 
 namespace {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "childprocess.h"
+#include "shellcommand.h"
 
 namespace fs = std::filesystem;
 
@@ -36,19 +37,6 @@ struct CliRun {
     std::string out;
     std::string err;
 };
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string quoted(const std::string& arg) {
-    std::string out = "'";
-    for (const char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // One command of a row. In args, {port} {dir} {demo} and {src} stand for
 // the device's link, the row's folder, the demo image and the source tree.
@@ -64,6 +52,25 @@ struct Step {
 // Every job's report starts with the device's initialisation; a command
 // refused before the port is opened prints none.
 const std::string kNoJob = "Инициализация";
+
+// Images for a PIC12F675, whose last program word (3FFh) holds the factory's
+// oscillator calibration: one word at 0 and nothing at 3FFh; the same with
+// its own word at 3FFh; and 3FFh alone, holding devsim's factory word.
+void writeCalibrationImages(const fs::path& dir) {
+    const std::string end = ":00000001FF\r\n";
+    std::ofstream(dir / "cal-plain.hex", std::ios::binary) << ":020000000528D1\r\n" << end;
+    std::ofstream(dir / "cal-own.hex", std::ios::binary) << ":020000000528D1\r\n:0207FE00FF34C6\r\n" << end;
+    std::ofstream(dir / "cal-only.hex", std::ios::binary) << ":0207FE00803445\r\n" << end;
+}
+
+// Each word read went into the user's data folder, one line a read.
+void calibrationWasBackedUp(const fs::path& dir) {
+    const std::string backup = readAll(dir / "data" / "brisel18" / "calibration" / "PIC12F675.txt");
+    std::size_t lines = 0;
+    for (std::size_t at = backup.find(" 0003FF 3480\n"); at != std::string::npos; at = backup.find(" 0003FF 3480\n", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 4u) << backup;
+}
 
 struct Row {
     const char* name;
@@ -284,6 +291,36 @@ const Row kRows[] = {
        "Программирование конфигурации - Норма.", ""},
       {"program {demo} --chip PIC16F877A --port {port} --allow-protect=yes", 2, "",
        "option --allow-protect takes no value", kNoJob}}},
+    // Another type in the socket: one red line with both IDs instead of a
+    // list of differences; the revision bits do not count.
+    {"AnotherTypesDeviceIdIsAWrongChip",
+     {"--device-id", "0E23"},
+     {{"verify {demo} --chip PIC12F675 --port {port} --force", 1,
+       "Ошибка! Неверный тип микросхемы: код устройства 0E23, у PIC12F675 - 0FC0.", ""},
+      {"read {dir}/back.hex --chip PIC16F84A --port {port}", 1, "код устройства 0E23, у PIC16F84A - 0560.", ""},
+      {"read {dir}/back.hex --chip PIC16F877A --port {port}", 0, "Чтение микросхемы - Норма.", ""}}},
+    // The factory's calibration word survives programming and erasing; an
+    // image with its own word there replaces it only when told to.
+    {"TheCalibrationWordIsKept",
+     {"--calibration", "3FF=3480"},
+     {{"program {dir}/cal-own.hex --chip PIC12F675 --port {port}", 2,
+       "Калибровочное слово 0003FF: 3480. Слово образа отличается: 34FF.", "--overwrite-calibration lets"},
+      {"verify {dir}/cal-only.hex --chip PIC12F675 --port {port}", 0, "Верификация микросхемы - Норма.", ""},
+      {"program {dir}/cal-plain.hex --chip PIC12F675 --port {port}", 0,
+       "Калибровочное слово 0003FF: 3480 (перенесено в образ).", ""},
+      {"erase --chip PIC12F675 --port {port}", 0, "Чтение калибровочного слова - Норма.", ""},
+      {"verify {dir}/cal-only.hex --chip PIC12F675 --port {port}", 0, "Верификация микросхемы - Норма.", ""},
+      {"program {dir}/cal-own.hex --chip PIC12F675 --port {port} --overwrite-calibration", 0,
+       "заменяется словом образа 34FF", ""},
+      {"verify {dir}/cal-own.hex --chip PIC12F675 --port {port}", 0, "Верификация микросхемы - Норма.", ""}},
+     calibrationWasBackedUp},
+    // A part of a name narrows the list to the groups and chips that hold it.
+    {"ChipsNarrowedByAPartOfTheName",
+     {},
+     {{"chips 877", 0, "PIC16:\n  PIC16F877A\n", "", "PIC12"},
+      {"chips f6", 0, "PIC12:\n  PIC12F675\nPIC16:\n  PIC16F628A\n", "", "PIC16F84A"},
+      {"chips", 0, "PIC12:\n  PIC12F675\nPIC16:\n  PIC16F84A\n  PIC16F628A\n  PIC16F877A\n", ""},
+      {"chips 877 628", 2, "", "takes"}}},
     // Option texts hold spaces and slashes; a bar is in none of them.
     {"InfoSeparatesTheOptionsOfAField",
      {},
@@ -306,6 +343,7 @@ public:
         writeBadImage(m_dir / "bad.hex");
         writeFarImage(m_dir / "far.hex");
         writeEndOnlyImage(m_dir / "end-only.hex");
+        writeCalibrationImages(m_dir);
         std::ofstream(m_dir / "empty.hex", std::ios::binary);
         fs::create_directory(m_dir / "folder.hex");
         ::mkfifo((m_dir / "pipe.hex").c_str(), 0600);
@@ -336,7 +374,8 @@ public:
     // is empty, so nothing can wait for a key.
     CliRun run(const std::string& args) const {
         const std::string command =
-            "cd " + quoted(m_dir.string()) + " && " + commandLine(args) + " < /dev/null > out.txt 2> err.txt";
+            "cd " + quoted(m_dir.string()) + " && XDG_DATA_HOME=" + quoted((m_dir / "data").string()) + " " +
+            commandLine(args) + " < /dev/null > out.txt 2> err.txt";
         const int raw = std::system(command.c_str());
         CliRun result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -454,7 +493,8 @@ TEST(CliJson, CarriesTheWarningOfAForcedImage) {
     const DeviceFolder folder("json-forced", {});
     ASSERT_TRUE(folder.ready());
     const CliRun json =
-        folder.run("program {src}/tests/chipdb/gpasm/pic16f877a.hex --chip PIC12F675 --port {port} --force --json");
+        folder.run("program {src}/tests/chipdb/gpasm/pic16f877a.hex --chip PIC12F675 --port {port} --force "
+                   "--allow-protect --json");
     ASSERT_EQ(json.status, 0) << json.out;
     const QJsonObject root = documentOf(json);
     EXPECT_EQ(root[QStringLiteral("result")].toString(), QStringLiteral("done"));

@@ -20,25 +20,13 @@
 #include <vector>
 
 #include "childprocess.h"
+#include "shellcommand.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 const std::string kDemo = std::string(BRISEL_SOURCE_DIR) + "/data/demo/blink16f877a.hex";
 const std::string kDatabase = std::string(BRISEL_SOURCE_DIR) + "/data/DataChip.cfg";
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string quoted(const std::string& arg) {
-    std::string out = "'";
-    for (const char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // devsim on a pseudo-terminal, linked as dir/com1; gone with the object.
 class Device {

@@ -13,29 +13,46 @@
 
 #include "qt/tcomport.h"
 
+namespace {
+// A pseudo-terminal whose slave end is COM1, and the port on it.
+struct PtyLine {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    QString slave;
+    QTemporaryDir dir;
+    TComPort port{ComPortMap(dir.filePath(QStringLiteral("ports.ini")))};
+
+    ~PtyLine() { closeFarEnd(); }
+    bool open() {
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
+        slave = QString::fromLocal8Bit(ptsname(master));
+        QSettings(dir.filePath(QStringLiteral("ports.ini")), QSettings::IniFormat)
+            .setValue(QStringLiteral("ports/COM1"), slave);
+        QString error;
+        if (!port.open(error)) qWarning("%s", qPrintable(error));
+        return port.connected();
+    }
+    // As a device program ending, or an adapter pulled out.
+    void closeFarEnd() {
+        if (master >= 0) ::close(master);
+        master = -1;
+    }
+};
+}  // namespace
+
 class TComPortLineTest : public QObject {
     Q_OBJECT
 private slots:
     void opensAt19200EightNoneOneWithoutFlowControl() {
-        const int master = posix_openpt(O_RDWR | O_NOCTTY);
-        QVERIFY(master >= 0);
-        QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
-        const QString slave = QString::fromLocal8Bit(ptsname(master));
+        PtyLine line;
+        QVERIFY(line.open());
+        TComPort& port = line.port;
 
-        QTemporaryDir dir;
-        const QString ini = dir.filePath(QStringLiteral("ports.ini"));
-        QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("ports/COM1"), slave);
-        TComPort port{ComPortMap(ini)};
-        QString error;
-        QVERIFY2(port.open(error), qPrintable(error));
-
-        const int fd = ::open(slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const int fd = ::open(line.slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         QVERIFY(fd >= 0);
         termios settings{};
         QCOMPARE(tcgetattr(fd, &settings), 0);
         ::close(fd);
         port.close();
-        ::close(master);
 
         QCOMPARE(cfgetospeed(&settings), speed_t{B19200});
         QCOMPARE(cfgetispeed(&settings), speed_t{B19200});
@@ -44,6 +61,28 @@ private slots:
         QCOMPARE(settings.c_cflag & CSTOPB, tcflag_t{0});
         QCOMPARE(settings.c_cflag & CRTSCTS, tcflag_t{0});
         QCOMPARE(settings.c_iflag & (IXON | IXOFF), tcflag_t{0});
+    }
+
+    // The far end closing an idle line (a device program ending, an adapter
+    // pulled) closes the port from the event loop, says so once, and a
+    // new open is what brings it back.
+    void aHungUpLineClosesThePortWhileIdle() {
+        PtyLine line;
+        TComPort& port = line.port;
+        QStringList reasons;
+        port.setLostHandler([&reasons](const QString& reason) { reasons << reason; });
+        QVERIFY(line.open());
+        QTest::qWait(20);
+        QVERIFY(reasons.isEmpty() && port.connected());
+
+        line.closeFarEnd();
+        QTRY_VERIFY(!reasons.isEmpty());
+        QVERIFY(!port.connected());
+        QVERIFY(port.lost());
+        QTest::qWait(20);
+        QCOMPARE(reasons.size(), 1);
+        port.close();
+        QVERIFY(!port.lost());
     }
 };
 

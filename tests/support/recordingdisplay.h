@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ops/jobdisplay.h"
@@ -88,6 +89,10 @@ public:
         protectionAsked.push_back(choices);
         return protectionAllowed;
     }
+    bool allowCalibrationOverwrite(std::uint32_t, std::uint16_t chipWord, std::uint16_t imageWord) override {
+        calibrationAsked.push_back({chipWord, imageWord});
+        return calibrationOverwriteAllowed;
+    }
     std::optional<Marks> nextUserRun(const Marks& stored) override {
         if (startPresses <= 0) {
             ++cancelPresses;
@@ -113,6 +118,10 @@ public:
     // The answer to a protecting configuration, and what each question named.
     bool protectionAllowed = true;
     std::vector<std::vector<ProtectionChoice>> protectionAsked;
+    // The answer when an image's word would replace the chip's calibration
+    // word, and each question's chip and image words.
+    bool calibrationOverwriteAllowed = false;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> calibrationAsked;
     // The operator changes the boxes before a run of the user job.
     std::function<void(Marks&)> onUserRun;
 };

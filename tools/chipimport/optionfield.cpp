@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "optioncaption.h"
 #include "text/hextext.h"
 
 std::string OptionField::pattern(const FieldOption& option) const {
@@ -106,35 +107,24 @@ std::string nameField(std::vector<NamedOption>& options) {
     return name;
 }
 
-// A text that does not fit is cut at the room's end, which keeps the most
-// of it, and loses a comma or colon it was cut after.
-std::string cut(std::string_view text, std::size_t length) {
-    if (text.size() > length) {
-        text = text.substr(0, length);
-        while (!text.empty() && (text.back() == ' ' || text.back() == ',' || text.back() == ':' || text.back() == ';'))
-            text.remove_suffix(1);
-    }
-    return TrimSpaces(text);
-}
-
-// The header's comment where the options stay apart within the room the
-// line leaves; else the option's own name before the comment; else its name
-// alone; else a running number.
+// Short captions (optionCaption) where they stay apart; else the options'
+// own names; else those names, cut to leave room, numbered. The header's
+// comment is each option's description.
 void nameOptions(OptionField& field, const std::vector<NamedOption>& options) {
     const std::size_t room = kNameAndTextLength - field.name.size();
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        const std::string& comment = options[k].header->comment;
+        field.options[k].description = comment.empty() ? options[k].valueName : comment;
+    }
     const auto textAt = [&](const NamedOption& o, int level) -> std::string {
-        const std::string& comment = o.header->comment;
-        switch (level) {
-            case 0: return comment.empty() ? o.valueName : comment;
-            case 1: return comment.empty() ? o.valueName : o.valueName + ": " + comment;
-            default: return o.valueName;
-        }
+        if (level == 0) return optionCaption(o.valueName, o.header->comment, room);
+        return o.valueName.size() <= room ? o.valueName : std::string();
     };
-    for (int level = 0; level < 3; ++level) {
+    for (int level = 0; level < 2; ++level) {
         std::set<std::string> seen;
         bool distinct = true;
         for (std::size_t k = 0; k < options.size() && distinct; ++k) {
-            const std::string text = cut(textAt(options[k], level), room);
+            const std::string text = textAt(options[k], level);
             distinct = !text.empty() && seen.insert(text).second;
             field.options[k].text = text;
         }
@@ -142,7 +132,7 @@ void nameOptions(OptionField& field, const std::vector<NamedOption>& options) {
     }
     for (std::size_t k = 0; k < options.size(); ++k) {
         const std::string number = " " + std::to_string(k + 1);
-        field.options[k].text = cut(textAt(options[k], 0), room - number.size()) + number;
+        field.options[k].text = options[k].valueName.substr(0, room - number.size()) + number;
     }
 }
 
@@ -256,7 +246,7 @@ DerivedFields deriveOptionFields(const HeaderRegister& reg, const RegisterPlace&
         field.address = place.wordAddress;
         field.bits = static_cast<std::uint16_t>(bits << place.shift);
         for (const NamedOption& o : options)
-            field.options.push_back({static_cast<std::uint16_t>((o.header->value & bits) << place.shift), {}});
+            field.options.push_back({static_cast<std::uint16_t>((o.header->value & bits) << place.shift), {}, {}});
         nameOptions(field, options);
         const bool repeated = std::any_of(result.fields.begin(), result.fields.end(),
                                           [&](const OptionField& f) { return sameField(f, field); });

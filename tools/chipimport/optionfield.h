@@ -12,7 +12,8 @@
 
 struct FieldOption {
     std::uint16_t value = 0;  // the word's bits under the field's bits; the rest is 0
-    std::string text;
+    std::string text;         // the caption in the editor line (optionCaption)
+    std::string description;  // the header's comment in full, else the option's name
 };
 
 struct OptionField {
@@ -37,8 +38,10 @@ struct RegisterPlace {
 // What an editor line leaves for the field name and option text together
 // (70 characters minus "F00=002007-" + 16 pattern characters + "--").
 inline constexpr std::size_t kNameAndTextLength = 41;
-// Field names are cut to this so that the option text keeps some room.
-inline constexpr std::size_t kMaxFieldNameLength = 16;
+// Field names are cut to what the configuration panel's caption column
+// (100 pixels of a bold 11-pixel font) shows whole; gputils' longest,
+// CLKOUTEN and USBLSCLK, have 8 characters.
+inline constexpr std::size_t kMaxFieldNameLength = 10;
 
 struct DerivedFields {
     std::vector<OptionField> fields;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "chipdb/chipfacts.h"
 #include "chipdb/tinibrisel.h"
 #include "consolemessages.h"
 #include "session/chipsession.h"
@@ -14,6 +15,14 @@ std::optional<CliFailure> loadDatabase(TIniBrisel& store, const std::string& pat
         return CliFailure{ExitCode::kBadInput,
                           "chip database " + path + ": " + cp1251::toUtf8(store.prStError()) +
                               " (give another with --db FILE)"};
+    return std::nullopt;
+}
+
+std::optional<CliFailure> loadChipFacts(ChipSession& session, const std::string& databasePath) {
+    ChipFactsTable table;
+    const ChipDbError error = readChipFacts(platformFileSystem(), chipFactsPath(databasePath), table);
+    if (!error.ok()) return CliFailure{ExitCode::kBadInput, "chip facts " + error.message};
+    session.setFactsTable(std::move(table));
     return std::nullopt;
 }
 

@@ -14,6 +14,10 @@ class TIniBrisel;
 // Loads the database (path UTF-8); a failure names the file.
 std::optional<CliFailure> loadDatabase(TIniBrisel& store, const std::string& path);
 
+// The facts file beside the database (path UTF-8) into the session; none
+// there is no failure, a damaged one is.
+std::optional<CliFailure> loadChipFacts(ChipSession& session, const std::string& databasePath);
+
 // name is NAME or GROUP/NAME (UTF-8, letter case as stored). A name found in
 // several groups is refused with the GROUP/NAME forms to choose from.
 struct ChipLookup {

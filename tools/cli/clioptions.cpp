@@ -17,6 +17,7 @@ enum Option : unsigned {
     kCount = 1u << 6,
     kForce = 1u << 7,
     kAllowProtect = 1u << 8,
+    kOverwriteCalibration = 1u << 9,
 };
 
 struct CommandRow {
@@ -27,10 +28,11 @@ struct CommandRow {
     std::string_view summary;
 };
 
-constexpr std::array<CommandRow, 12> kCommands{{
-    {"chips", "", 0, 0, "list the groups and chips of the chip database"},
+constexpr std::array<CommandRow, 14> kCommands{{
+    {"chips", "[TEXT]", 0, 0, "list the groups and chips of the chip database, or the chips whose names hold TEXT"},
     {"info", "", kChip, kChip, "areas, configuration fields with their options, additional functions"},
-    {"program", "FILE", kChip | kPort | kAreas | kSet | kLoop | kForce | kAllowProtect, kChip | kPort,
+    {"program", "FILE", kChip | kPort | kAreas | kSet | kLoop | kForce | kAllowProtect | kOverwriteCalibration,
+     kChip | kPort,
      "program every area the chip has from a HEX or BIN file (or those of --areas p,d,i,c)"},
     {"verify", "FILE", kChip | kPort | kSet | kForce, kChip | kPort, "compare the chip with a HEX or BIN file"},
     {"read", "FILE", kChip | kPort, kChip | kPort, "read the chip into a HEX or BIN file"},
@@ -42,6 +44,8 @@ constexpr std::array<CommandRow, 12> kCommands{{
      "load new programmer firmware (asks for the level 1 password)"},
     {"test", "", kPort | kPattern | kCount, kPort, "direct test of the serial channel"},
     {"testmir", "", kPort | kPattern | kCount, kPort, "mirror test of the serial channel"},
+    {"ports", "", 0, 0, "list the serial devices, the ports that lead to them and who may open them"},
+    {"doctor", "", kPort, 0, "every check of a port that will not open or runs slow (without --port: of each device)"},
 }};
 
 const CommandRow* findCommand(std::string_view name) {
@@ -57,7 +61,7 @@ struct OptionRow {
     bool CliOptions::*flag = nullptr;  // an option without a value sets this
 };
 
-constexpr std::array<OptionRow, 9> kOptionRows{{
+constexpr std::array<OptionRow, 10> kOptionRows{{
     {"--chip", kChip, "--chip NAME      chip type, GROUP/NAME when the name is in several groups"},
     {"--port", kPort, "--port P         COM1..COM10 (through ports.ini, as the window) or a device path"},
     {"--areas", kAreas, "--areas LIST     areas to program: p program, d data, i identifier, c configuration"},
@@ -70,6 +74,9 @@ constexpr std::array<OptionRow, 9> kOptionRows{{
     {"--allow-protect", kAllowProtect,
      "--allow-protect  program a configuration that protects the chip from reading (CP, CPD...)",
      &CliOptions::allowProtect},
+    {"--overwrite-calibration", kOverwriteCalibration,
+     "--overwrite-calibration  let the image's word replace the chip's oscillator calibration word",
+     &CliOptions::overwriteCalibration},
 }};
 
 const OptionRow* findOption(std::string_view name) {
@@ -196,10 +203,16 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             return out;
         }
     }
+    // An operand in brackets may be left out.
     const std::size_t wanted = row->operand.empty() ? 0 : 1;
-    if (o.operands.size() != wanted) {
-        out.error = wanted == 0 ? "\"" + o.command + "\" takes no operand, got \"" + o.operands.front() + "\""
-                                : "\"" + o.command + "\" needs " + std::string(row->operand);
+    const std::size_t least = row->operand.starts_with('[') ? 0 : wanted;
+    if (o.operands.size() > wanted) {
+        out.error = "\"" + o.command + "\" takes " + (wanted == 0 ? "no operand" : "one operand") + ", got \"" +
+                    o.operands[wanted] + "\"";
+        return out;
+    }
+    if (o.operands.size() < least) {
+        out.error = "\"" + o.command + "\" needs " + std::string(row->operand);
         return out;
     }
     return out;

@@ -28,6 +28,7 @@ struct CliOptions {
     bool loop = false;
     bool force = false;                 // use an image that looks wrong all the same
     bool allowProtect = false;          // program a configuration that locks the chip
+    bool overwriteCalibration = false;  // the image's word replaces the chip's calibration word
     bool help = false;
 };
 

@@ -14,11 +14,16 @@ class ConsoleTurns final : public OperatorTurns {
 public:
     // allowProtect: the command line said --allow-protect. Without it a
     // protecting configuration is refused before the port opens; this is
-    // the job's own guard behind that check.
-    explicit ConsoleTurns(bool allowProtect) : m_allowProtect(allowProtect) {}
+    // the job's own guard behind that check. overwriteCalibration: it said
+    // --overwrite-calibration, which only the chip's answer can ask for.
+    ConsoleTurns(bool allowProtect, bool overwriteCalibration)
+        : m_allowProtect(allowProtect), m_overwriteCalibration(overwriteCalibration) {}
 
     bool confirmStart() override { return true; }
     bool allowProtection(const std::vector<ProtectionChoice>&) override { return m_allowProtect; }
+    bool allowCalibrationOverwrite(std::uint32_t, std::uint16_t, std::uint16_t) override {
+        return m_overwriteCalibration;
+    }
 
     // The stored marks for the first run, then the end of the job; the next
     // user job starts afresh.
@@ -35,5 +40,6 @@ public:
 
 private:
     bool m_allowProtect;
+    bool m_overwriteCalibration;
     bool m_userRunGiven = false;
 };

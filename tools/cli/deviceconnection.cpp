@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include "portreport.h"
+
 std::optional<CliFailure> DeviceConnection::open(const std::string& port, EventPump& pump) {
     const QString name = QString::fromStdString(port);
     QString portName = name;
@@ -24,8 +26,12 @@ std::optional<CliFailure> DeviceConnection::open(const std::string& port, EventP
     if (!m_port->open(error)) {
         // Another owner of the device is a port failure, not the chip's: the
         // line says which device and who has it, and the exit status is 3.
-        if (m_port->holder()) return CliFailure{ExitCode::kLinkFailure, "--port " + port + ": " + error.toStdString()};
-        return CliFailure{ExitCode::kLinkFailure, "--port " + port + ": cannot open " + error.toStdString()};
+        std::string message = "--port " + port + ": " + (m_port->holder() ? "" : "cannot open ") + error.toStdString();
+        // Why, and the cure, so that the operator need not guess.
+        const std::string path = m_port->map().devicePath(portName.toUpper()).toLocal8Bit().toStdString();
+        for (const std::string& line : adviceLines(checkPort(path, SystemRoots(), UserIdentity::current())))
+            message += "\n  " + line;
+        return CliFailure{ExitCode::kLinkFailure, message};
     }
     m_link = std::make_unique<DeviceLink>(*m_port, m_clock, pump, m_flags);
     return std::nullopt;

@@ -26,6 +26,8 @@
 #include "imagefileio.h"
 #include "interrupts.h"
 #include "ops/jobrunner.h"
+#include "ops/opstexts.h"
+#include "qt/calibrationbackupfile.h"
 #include "session/chipsession.h"
 #include "session/staterecord.h"
 #include "text/cp1251.h"
@@ -181,11 +183,11 @@ int finishRun(ConsoleOutput& output, ExitCode code) { return output.finish(inter
 // Everything a job needs, built once per run.
 class DeviceRun {
 public:
-    DeviceRun(ConsoleOutput& output, ChipSession& session, bool allowProtect)
+    DeviceRun(ConsoleOutput& output, ChipSession& session, const CliOptions& options)
         : m_output(output),
           m_session(session),
           m_display(output, isatty(STDERR_FILENO) != 0),
-          m_turns(allowProtect) {
+          m_turns(options.allowProtect, options.overwriteCalibration) {
         // Nobody to ask, and no report to read on a screen: the window's
         // settings without questions and without the report kept open.
         m_settings.AskBeforeRead = 0;
@@ -209,7 +211,8 @@ public:
     std::optional<CliFailure> open(const std::string& port) {
         if (auto failure = m_connection.open(port, m_events)) return failure;
         m_events.watch(&m_connection.link().flags());
-        m_env = std::make_unique<JobEnvironment>(JobEnvironment{m_session, m_settings, m_connection.link()});
+        m_env = std::make_unique<JobEnvironment>(
+            JobEnvironment{m_session, m_settings, m_connection.link(), &m_calibrationBackup});
         return std::nullopt;
     }
 
@@ -218,7 +221,16 @@ public:
         JobOutcome outcome = runner.runJob(request);
         // The command checked the chip's type already; should the runner
         // still refuse, its text is all there is to show.
-        if (outcome.status == JobStatus::kRefused) m_output.error(ConsoleMessages::oneLine(outcome.refusal));
+        if (outcome.status == JobStatus::kRefused)
+            m_output.error(ConsoleMessages::oneLine(outcome.refusal) +
+                           (outcome.refusal == opstext::kCalibrationNotAllowed
+                                ? " (--overwrite-calibration lets the image's word replace it)"
+                                : ""));
+        if (outcome.calibrationWord)
+            m_output.set(QStringLiteral("calibration"),
+                         QJsonObject{{QStringLiteral("address"),
+                                      QString::fromStdString(ValueToHex(outcome.calibrationAddress, 6))},
+                                     {QStringLiteral("word"), QString::fromStdString(ValueToHex(*outcome.calibrationWord, 4))}});
         return outcome;
     }
 
@@ -241,6 +253,7 @@ private:
     ConsolePump m_events;
     OperatorSettings m_settings = OperatorSettings::defaults();
     DeviceConnection m_connection;
+    CalibrationBackupFile m_calibrationBackup;
     std::unique_ptr<JobEnvironment> m_env;
 };
 
@@ -321,6 +334,7 @@ int runDeviceCommand(const CliOptions& options, ConsoleOutput& output) {
     if (command != "version") {
         TIniBrisel store;
         if (auto failure = loadDatabase(store, options.db)) return fail(output, *failure);
+        if (auto failure = loadChipFacts(session, options.db)) return fail(output, *failure);
         ChipRecord record;
         if (upgrade && options.chip.empty()) {
             if (auto failure = findServiceRecord(store, record)) return fail(output, *failure);
@@ -384,7 +398,7 @@ int runDeviceCommand(const CliOptions& options, ConsoleOutput& output) {
     // Stopped before the device was asked for anything.
     if (interrupts::received() != 0) return finishRun(output, ExitCode::kCancelled);
 
-    DeviceRun run(output, session, options.allowProtect);
+    DeviceRun run(output, session, options);
     if (auto failure = run.open(options.port)) return fail(output, *failure);
     if (command == "program" && options.loop) return productionLoop(run, requests, output);
 
@@ -392,6 +406,7 @@ int runDeviceCommand(const CliOptions& options, ConsoleOutput& output) {
     if (outcome.deviceVersion && command == "version")
         output.set(QStringLiteral("version"), QString::fromStdString(*outcome.deviceVersion));
     if (command == "verify" && outcome.status == JobStatus::kChipFailure) showDifferences(outcome, output);
+    if (outcome.wrongChip) output.set(QStringLiteral("wrongChip"), true);
     // A read the operator stopped half-way is no image of the chip.
     if (command == "read" && outcome.status == JobStatus::kDone) {
         if (auto failure = saveImageFile(session, file, output)) return fail(output, *failure);

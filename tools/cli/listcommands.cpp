@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "chipdb/tinibrisel.h"
+#include "session/chipfilter.h"
 #include "session/chipsession.h"
 #include "chiplookup.h"
 #include "configsettings.h"
@@ -24,13 +25,21 @@ int fail(ConsoleOutput& output, const CliFailure& failure) {
 int runChips(const CliOptions& options, ConsoleOutput& output) {
     TIniBrisel store;
     if (auto failure = loadDatabase(store, options.db)) return fail(output, *failure);
+    std::vector<std::vector<std::string>> lists(static_cast<std::size_t>(store.myGroupCount()));
+    for (int g = 0; g < store.myGroupCount(); ++g)
+        for (int c = 0; c < store.myChipCount(g); ++c) lists[static_cast<std::size_t>(g)].push_back(store.myChipName(g, c));
+    // "chips 877": the chips whose names hold the text, in the groups that have some.
+    const bool filtered = !options.operands.empty();
+    const auto matches = MatchingChips(lists, filtered ? cp1251::fromUtf8Lossy(options.operands.front()) : "");
     QJsonArray groups;
     for (int g = 0; g < store.myGroupCount(); ++g) {
+        const auto& shown = matches[static_cast<std::size_t>(g)];
+        if (filtered && shown.empty()) continue;
         const std::string group = store.myGroupName(g);
         output.text(cp1251::toUtf8(group) + ":");
         QJsonArray chips;
-        for (int c = 0; c < store.myChipCount(g); ++c) {
-            const std::string chip = store.myChipName(g, c);
+        for (const int c : shown) {
+            const std::string& chip = lists[static_cast<std::size_t>(g)][static_cast<std::size_t>(c)];
             output.text("  " + cp1251::toUtf8(chip));
             chips.append(q(chip));
         }

@@ -11,9 +11,11 @@
 #include "channeltestcommand.h"
 #include "clioptions.h"
 #include "consoleoutput.h"
+#include "installeddatabase.h"
 #include "interrupts.h"
 #include "jobcommands.h"
 #include "listcommands.h"
+#include "portcommands.h"
 
 int main(int argc, char* argv[]) {
     // Before anything can wait: an interrupt is the operator's cancel from
@@ -27,7 +29,8 @@ int main(int argc, char* argv[]) {
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
 
-    const ParsedArguments parsed = parseArguments(args);
+    ParsedArguments parsed = parseArguments(args);
+    useInstalledDatabase(parsed.options);
     const CliOptions& options = parsed.options;
     if (options.help && parsed.error.empty()) {
         std::fputs(helpText(options.command).c_str(), stdout);
@@ -42,5 +45,7 @@ int main(int argc, char* argv[]) {
     if (options.command == "chips") return runChips(options, output);
     if (options.command == "info") return runInfo(options, output);
     if (options.command == "test" || options.command == "testmir") return runChannelTestCommand(options, output);
+    if (options.command == "ports") return runPorts(options, output);
+    if (options.command == "doctor") return runDoctor(options, output);
     return runDeviceCommand(options, output);
 }

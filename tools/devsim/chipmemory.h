@@ -13,6 +13,8 @@ class ChipMemory {
 public:
     std::uint16_t word(std::uint32_t address, std::uint16_t blank) const;
     void setWord(std::uint32_t address, std::uint16_t value);
+    // Whether the word was written since it was last erased.
+    bool holds(std::uint32_t address) const { return m_words.contains(address); }
     // Forgets the words of [start, start + size): they read blank again.
     void erase(std::uint32_t start, std::uint32_t size);
     std::size_t size() const { return m_words.size(); }

@@ -45,8 +45,11 @@ std::string errorData(std::uint32_t address, std::uint16_t value) {
 DeviceSimulator::DeviceSimulator(DevSimOptions options) : m_options(std::move(options)) {}
 
 bool DeviceSimulator::loadMemory(std::string& error) {
-    if (m_options.memoryPath.empty()) return true;
-    return m_memory.load(m_options.memoryPath, error);
+    if (!m_options.memoryPath.empty() && !m_memory.load(m_options.memoryPath, error)) return false;
+    // The factory's calibration, unless the kept memory holds the word.
+    if (const auto& calibration = m_options.calibration; calibration && !m_memory.holds(calibration->first))
+        m_memory.setWord(calibration->first, calibration->second);
+    return true;
 }
 
 std::vector<DeviceReply> DeviceSimulator::receive(std::string_view bytes) {
@@ -226,7 +229,9 @@ void DeviceSimulator::prepareReadBlocks() {
             ReadBlock block;
             for (std::uint32_t i = 0; i < count; ++i) {
                 const std::uint32_t address = area.start + first + i;
-                const std::uint16_t value = m_memory.word(address, area.mask) & area.mask;
+                const bool deviceId = m_options.deviceId && &area == &m_areas[kSignArea] && address == area.start;
+                const std::uint16_t value =
+                    (deviceId ? *m_options.deviceId : m_memory.word(address, area.mask)) & area.mask;
                 AppendHex(text, value, kDataTextWordDigits);
                 if (m_options.errorReadAt == address) block.errorData = errorData(address, value);
             }

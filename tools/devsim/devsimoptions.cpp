@@ -24,6 +24,23 @@ bool toAddress(const std::string& text, std::optional<std::uint32_t>& out) {
     out = value.value;
     return true;
 }
+bool toWord(const std::string& text, std::optional<std::uint16_t>& out) {
+    const ParsedValue value = HexToValue(text);
+    if (value.error || text.empty() || text.size() > 4) return false;
+    out = static_cast<std::uint16_t>(value.value);
+    return true;
+}
+
+// ADDR=WORD, both hex.
+bool toAddressWord(const std::string& text, std::optional<std::pair<std::uint32_t, std::uint16_t>>& out) {
+    const auto eq = text.find('=');
+    std::optional<std::uint32_t> address;
+    std::optional<std::uint16_t> word;
+    if (eq == std::string::npos || !toAddress(text.substr(0, eq), address) || !toWord(text.substr(eq + 1), word))
+        return false;
+    out = std::pair{*address, *word};
+    return true;
+}
 }  // namespace
 
 std::optional<DevSimOptions> parseDevSimOptions(const std::vector<std::string>& args, std::string& error) {
@@ -56,9 +73,12 @@ std::optional<DevSimOptions> parseDevSimOptions(const std::vector<std::string>& 
         else if (name == "--bad-checksum") ok = toCount(value, options.badChecksumEvery);
         else if (name == "--close-after") ok = toCount(value, options.closeAfter);
         else if (name == "--function-ms") ok = toCount(value, options.functionMs);
+        else if (name == "--latency-ms") ok = toCount(value, options.latencyMs);
         else if (name == "--garbage") ok = toHexBytes(value, options.garbage);
         else if (name == "--error-write") ok = toAddress(value, options.errorWriteAt);
         else if (name == "--error-read") ok = toAddress(value, options.errorReadAt);
+        else if (name == "--device-id") ok = toWord(value, options.deviceId);
+        else if (name == "--calibration") ok = toAddressWord(value, options.calibration);
         else {
             error = name + ": unknown option";
             return std::nullopt;
@@ -85,5 +105,8 @@ std::string devSimUsage() {
            "  --error-read ADDR    reading the block that holds ADDR (hex) fails\n"
            "  --error-chip         additional functions end with ErrorChip\n"
            "  --function-ms MS     an additional function takes MS milliseconds\n"
-           "  --close-after N      close the line when the Nth frame arrives\n";
+           "  --latency-ms N       play an adapter's latency timer: answers wait for its next N ms tick\n"
+           "  --close-after N      close the line when the Nth frame arrives\n"
+           "  --device-id HHHH     the first signature word always reads HHHH (hex)\n"
+           "  --calibration A=HHHH the chip starts with word HHHH at A (hex); erase clears it\n";
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct DevSimOptions {
@@ -23,6 +24,12 @@ struct DevSimOptions {
     bool errorChip = false;        // functions end with "ErrorChip"
     unsigned functionMs = 0;       // how long a function runs before "YesCommand"
     bool lineTime = true;          // answer no faster than 19200 baud carries the bytes
+    unsigned latencyMs = 0;        // an adapter's latency timer: answers wait for its tick; 0: none
+    // The factory's words: the device ID the first signature word always
+    // reads as, and a calibration word the chip holds from the start (a bulk
+    // erase clears it, as on a real chip).
+    std::optional<std::uint16_t> deviceId;
+    std::optional<std::pair<std::uint32_t, std::uint16_t>> calibration;
 };
 
 // args excludes the program name. On failure error names the bad option.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "adapterlatency.h"
 #include "devicesimulator.h"
 #include "ptydevice.h"
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", pty.slavePath().c_str());
     std::fflush(stdout);
 
+    const AdapterLatency latency(std::chrono::milliseconds(options->latencyMs), AdapterLatency::Clock::now());
     char buffer[512];
     while (g_stop == 0) {
         pollfd pfd{pty.masterFd(), POLLIN, 0};
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
                 return 0;
             }
             if (reply.delayUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(reply.delayUs));
+            std::this_thread::sleep_until(latency.delivery(AdapterLatency::Clock::now()));
             if (!writeAll(pty.masterFd(), reply.bytes)) return 1;
         }
         if (!device.memoryError().empty())

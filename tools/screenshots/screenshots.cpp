@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabBar>
@@ -35,7 +36,9 @@
 #include "app/jobs/tfmactionchip.h"
 #include "app/mainwindow/tform1.h"
 #include "app/password/tfmdop.h"
+#include "app/settings/portdevicebox.h"
 #include "app/settings/tfmcfgsoft.h"
+#include "fakeserialtree.h"
 #include "link/devicelink.h"
 #include "ops/jobenvironment.h"
 #include "qt/passwordstore.h"
@@ -44,6 +47,8 @@
 #include "session/chipsession.h"
 #include "session/filedialogs.h"
 #include "session/staterecord.h"
+#include "picturefile.h"
+#include "ptydevice.h"
 #include "simulatedserialport.h"
 #include "text/cp1251.h"
 #include "text/hextext.h"
@@ -86,13 +91,10 @@ public:
 
     void shoot(QWidget* window, const char* name) {
         QApplication::processEvents();
-        const QString path = m_folder.filePath(QString::fromLatin1(name) + ".png");
-        if (window->grab().save(path)) {
-            std::printf("%s\n", qPrintable(path));
-        } else {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            ++m_failures;
-        }
+        save(window->grab(), name);
+    }
+    void save(const QPixmap& picture, const char* name) {
+        if (!savePicture(picture, m_folder, name)) ++m_failures;
     }
     // Shoots what a window shows while call waits for the operator (a
     // modal dialog, the password entry): answer takes the picture and ends
@@ -217,6 +219,49 @@ void shootChipEditor(Camera& camera, TForm1& form) {
     editor->Button4->click();
 }
 
+// The settings dialog with its device list open: COM1 on the simulator's
+// pseudo-terminal behind its link, as scripts/run.sh maps it, and COM2 on
+// an FTDI adapter by its stable name, beside a second adapter nobody maps.
+// The adapters live in a folder tree that plays sysfs and /dev.
+void shootSettings(Camera& camera, TForm1& form, const QString& scratch) {
+    const QDir folder(scratch);
+    PtyDevice simulator;
+    std::string error;
+    if (!simulator.open(folder.filePath(QStringLiteral("brisel18-devsim")).toStdString(), error))
+        std::fprintf(stderr, "simulator's terminal: %s\n", error.c_str());
+    FakeSerialTree machine(folder.filePath(QStringLiteral("machine")).toStdString());
+    const FakeSerialTree::UsbAdapter ftdi;
+    machine.plugIn(ftdi);
+    machine.plugIn(FakeSerialTree::cp2102("ttyUSB1", "1-2"));
+
+    TFmCfgSoft* dialog = form.settingsDialog();
+    const ComPortMap& map = dialog->DeviceBox->map();
+    map.setDevicePath(1, QString::fromStdString(folder.filePath(QStringLiteral("brisel18-devsim")).toStdString()));
+    map.setDevicePath(2, QString::fromStdString((machine.root() / "dev/serial/by-id" /
+                                                 FakeSerialTree::byIdName(ftdi)).string()));
+    dialog->DeviceBox->setRoots(machine.roots());
+    form.N8Click();
+    camera.shoot(dialog, "settings");
+    dialog->ComboBox1->setCurrentIndex(1);
+    dialog->DeviceBox->showPopup();
+    QApplication::processEvents();
+    // The open list is a window of its own: painted over the dialog where
+    // it opens.
+    QWidget* popup = dialog->DeviceBox->view()->window();
+    const QPoint at = popup->mapToGlobal(QPoint(0, 0)) - dialog->mapToGlobal(QPoint(0, 0));
+    const QRect both = dialog->rect().united(QRect(at, popup->size()));
+    QPixmap picture(both.size());
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(-both.topLeft(), dialog->grab());
+        painter.drawPixmap(at - both.topLeft(), popup->grab());
+    }
+    camera.save(picture, "settings-devices");
+    dialog->DeviceBox->hidePopup();
+    dialog->close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -285,9 +330,7 @@ int main(int argc, char** argv) {
     form.signatureWindow()->close();
 
     shootChipSelection(camera, form);
-    form.N8Click();
-    camera.shoot(form.settingsDialog(), "settings");
-    form.settingsDialog()->close();
+    shootSettings(camera, form, scratch.path());
     shootPassword(camera, form, scratch.path());
     shootChipEditor(camera, form);
     shootDeviceDialogs(camera, form, chip, messages);

@@ -1,13 +1,22 @@
 #include "app/areawindows/tfmareawindow.h"
 
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/views/tmyhexgrid.h"
 #include "qt/qtext.h"
 #include "text/cp1251.h"
 
-TFmAreaWindow::TFmAreaWindow(TMyHexArea& area, const QString& caption, QWidget* parent)
-    : QDialog(parent), m_grid(new TMyHexGrid(area, this)) {
+namespace {
+// Room for the window manager's title bar above a window's client area,
+// known only once a window has been shown; and the gap between two windows.
+constexpr int kTitleAllowance = 32;
+constexpr int kGap = 8;
+}  // namespace
+
+TFmAreaWindow::TFmAreaWindow(TMyHexArea& area, const QString& caption, int slot, QWidget* parent)
+    : QDialog(parent), m_grid(new TMyHexGrid(area, this)), m_slot(slot) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
@@ -25,7 +34,25 @@ TFmAreaWindow::TFmAreaWindow(TMyHexArea& area, const QString& caption, QWidget* 
     connect(this, &QDialog::finished, this, [this] { emit shownChanged(false); });
 }
 
+void TFmAreaWindow::placeInSlot() {
+    if (m_placed || parentWidget() == nullptr) return;
+    m_placed = true;
+    const QWidget* owner = parentWidget()->window();
+    const int title = std::max(kTitleAllowance, frameGeometry().height() - height());
+    const int pitch = height() + title + kGap;
+    // Under the owner's menu and tool bar, its right edges lined up.
+    const QPoint ownerTopRight = owner->mapToGlobal(QPoint(owner->width(), 0));
+    QPoint place(ownerTopRight.x() - width() - kGap, ownerTopRight.y() + 2 * kTitleAllowance + m_slot * pitch);
+    if (const QScreen* screen = owner->screen()) {
+        const QRect area = screen->availableGeometry();
+        place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - width())));
+        place.setY(std::clamp(place.y(), area.top() + title, std::max(area.top() + title, area.bottom() - height())));
+    }
+    move(place);
+}
+
 void TFmAreaWindow::showArea() {
+    placeInSlot();
     show();
     raise();
     activateWindow();
@@ -33,7 +60,7 @@ void TFmAreaWindow::showArea() {
 }
 
 TFmInd::TFmInd(TMyHexArea& identifier, QWidget* parent)
-    : TFmAreaWindow(identifier, toQString("Идентификатор"_w), parent) {}
+    : TFmAreaWindow(identifier, toQString("Идентификатор"_w), 0, parent) {}
 
 TFmSign::TFmSign(TMyHexArea& signature, QWidget* parent)
-    : TFmAreaWindow(signature, toQString("Сигнатура (только чтение)"_w), parent) {}
+    : TFmAreaWindow(signature, toQString("Сигнатура (только чтение)"_w), 1, parent) {}

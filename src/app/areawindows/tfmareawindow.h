@@ -11,8 +11,10 @@ class TMyHexGrid;
 class TFmAreaWindow : public QDialog {
     Q_OBJECT
 public:
-    // area must outlive the window.
-    TFmAreaWindow(TMyHexArea& area, const QString& caption, QWidget* parent = nullptr);
+    // area must outlive the window. The windows stand one under the other
+    // at the right of their parent, each in its own slot (0 the top one),
+    // so that all of them can be read at once.
+    TFmAreaWindow(TMyHexArea& area, const QString& caption, int slot, QWidget* parent = nullptr);
 
     TMyHexGrid* grid() const { return m_grid; }
 
@@ -23,7 +25,13 @@ signals:
     void shownChanged(bool shown);
 
 private:
+    // The first showing only; after that the window keeps the place the
+    // operator left it at.
+    void placeInSlot();
+
     TMyHexGrid* m_grid;
+    int m_slot;
+    bool m_placed = false;
 };
 
 class TFmInd : public TFmAreaWindow {

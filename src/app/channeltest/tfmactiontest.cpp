@@ -10,6 +10,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "app/windowing/accessibility.h"
 #include "app/windowing/dialogwindow.h"
 #include "link/devicelink.h"
 #include "link/linkflags.h"
@@ -45,6 +46,7 @@ const QStringList& TFmActionTest::presetPatterns() {
 
 TFmActionTest::TFmActionTest(DeviceLink& link, LinkFlags& flags, OperatorMessages& messages, QWidget* owner)
     : QWidget(nullptr, kDialogWindowFlags), m_link(link), m_flags(flags), m_messages(messages), m_lock(this, owner) {
+    installAccessibility();
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Тестирование внешнего устройства"));
 

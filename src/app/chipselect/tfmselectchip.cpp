@@ -2,13 +2,17 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <vector>
+#include <QSignalBlocker>
 
 #include "chipdb/tinibrisel.h"
 #include "qt/qtext.h"
+#include "session/chipfilter.h"
 #include "session/staterecord.h"
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
@@ -25,6 +29,11 @@ TFmSelectChip::TFmSelectChip(TIniBrisel& store, OperatorSettings& settings, Oper
     ComboBoxGroup->setEditable(false);
     ComboBoxGroup->setStyleSheet(QStringLiteral("QComboBox { background: #e4e4e4; }"));
     ListBoxChip = new QListWidget(this);
+    FilterEdit = new QLineEdit(this);
+    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    FilterEdit->setClearButtonEnabled(true);
+    FilterEdit->setPlaceholderText(toQString("часть названия, например 877"_w));
+    FilterEdit->installEventFilter(this);
     ButtonOk = new QPushButton(QStringLiteral("Ok"), this);
     ButtonCancel = new QPushButton(toQString("Отмена"_w), this);
     ButtonOk->setDefault(true);
@@ -40,24 +49,38 @@ TFmSelectChip::TFmSelectChip(TIniBrisel& store, OperatorSettings& settings, Oper
     grid->addWidget(new QLabel(toQString("Микросхема:"_w), this), 2, 0);
     grid->addWidget(ListBoxChip, 3, 0);
     grid->addWidget(picture, 0, 1, 4, 1, Qt::AlignCenter);
+    auto* filter = new QHBoxLayout;
+    auto* filterLabel = new QLabel(toQString("Поиск:"_w), this);
+    filterLabel->setBuddy(FilterEdit);
+    filter->addWidget(filterLabel);
+    filter->addWidget(FilterEdit, 1);
+    grid->addLayout(filter, 4, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ButtonOk);
     buttons->addWidget(ButtonCancel);
-    grid->addLayout(buttons, 4, 0, 1, 2);
-    resize(360, 300);
+    grid->addLayout(buttons, 5, 0, 1, 2);
+    resize(360, 320);
 
     connect(ButtonOk, &QPushButton::clicked, this, &TFmSelectChip::OkClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ComboBoxGroup, &QComboBox::activated, this, &TFmSelectChip::ComboBoxGroupChange);
+    connect(FilterEdit, &QLineEdit::textChanged, this, &TFmSelectChip::filterChanged);
     // A double-click confirms without storing the positions.
     connect(ListBoxChip, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
 }
 
 void TFmSelectChip::OkClick() {
     m_settings.LastGroupIndex = ComboBoxGroup->currentIndex();
-    m_settings.LastChipIndex = ListBoxChip->currentRow();
+    m_settings.LastChipIndex = chipPosition(ListBoxChip->currentRow());
     accept();
+}
+
+int TFmSelectChip::chipPosition(int row) const {
+    const int group = ComboBoxGroup->currentIndex();
+    if (row < 0 || group < 0 || static_cast<std::size_t>(group) >= m_shown.size()) return -1;
+    const std::vector<int>& shown = m_shown[static_cast<std::size_t>(group)];
+    return static_cast<std::size_t>(row) < shown.size() ? shown[static_cast<std::size_t>(row)] : -1;
 }
 
 void TFmSelectChip::ComboBoxGroupChange(int index) {
@@ -71,9 +94,58 @@ void TFmSelectChip::ComboBoxGroupChange(int index) {
 
 void TFmSelectChip::fillChips(int group) {
     ListBoxChip->clear();
-    std::vector<std::string> chips;
-    if (group >= 0 && m_store.myListChips(group, chips))
-        for (const std::string& chip : chips) ListBoxChip->addItem(toQString(chip));
+    if (group < 0 || static_cast<std::size_t>(group) >= m_shown.size()) return;
+    const auto& chips = m_chips[static_cast<std::size_t>(group)];
+    for (const int position : m_shown[static_cast<std::size_t>(group)])
+        ListBoxChip->addItem(toQString(chips[static_cast<std::size_t>(position)]));
+}
+
+void TFmSelectChip::filterChanged() {
+    // A character Windows-1251 cannot spell is in no chip's name.
+    const std::optional<std::string> filter = fromQString(FilterEdit->text());
+    m_shown = filter ? MatchingChips(m_chips, *filter) : std::vector<std::vector<int>>(m_chips.size());
+    int group = ComboBoxGroup->currentIndex();
+    // The chosen group has none of the names: the first group that has.
+    if (group >= 0 && m_shown[static_cast<std::size_t>(group)].empty()) {
+        for (std::size_t g = 0; g < m_shown.size(); ++g) {
+            if (m_shown[g].empty()) continue;
+            group = static_cast<int>(g);
+            ComboBoxGroup->setCurrentIndex(group);
+            break;
+        }
+    }
+    const int position = chipPosition(ListBoxChip->currentRow());
+    fillChips(group);
+    // The chip chosen stays chosen while the filter lets it through.
+    int row = 0;
+    if (group >= 0) {
+        const auto& shown = m_shown[static_cast<std::size_t>(group)];
+        for (std::size_t r = 0; r < shown.size(); ++r)
+            if (shown[r] == position) row = static_cast<int>(r);
+    }
+    ListBoxChip->setCurrentRow(ListBoxChip->count() > 0 ? row : -1);
+}
+
+bool TFmSelectChip::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FilterEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The one name the filter leaves is picked as "Ok" picks it;
+            // with several left, Enter stays in the field.
+            if (const std::optional<ChipPlace> single = SingleMatch(m_shown)) {
+                ComboBoxGroup->setCurrentIndex(single->group);
+                fillChips(single->group);
+                ListBoxChip->setCurrentRow(0);
+                OkClick();
+            }
+            return true;
+        }
+        if (key == Qt::Key_Down && ListBoxChip->count() > 0) {
+            ListBoxChip->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool TFmSelectChip::SelectChip(QWidget* owner, ChipRecord& buffer) {
@@ -81,8 +153,21 @@ bool TFmSelectChip::SelectChip(QWidget* owner, ChipRecord& buffer) {
     const int c = m_settings.LastChipIndex < 0 ? 0 : m_settings.LastChipIndex;
     ComboBoxGroup->clear();
     std::vector<std::string> groups;
-    if (m_store.myListGroups(groups))
-        for (const std::string& group : groups) ComboBoxGroup->addItem(toQString(group));
+    m_chips.clear();
+    if (m_store.myListGroups(groups)) {
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            ComboBoxGroup->addItem(toQString(groups[i]));
+            std::vector<std::string> chips;
+            m_store.myListChips(static_cast<int>(i), chips);
+            m_chips.push_back(std::move(chips));
+        }
+    }
+    {
+        // Each opening starts with the database's own lists.
+        const QSignalBlocker quiet(FilterEdit);
+        FilterEdit->clear();
+    }
+    m_shown = MatchingChips(m_chips, "");
     // A position past the lists (the database shrank) selects nothing.
     ComboBoxGroup->setCurrentIndex(g < ComboBoxGroup->count() ? g : -1);
     ListBoxChip->clear();

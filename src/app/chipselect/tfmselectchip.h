@@ -1,13 +1,19 @@
 #pragma once
 // The chip selection dialog: a group list and the chips of the chosen group.
 // It remembers the positions last confirmed with "Ok" in the operator
-// settings, so the next opening starts there.
+// settings, so the next opening starts there. A filter field narrows the
+// chip list of every group to the names holding what is typed (the
+// database has hundreds of chips); Enter there picks the one match. With
+// the field empty the lists are the database's own.
 
 #include <QDialog>
+#include <string>
+#include <vector>
 
 #include "chipdb/chiprecord.h"
 
 class QComboBox;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class TIniBrisel;
@@ -25,15 +31,26 @@ public:
 
     QComboBox* ComboBoxGroup = nullptr;
     QListWidget* ListBoxChip = nullptr;
+    QLineEdit* FilterEdit = nullptr;
     QPushButton* ButtonOk = nullptr;
     QPushButton* ButtonCancel = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OkClick();
     void ComboBoxGroupChange(int index);
     void fillChips(int group);
+    void filterChanged();
+    // The chip list's row as a position in the group's own list; -1 for none.
+    int chipPosition(int row) const;
 
     TIniBrisel& m_store;
     OperatorSettings& m_settings;
     OperatorMessages& m_messages;
+    // Every group's chips, read when the dialog opens, and the positions
+    // in them that the filter lets through.
+    std::vector<std::vector<std::string>> m_chips;
+    std::vector<std::vector<int>> m_shown;
 };

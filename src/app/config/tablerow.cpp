@@ -1,12 +1,16 @@
 #include "app/config/tablerow.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QStandardItemModel>
 
+#include "app/windowing/accessibility.h"
+
 TableRow::TableRow(QWidget* parent)
     : QWidget(parent), m_sections(new QStandardItemModel(0, 2, this)), m_header(new QHeaderView(Qt::Horizontal, this)) {
+    installAccessibility();
     setFixedHeight(kRowHeight);
     m_sections->setHeaderData(0, Qt::Horizontal, QString());
     m_sections->setHeaderData(1, Qt::Horizontal, QString());
@@ -75,10 +79,22 @@ void TableRow::resizeEvent(QResizeEvent* event) {
     layOut();
 }
 
+namespace {
+// Whether the focus is in editor or in a window of its own, such as its
+// drop-down list. A double-click opens that list from inside the editor's
+// first focus, without the popup's own focus reason.
+bool holdsFocus(const QWidget* editor) {
+    for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (w == editor) return true;
+    return false;
+}
+}  // namespace
+
 bool TableRow::eventFilter(QObject* watched, QEvent* event) {
-    // A drop-down list takes the focus for a moment; that is no leaving.
+    // The editor's drop-down list takes the focus while it is open; that is
+    // no leaving.
     if (watched == m_editor && event->type() == QEvent::FocusOut &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !holdsFocus(m_editor))
         m_editor->hide();
     return QWidget::eventFilter(watched, event);
 }

@@ -25,7 +25,13 @@ void TTableComboBox::present(const ConfigField& field) {
         m_combo->addItems(items);
     }
     m_combo->setCurrentIndex(field.selected());
-    setValueText(field.selected() >= 0 ? items.at(field.selected()) : QString());
+    showValue(field.selected() >= 0 ? items.at(field.selected()) : QString());
+}
+
+// The panel's narrow layout may clip the option; its tool tip has it whole.
+void TTableComboBox::showValue(const QString& option) {
+    setValueText(option);
+    setToolTip(option.isEmpty() ? prCaption() : prCaption() + QStringLiteral(": ") + option);
 }
 
 QStringList TTableComboBox::prItems() const {
@@ -42,6 +48,6 @@ void TTableComboBox::setPrReadOnly(bool readOnly) {
 }
 
 void TTableComboBox::chosen(int option) {
-    setValueText(m_combo->itemText(option));
+    showValue(m_combo->itemText(option));
     emit itemsChange(option);
 }

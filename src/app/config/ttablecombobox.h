@@ -33,6 +33,7 @@ signals:
 
 private:
     void chosen(int option);
+    void showValue(const QString& option);
 
     QComboBox* m_combo;
     bool m_readOnly = true;

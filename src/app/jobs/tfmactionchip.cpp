@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBlock>
@@ -15,11 +14,13 @@
 #include <algorithm>
 
 #include "app/jobs/tgauge.h"
+#include "app/messages/messagebox.h"
 #include "link/devicelink.h"
 #include "ops/jobrunner.h"
 #include "ops/opstexts.h"
 #include "qt/qtext.h"
 #include "text/cp1251.h"
+#include "text/hextext.h"
 #include "text/operatormessages.h"
 
 namespace {
@@ -77,6 +78,10 @@ TFmActionChip::TFmActionChip(JobEnvironment& env, QWidget* owner)
     Button2->setObjectName(QStringLiteral("Button2"));
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    // "Ok" hides once the job runs; "Отмена" stays where the mouse found it.
+    QSizePolicy keepPlace = Button1->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    Button1->setSizePolicy(keepPlace);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Button1);
@@ -129,15 +134,23 @@ bool TFmActionChip::waitForStartOrCancel() {
 bool TFmActionChip::confirmStart() { return waitForStartOrCancel(); }
 
 // Over this dialog, with "Cancel" the default: a stray Enter must not lock
-// a chip.
+// a chip or lose its calibration.
+bool TFmActionChip::confirmRisk(const std::string& text) {
+    return execMessageBoxOver(this, QMessageBox::Warning,
+                              toQString(OperatorMessages::titleText(OperatorMessages::Title::kWarning)),
+                              toQMessage(text), QMessageBox::Ok | QMessageBox::Cancel,
+                              QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
 bool TFmActionChip::allowProtection(const std::vector<ProtectionChoice>& choices) {
-    const std::string text =
-        std::string(opstext::kProtectionQuestion) + ProtectionList(choices) + std::string(opstext::kProtectionConsequence);
-    QMessageBox box(QMessageBox::Warning, toQString(OperatorMessages::titleText(OperatorMessages::Title::kWarning)),
-                    toQMessage(text), QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setWindowModality(Qt::WindowModal);
-    return box.exec() == QMessageBox::Ok;
+    return confirmRisk(std::string(opstext::kProtectionQuestion) + ProtectionList(choices) +
+                       std::string(opstext::kProtectionConsequence));
+}
+
+bool TFmActionChip::allowCalibrationOverwrite(std::uint32_t address, std::uint16_t chipWord, std::uint16_t imageWord) {
+    return confirmRisk(std::string(opstext::kCalibrationQuestion) + ValueToHex(imageWord, 4) +
+                       std::string(opstext::kCalibrationQuestionChip) + ValueToHex(chipWord, 4) + " (" +
+                       ValueToHex(address, 6) + std::string(opstext::kCalibrationQuestionEnd));
 }
 
 // The boxes were filled with stored when the dialog opened; the operator's

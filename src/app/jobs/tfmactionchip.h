@@ -51,6 +51,7 @@ public:
     // OperatorTurns: each waits for the buttons (and the timer) below.
     bool confirmStart() override;
     bool allowProtection(const std::vector<ProtectionChoice>& choices) override;
+    bool allowCalibrationOverwrite(std::uint32_t address, std::uint16_t chipWord, std::uint16_t imageWord) override;
     std::optional<Marks> nextUserRun(const Marks& stored) override;
     void acknowledgeEnd(int autoCloseMs) override;
     bool cancelRequested() const override { return JobCancelFlag; }
@@ -70,6 +71,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // A question before a job does what cannot be undone: true for "OK".
+    bool confirmRisk(const std::string& text);
     void Button1Click();
     void Button2Click();
     void CheckBox1Click();

@@ -152,7 +152,9 @@ MainCommands::MainCommands(TForm1& form, QMenuBar& menuBar, QToolBar& toolBar) {
         }
         if (row.button.number == 0) continue;
         const QString hint = QString::fromUtf8(row.button.hint);
-        QAction* button = command(row.button.state, hint, row.handler);
+        // A button without a hint is named after its menu item all the same:
+        // the text of an icon-only button is for assistive technology.
+        QAction* button = command(row.button.state, hint.isEmpty() ? caption : hint, row.handler);
         button->setObjectName(QStringLiteral("ToolButton%1").arg(row.button.number));
         button->setIcon(icon(row.button.icon));
         button->setToolTip(hint.isEmpty() ? QStringLiteral(" ") : hint);

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
@@ -20,11 +21,13 @@
 #include "app/debug/tfmotladka.h"
 #include "app/jobs/tfmactionchip.h"
 #include "app/mainwindow/areapanels.h"
+#include "app/mainwindow/chipnamelabel.h"
 #include "app/mainwindow/maincommands.h"
 #include "app/messages/qtfiledialogs.h"
 #include "app/messages/qtoperatormessages.h"
 #include "app/password/tfmdop.h"
 #include "app/settings/tfmcfgsoft.h"
+#include "qt/portadvice.h"
 #include "qt/qtext.h"
 #include "session/startup.h"
 #include "text/cp1251.h"
@@ -33,6 +36,14 @@ namespace {
 using Title = OperatorMessages::Title;
 
 QString w(std::string_view cp1251Text) { return toQString(cp1251Text); }
+
+constexpr int kFirstWidth = 709;
+constexpr int kFirstHeight = 534;
+// The title row: a spacer, the chip's name, a spacer, the tool bar.
+constexpr int kLeftSpacer = 17;
+constexpr int kRightSpacer = 16;
+constexpr int kTitleSpacing = kLeftSpacer + kRightSpacer;
+constexpr int kMinChipNameWidth = 80;
 
 // The jobs that write the loaded image (to the chip, or to the device's
 // firmware store) or compare the chip with it; the user job may do either.
@@ -64,7 +75,7 @@ TForm1::TForm1(Seams seams, QWidget* parent)
       m_port(std::move(seams.portMap)),
       m_link(m_port, m_clock, m_pump, m_flags) {
     setWindowTitle(w("Терминальное ПО Brisel18"_w));
-    resize(709, 534);
+    resize(kFirstWidth, kFirstHeight);
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -94,6 +105,7 @@ void TForm1::FormCreate() {
     std::error_code error;
     m_state.StartupDirectory = cp1251::fromFsPath(std::filesystem::current_path(error));
     if (LoadChipDatabase(m_store, m_state.StartupDirectory, m_messages) == StartupOutcome::kQuit) return;
+    LoadChipFacts(m_state.session, m_state.StartupDirectory, m_messages);
     m_commands = CommandStates::initial();
     mirrorCommands();
     m_flags.DebugLevel = 0;
@@ -111,9 +123,14 @@ void TForm1::createWindows() {
     m_debug = new TFmOtladka(m_flags, this);
     m_debug->setWindowFlag(Qt::Window);
     m_link.setLogSink(m_debug);
-    m_cfgSoft = new TFmCfgSoft(m_state.settings, [this](int port) { return OpenPort(port); }, m_messages, this);
+    m_cfgSoft = new TFmCfgSoft(m_state.settings, [this](int port) { return OpenPort(port); }, m_messages, this,
+                               m_port.map());
     m_actionChip = new TFmActionChip(m_jobs, this);
-    connect(this, &TForm1::jobRequested, this, [this](const JobRequest& request) { m_actionChip->runJob(request); });
+    connect(this, &TForm1::jobRequested, this, [this](const JobRequest& request) {
+        reopenLostPort();
+        m_actionChip->runJob(request);
+    });
+    m_port.setLostHandler([this](const QString& reason) { portLost(reason); });
 
     connect(m_ind, &TFmAreaWindow::shownChanged, this,
             [this](bool shown) { followWindow(ToolWindow::kIdentifier, shown); });
@@ -130,8 +147,8 @@ QWidget* TForm1::buildTitleRow(QWidget* parent) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addSpacing(17);
-    m_label1 = new QLabel(row);
+    layout->addSpacing(kLeftSpacer);
+    m_label1 = new ChipNameLabel(row);
     m_label1->setObjectName(QStringLiteral("Label1"));
     QFont labelFont = m_label1->font();
     labelFont.setBold(true);
@@ -139,13 +156,17 @@ QWidget* TForm1::buildTitleRow(QWidget* parent) {
     m_label1->setFont(labelFont);
     m_label1->setStyleSheet(QStringLiteral("color: purple;"));
     layout->addWidget(m_label1);
-    layout->addSpacing(16);
+    layout->addSpacing(kRightSpacer);
     auto* toolBar = new QToolBar(row);
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
     toolBar->setIconSize(QSize(18, 18));
-    toolBar->setStyleSheet(QStringLiteral("QToolBar { border: none; } QToolButton { width: 21px; height: 20px; }"));
+    // Buttons of 25 by 24 pixels, side by side.
+    toolBar->setStyleSheet(QStringLiteral("QToolBar { border: none; spacing: 0px; } "
+                                          "QToolButton { width: 21px; height: 20px; padding: 2px; margin: 0px; }"));
     layout->addWidget(toolBar, 1);
     m_commandBar = std::make_unique<MainCommands>(*this, *menuBar(), *toolBar);
+    // The name takes what the whole tool bar leaves of the first width.
+    m_label1->setSlotWidth(std::max(kMinChipNameWidth, kFirstWidth - kTitleSpacing - toolBar->sizeHint().width()));
     return row;
 }
 
@@ -226,6 +247,7 @@ void TForm1::N10Click() { m_editChip->ShowEditor(); }
 
 // Made on first use, as the device test is rarely needed.
 void TForm1::N19Click() {
+    reopenLostPort();
     if (!m_actionTest) m_actionTest = new TFmActionTest(m_link, m_flags, m_messages, this);
     m_actionTest->ShowTest();
 }
@@ -298,17 +320,29 @@ bool TForm1::OpenPort(int portNumber) {
     std::string message = std::string("Порт "_w) + port + std::string(" невозможно открыть. Возможные причины:"_w) +
                           '\r' + std::string(" ресурс используется в другом приложении,"_w) + '\r' +
                           std::string(" ресурс отсутствует в конфигурации компьютера."_w);
-    // The device's lock names who has it: the operator can find that
-    // window or line and close it rather than guess.
-    if (const auto& holder = m_port.holder(); holder && holder->pid > 0) {
-        message += '\r' + std::string("Устройство "_w) + fromQStringLossy(QString::fromLocal8Bit(holder->device)) +
-                   std::string(" занято процессом "_w) + std::to_string(holder->pid);
-        if (!holder->program.empty()) message += " (" + fromQStringLossy(QString::fromLocal8Bit(holder->program)) + ")";
-        message += '.';
-    }
+    // The cause and its cure (no device, no access, another owner named by
+    // the device's lock, ModemManager), so the operator need not guess.
+    const PortCheckup checkup = checkPort(m_port.map().devicePath(name).toLocal8Bit().toStdString(), SystemRoots(),
+                                          UserIdentity::current());
+    if (const std::string advice = portAdvice(checkup); !advice.empty()) message += '\r' + advice;
     m_messages.inform(Title::kError, message);
     m_statusPanels[1]->setText(w("Канал связи: Нет"_w));
     return false;
+}
+
+// The port closed itself when its device went: nothing is left to wake the
+// program, and the operator sees that there is no channel.
+void TForm1::portLost(const QString& reason) {
+    m_statusPanels[1]->setText(w("Канал связи: Нет"_w));
+    if (m_debug && m_flags.DebugLevel > 0)
+        m_debug->addLine(std::string("Связь с устройством потеряна, порт закрыт: "_w) + m_port.port().toStdString() +
+                         " (" + fromQStringLossy(reason) + ").");
+}
+
+// Quietly: a device still missing shows in the job's report as a closed port.
+void TForm1::reopenLostPort() {
+    QString error;
+    if (m_port.lost() && m_port.open(error)) m_statusPanels[1]->setText(w("Канал связи: "_w) + m_port.port());
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -20,6 +20,7 @@
 #include "link/steadylinkclock.h"
 #include "ops/jobenvironment.h"
 #include "ops/jobrequest.h"
+#include "qt/calibrationbackupfile.h"
 #include "qt/comportmap.h"
 #include "qt/qteventpump.h"
 #include "qt/tcomport.h"
@@ -31,6 +32,7 @@
 class QAction;
 class QLabel;
 class AreaPanels;
+class ChipNameLabel;
 class MainCommands;
 class TFmSelectChip;
 class TFmInd;
@@ -142,6 +144,10 @@ private:
     bool ChipTypeCheck(JobKind kind);
     void runFileCommand(void (ImageFileCommands::*command)());
     void followWindow(ToolWindow window, bool shown);
+    void portLost(const QString& reason);
+    // Opens the port again when its device went away since; the next device
+    // command calls it.
+    void reopenLostPort();
 
     std::unique_ptr<OperatorMessages> m_ownMessages;
     std::unique_ptr<FileDialogs> m_ownDialogs;
@@ -156,7 +162,8 @@ private:
     QtEventPump m_pump;
     SteadyLinkClock m_clock;
     DeviceLink m_link;
-    JobEnvironment m_jobs{m_state.session, m_state.settings, m_link};
+    CalibrationBackupFile m_calibrationBackup;
+    JobEnvironment m_jobs{m_state.session, m_state.settings, m_link, &m_calibrationBackup};
     CommandStates m_commands = CommandStates::initial();
     std::string m_currentFile;
     ImageFiles m_imageFiles{m_state.session, m_hexFile, m_messages};
@@ -168,7 +175,7 @@ private:
     bool m_imageInDoubt = false;
 
     std::unique_ptr<MainCommands> m_commandBar;
-    QLabel* m_label1 = nullptr;
+    ChipNameLabel* m_label1 = nullptr;
     AreaPanels* m_panels = nullptr;
     std::array<QLabel*, 3> m_statusPanels{};
 

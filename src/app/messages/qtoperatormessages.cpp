@@ -1,8 +1,9 @@
 #include "app/messages/qtoperatormessages.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
+#include "app/messages/messagebox.h"
+#include "app/windowing/ownerlock.h"
 #include "qt/qtext.h"
 
 namespace {
@@ -16,23 +17,22 @@ QMessageBox::Icon iconOf(OperatorMessages::Title title) {
 }
 
 // The owner is disabled while a dialog of its own is open (OwnerLock), and
-// that dialog, staying on top of it, is the one asking: a box over the owner
-// would lie under the dialog. The box goes over the active window then, or
-// when none takes input, over the one shown window that still does.
-QWidget* boxParent(QWidget* owner) {
-    if (owner && owner->isEnabled()) return owner;
-    QWidget* active = QApplication::activeWindow();
-    if (!owner || (active && active->isEnabled())) return active;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->isEnabled()) return window;
-    return nullptr;
+// the message comes from that dialog, or from the owner acting for it (the
+// settings dialog opens the port through the main window): it goes over
+// the dialog, or over the dialog that dialog has opened in turn.
+QWidget* raisingWindow(QWidget* owner) {
+    QWidget* window = owner ? owner->window() : QApplication::activeWindow();
+    while (window && !window->isEnabled()) {
+        QWidget* dialog = OwnerLock::lockingWindow(window);
+        if (!dialog) break;
+        window = dialog;
+    }
+    return window;
 }
 
 int run(QWidget* owner, OperatorMessages::Title title, std::string_view text, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(iconOf(title), toQString(OperatorMessages::titleText(title)), toQMessage(text), buttons,
-                    boxParent(owner));
-    box.setWindowModality(Qt::ApplicationModal);
-    return box.exec();
+    return execMessageBoxOver(raisingWindow(owner), iconOf(title), toQString(OperatorMessages::titleText(title)),
+                              toQMessage(text), buttons);
 }
 }  // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 // Message boxes of the operator, shown as Qt message boxes over the owner
 // (or over the active window when there is none). While the owner is
-// disabled behind a dialog of its own, the box goes over that dialog.
+// disabled behind a dialog of its own, the box goes over that dialog
+// (execMessageBoxOver).
 
 #include <QPointer>
 #include <QWidget>

@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <thread>
 
+#include "app/windowing/accessibility.h"
 #include "app/windowing/dialogwindow.h"
 #include "qt/qtext.h"
 
@@ -28,6 +30,7 @@ public:
 }  // namespace
 
 TFmDop::TFmDop(QWidget* owner) : QWidget(nullptr, kDialogWindowFlags), m_lock(this, owner) {
+    installAccessibility();
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Введите парль для предоставления доп. возможностей"));
 
@@ -71,15 +74,29 @@ int TFmDop::AskPassword() {
     int level = 0;
     if (m_confirmed) {
         // Characters that Windows-1251 cannot hold are in no password.
-        if (const std::optional<std::string> entry = fromQString(MaskEdit1->text())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            level = AccessLevelFor(*entry, m_store.hashes());
-            QApplication::restoreOverrideCursor();
-        }
+        if (const std::optional<std::string> entry = fromQString(MaskEdit1->text())) level = checkEntry(*entry);
     }
     MaskEdit1->clear();
     m_lock.unlock();
     hide();
+    return level;
+}
+
+// Argon2id takes about half a second by design. It runs beside the
+// interface, which meanwhile shows the busy cursor and keeps painting; the
+// operator's clicks and keys wait until the check is done.
+int TFmDop::checkEntry(const std::string& entry) {
+    const PasswordHashes hashes = m_store.hashes();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QEventLoop wait;
+    int level = 0;
+    std::thread check([&] {
+        level = AccessLevelFor(entry, hashes);
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    check.join();
+    QApplication::restoreOverrideCursor();
     return level;
 }
 

@@ -5,6 +5,7 @@
 // cleared from the box as soon as it has been checked.
 
 #include <QWidget>
+#include <string>
 
 #include "app/windowing/ownerlock.h"
 #include "qt/passwordstore.h"
@@ -43,6 +44,8 @@ protected:
 
 private:
     void finish(bool confirmed);
+    // The level entry gives, under a busy cursor.
+    int checkEntry(const std::string& entry);
 
     OwnerLock m_lock;
     PasswordStore m_store;

@@ -10,19 +10,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/settings/portdevicebox.h"
+#include "app/windowing/accessibility.h"
 #include "app/windowing/dialogwindow.h"
 #include "qt/comportmap.h"
+#include "qt/qtext.h"
 #include "session/staterecord.h"
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
 
 TFmCfgSoft::TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> openPort, OperatorMessages& messages,
-                       QWidget* owner)
+                       QWidget* owner, ComPortMap portMap)
     : QWidget(nullptr, kDialogWindowFlags),
       m_settings(settings),
       m_openPort(std::move(openPort)),
       m_messages(messages),
       m_lock(this, owner) {
+    installAccessibility();
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Настройка"));
     QFont bold = font();
@@ -36,6 +40,8 @@ TFmCfgSoft::TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> open
     for (int number = 1; number <= ComPortMap::kPortCount; ++number) ComboBox1->addItem(QStringLiteral("COM%1").arg(number));
     ComboBox1->addItem(QString());
     ComboBox1->setCurrentIndex(-1);
+    Label3 = new QLabel(QStringLiteral("Устройство:"), GroupBox1);
+    DeviceBox = new PortDeviceBox(std::move(portMap), GroupBox1);
     Label2 = new QLabel(QStringLiteral("Скорость обмена:"), GroupBox1);
     ComboBox2 = new QComboBox(GroupBox1);
     ComboBox2->addItem(QStringLiteral("19200"));
@@ -49,8 +55,10 @@ TFmCfgSoft::TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> open
     auto* port = new QGridLayout(GroupBox1);
     port->addWidget(Label1, 0, 0);
     port->addWidget(ComboBox1, 0, 1);
-    port->addWidget(Label2, 1, 0);
-    port->addWidget(ComboBox2, 1, 1);
+    port->addWidget(Label3, 1, 0);
+    port->addWidget(DeviceBox, 1, 1);
+    port->addWidget(Label2, 2, 0);
+    port->addWidget(ComboBox2, 2, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Button1);
@@ -66,6 +74,10 @@ TFmCfgSoft::TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> open
     fixDialogSize(this, QSize(288, 232));
     connect(Button1, &QPushButton::clicked, this, &TFmCfgSoft::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFmCfgSoft::Button2Click);
+    // The device list follows the port number.
+    connect(ComboBox1, &QComboBox::currentIndexChanged, DeviceBox, [this](int index) {
+        if (index >= 0 && index < ComPortMap::kPortCount) DeviceBox->showPort(index + 1);
+    });
 }
 
 void TFmCfgSoft::ShowSettings() {
@@ -78,6 +90,7 @@ void TFmCfgSoft::FillSettings() {
     // Any other number leaves the list as it is.
     if (m_settings.PortNumber >= 1 && m_settings.PortNumber <= ComPortMap::kPortCount)
         ComboBox1->setCurrentIndex(m_settings.PortNumber - 1);
+    DeviceBox->showPort(ComboBox1->currentIndex() + 1);
     CheckBox1->setChecked(m_settings.AskBeforeRead != 0);
     CheckBox2->setChecked(m_settings.ShowReport != 0);
     CheckBox3->setChecked(m_settings.AskBeforeProgram != 0);
@@ -92,6 +105,12 @@ void TFmCfgSoft::Button1Click() {
     const int position = ComboBox1->currentIndex();
     if (position < 0 || position >= ComPortMap::kPortCount) {
         m_messages.inform(OperatorMessages::Title::kError, "Некорректно выбран номер COM-порта."_w);
+        FillSettings();
+        return;
+    }
+    if (!DeviceBox->storeChoice(position + 1)) {
+        m_messages.inform(OperatorMessages::Title::kError,
+                          std::string("Невозможно записать файл: "_w) + fromQStringLossy(DeviceBox->map().iniPath()));
         FillSettings();
         return;
     }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/windowing/ownerlock.h"
+#include "qt/comportmap.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class OperatorMessages;
+class PortDeviceBox;
 struct OperatorSettings;
 
 class TFmCfgSoft : public QWidget {
@@ -23,9 +25,10 @@ public:
     // openPort is the main window's OpenPort: it opens COM<n>, shows the
     // link state and, on failure, its own message. settings and messages
     // outlive the dialog. The dialog is deleted with owner; owner takes no
-    // input while it is open.
+    // input while it is open. portMap is the port's: a device picked in the
+    // list is written there before the port opens.
     TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> openPort, OperatorMessages& messages,
-               QWidget* owner);
+               QWidget* owner, ComPortMap portMap = ComPortMap());
 
     // Opens the dialog (menu item "Настройка") and returns at once.
     void ShowSettings();
@@ -35,6 +38,8 @@ public:
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label1 = nullptr;
     QComboBox* ComboBox1 = nullptr;  // "COM1".."COM10", then an empty item
+    QLabel* Label3 = nullptr;
+    PortDeviceBox* DeviceBox = nullptr;  // the devices; the port's is selected
     QLabel* Label2 = nullptr;
     QComboBox* ComboBox2 = nullptr;  // "19200", fixed
     QCheckBox* CheckBox1 = nullptr;  // AskBeforeRead

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QValidator>
 
+#include "app/windowing/accessibility.h"
 #include "image/hexviewgeometry.h"
 #include "image/tmyhexarea.h"
 #include "qt/qtext.h"
@@ -48,6 +49,7 @@ bool isWordKey(const QKeyEvent* event) {
 
 HexGridTable::HexGridTable(TMyHexArea& area, HexViewGeometry& geometry, QWidget* parent)
     : QWidget(parent), m_area(area), m_geometry(geometry), m_editor(new QLineEdit(this)) {
+    installAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     QFont small = font();

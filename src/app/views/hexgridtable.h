@@ -31,6 +31,10 @@ public:
     // column 0 the address column).
     QRect cellRect(int row, int column) const;
 
+    // What the table shows: the area's words in the view's geometry.
+    const TMyHexArea& area() const { return m_area; }
+    const HexViewGeometry& viewGeometry() const { return m_geometry; }
+
     // The open cell editor, or nullptr.
     QLineEdit* cellEditor() const;
     void closeEditor();

@@ -3,6 +3,7 @@
 // of the starter database. What reaches "DataChip.cfg" is checked through a
 // fresh store loading the file, as the next run of the program would.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,7 +23,9 @@
 
 #include "app/chipedit/tfmeditchip.h"
 #include "app/chipedit/tfmpropertychip.h"
+#include "app/messages/qtoperatormessages.h"
 #include "chipdb/tinibrisel.h"
+#include "messageboxwatch.h"
 #include "qt/qtext.h"
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
@@ -106,6 +109,7 @@ private slots:
     void deleteThenApplyDropsTheGroupOfItsLastChip();
     void shiftArrowOrderSurvivesARestart();
     void emptyDatabaseRefusesDeleteAndAddsFromNothing();
+    void propertyMessagesBelongToTheDialog();
     void bothWindowsGoWithTheirOwner();
 
 private:
@@ -352,6 +356,28 @@ void TFmEditChipTest::emptyDatabaseRefusesDeleteAndAddsFromNothing() {
     QCOMPARE(listText(editor.ListBoxGroup), "G"s);
     QCOMPARE(listText(editor.ListBoxChip), "C"s);
     QCOMPARE(std::filesystem::file_size(m_base), std::uintmax_t{ChipRecord::kSize});
+}
+
+// With the program's own boxes: a refusal of the property dialog opens over
+// it (not over the disabled editor or main window below), and the keyboard
+// goes back to the dialog, then, once it closes, to the editor.
+void TFmEditChipTest::propertyMessagesBelongToTheDialog() {
+    m_editor->close();
+    QtOperatorMessages real(m_owner.get());
+    TFmEditChip editor(*m_store, real, m_owner.get());
+    editor.ShowEditor();
+    QTest::mouseClick(editor.Button2, Qt::LeftButton);
+    TFmPropertyChip& dialog = editor.propertyDialog();
+    MessageBoxWatch boxes;
+    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    QCOMPARE(boxes.seen.size(), std::size_t{1});
+    // "Добавить" starts from the selected chip, which exists already.
+    QVERIFY(boxes.seen[0].text.startsWith(toQString("Сохранение не будет выполнено."_w)));
+    QVERIFY(boxes.belongsTo(0, &dialog));
+    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+    QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::activeWindow(), &editor);
+    editor.close();
 }
 
 // Neither window has a Qt parent (each disables the one that opens it);

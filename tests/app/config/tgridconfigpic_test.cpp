@@ -1,5 +1,6 @@
 #include "app/config/tgridconfigpic.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -78,6 +79,8 @@ private slots:
         QCOMPARE(grid->fieldRow(1)->prCaption(), QStringLiteral("WDT"));
         QCOMPARE(grid->fieldRow(1)->valueText(), QStringLiteral("On"));
         QCOMPARE(grid->fieldRow(0)->valueText(), QString());
+        // A narrow panel may clip the option; the tool tip has it whole.
+        QCOMPARE(grid->fieldRow(1)->toolTip(), QStringLiteral("WDT: On"));
     }
 
     void theWordEditorTakesHexDigitsOnly() {
@@ -135,6 +138,22 @@ private slots:
         QCOMPARE(grid->model().word(1), 0x3FFF);
         grid->setPrPage(0);
         QCOMPARE(grid->wordRow(0)->valueText(), QStringLiteral("1233"));
+    }
+
+    // A double-click on a field, as the window system delivers it (press,
+    // release, then a second press that the first has put over the editor),
+    // opens the list of options; the editor stays.
+    void doubleClickingAFieldOpensItsList() {
+        auto grid = makeGrid();
+        QVERIFY(grid);
+        grid->setPrPage(1);
+        TTableComboBox* osc = grid->fieldRow(0);
+        const QPoint value = osc->header()->viewport()->mapTo(grid.get(), QPoint(150, 10));
+        QTest::mouseDClick(grid->windowHandle(), Qt::LeftButton, {}, value);
+        QTRY_VERIFY(osc->comboBox()->view()->isVisible());
+        QVERIFY(osc->comboBox()->isVisible());
+        osc->comboBox()->hidePopup();
+        QVERIFY(osc->comboBox()->isVisible());
     }
 
     void resizingOneCaptionResizesAll() {

@@ -2,6 +2,7 @@
 // test dialog, driven as the operator drives them. Message boxes are
 // answered by a recorder; the device is the simulator in simulated time.
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -20,10 +21,12 @@
 #include <vector>
 
 #include "app/channeltest/tfmactiontest.h"
+#include "app/messages/qtoperatormessages.h"
 #include "app/password/tfmdop.h"
 #include "app/settings/tfmcfgsoft.h"
 #include "fakelineport.h"
 #include "link/devicelink.h"
+#include "messageboxwatch.h"
 #include "qt/passwordstore.h"
 #include "qt/qteventpump.h"
 #include "qt/qtext.h"
@@ -222,6 +225,24 @@ private slots:
         for (const auto& c : cases) QCOMPARE(enter(dialog, owner, QString::fromUtf8(c.entry), c.how), c.level);
     }
 
+    // The check takes about half a second: the cursor says so meanwhile,
+    // and the interface goes on (a timer of it runs during the check).
+    void passwordCheckShowsABusyCursor() {
+        QWidget owner;
+        TFmDop dialog(&owner);
+        dialog.setPasswordStore(PasswordStore(iniPath()));
+        bool busySeen = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&busySeen] {
+            const QCursor* cursor = QApplication::overrideCursor();
+            busySeen = busySeen || (cursor && cursor->shape() == Qt::WaitCursor);
+        });
+        look.start(5);
+        QCOMPARE(enter(dialog, owner, QStringLiteral("wobbler"), Finish::kEnter), 2);
+        QVERIFY(busySeen);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void dialogsGoWithTheirOwner() {
         auto* owner = new QWidget;
         QPointer<TFmDop> dop = new TFmDop(owner);
@@ -412,6 +433,24 @@ private slots:
         dialog.ShowTest();
         QCOMPARE(dialog.ComboBox2->currentText(), QStringLiteral("5555555555"));
         QVERIFY(dialog.RichEdit1->toPlainText().isEmpty());
+    }
+
+    // With the program's own boxes: a refused pattern is told over the test
+    // dialog, which has the keyboard again once the box is answered.
+    void channelTestMessageBelongsToTheDialog() {
+        SimulatedDevice device;
+        QWidget owner;
+        owner.show();
+        QtOperatorMessages real(&owner);
+        TFmActionTest dialog(device.link, device.flags, real, &owner);
+        dialog.ShowTest();
+        dialog.ComboBox2->setEditText(QStringLiteral("555"));
+        MessageBoxWatch boxes;
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QCOMPARE(boxes.seen.size(), size_t{1});
+        QVERIFY(boxes.belongsTo(0, &dialog));
+        QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+        QCOMPARE(device.frames(), 0);
     }
 
     void cancelDuringAWait() {

@@ -146,6 +146,32 @@ private slots:
         QCOMPARE(m_pressStart, 0);
     }
 
+    // "Ok" hides once pressed; "Отмена", the button that holds the focus
+    // when the job has ended, stays where it was, under the operator's mouse.
+    void cancelKeepsItsPlaceWhenOkHides() {
+        m_settings.AskBeforeProgram = 1;
+        QPoint offered;
+        QPoint ended;
+        QWidget* focusAtTheEnd = nullptr;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (!m_dialog->isVisible()) return;
+            const QPoint cancel = m_dialog->Button2->mapTo(m_dialog.get(), QPoint());
+            if (m_dialog->Button1->isVisible()) {
+                offered = cancel;
+            } else if (m_dialog->RichEdit1->toPlainText().split('\n').back().startsWith(QStringLiteral("Задание"))) {
+                ended = cancel;
+                focusAtTheEnd = m_dialog->focusWidget();
+            }
+        });
+        watcher.start(5);
+        m_pressStart = 1;
+        QCOMPARE(run({JobKind::kProgramAll, 0, {}}).status, JobStatus::kDone);
+        QVERIFY(!offered.isNull() && !ended.isNull());
+        QCOMPARE(ended, offered);
+        QCOMPARE(focusAtTheEnd, m_dialog->Button2);
+    }
+
     // Without the report kept, a successful job's dialog closes by itself;
     // a failed one waits for "Отмена" whatever the setting.
     void theReportOfASuccessClosesByItself() {

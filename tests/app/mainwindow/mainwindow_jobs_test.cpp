@@ -4,23 +4,29 @@
 // when the dialog asks and "Отмена" once the job has written its last line,
 // or earlier when a test wants the job cancelled.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 
 #include "app/chipselect/tfmselectchip.h"
+#include "app/debug/tfmotladka.h"
 #include "app/jobs/tfmactionchip.h"
 #include "app/mainwindow/tform1.h"
 #include "childprocess.h"
@@ -35,6 +41,13 @@ namespace fs = std::filesystem;
 
 namespace {
 const fs::path kSourceDir = BRISEL_SOURCE_DIR;
+
+// Processor time of this process in seconds, every thread counted.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 std::vector<std::uint16_t> words(const TMyListWord& list) {
     return {list.data(), list.data() + list.count()};
@@ -113,6 +126,14 @@ class MainWindowJobsTest : public QObject {
         operatorTimer.setInterval(20);
         connect(&operatorTimer, &QTimer::timeout, this, [&] {
             if (!dialog->isVisible()) return;
+            // The PIC18F452 image protects its chip (CP0): the operator
+            // means it.
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                box != nullptr && box->parentWidget() == dialog) {
+                m_risksAllowed << box->text();
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
             if (dialog->Button1->isVisible() && dialog->Button1->isEnabled() && m_pressStart > 0) {
                 --m_pressStart;
                 QTest::mouseClick(dialog->Button1, Qt::LeftButton);
@@ -138,6 +159,9 @@ class MainWindowJobsTest : public QObject {
 
     TMyHexArea& program() { return m_form->session().area(ChipSession::kProg); }
 
+    // The questions over the job dialog the operator answered with OK.
+    QStringList m_risksAllowed;
+
     const QString kDone = QStringLiteral("Задание выполнено.");
     const QString kStopped = QStringLiteral("Задание прервано.");
 
@@ -148,6 +172,7 @@ private slots:
         m_messages = ScriptedMessages();
         m_dialogs = ScriptedFileDialogs();
         m_cancelAt.clear();
+        m_risksAllowed.clear();
         m_pressStart = 1;
     }
     void cleanup() {
@@ -168,6 +193,9 @@ private slots:
         const Chip* chips[] = {&kPic16, &kPic18};
         if (!start({"--no-line-time"}, *chips[chip])) return;
         QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
+        // Asked once over the job dialog, naming the option.
+        QCOMPARE(m_risksAllowed.size(), chip == 1 ? 1 : 0);
+        if (chip == 1) QVERIFY(m_risksAllowed.front().contains(QStringLiteral("CP0: Вкл")));
         const auto loaded = words(program().image());
         m_form->N25Click();
         QVERIFY(words(program().image()) != loaded);
@@ -300,6 +328,30 @@ private slots:
         if (!start({"--no-line-time", "--close-after", "4"}, kPic16)) return;
         QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kStopped);
         QVERIFY(m_report.split('\n').size() >= 2);
+    }
+
+    // A device that vanished mid-job (devsim gone, an adapter pulled) leaves
+    // its terminal hung up, which wakes every wait on it at once: the port
+    // must be let go rather than watched, and come back for the next job.
+    void vanishedDeviceCostsNothingAndComesBack() {
+        if (!start({"--no-line-time", "--close-after", "4"}, kPic16)) return;
+        m_form->setAccessLevel(2);
+        m_form->N17Click();
+        QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kStopped);
+        QCOMPARE(m_form->statusText(1), QStringLiteral("Канал связи: Нет"));
+        QVERIFY(m_form->debugWindow()->RichEdit1->toPlainText().contains(
+            QStringLiteral("Связь с устройством потеряна, порт закрыт: COM1")));
+
+        QEventLoop idle;
+        QTimer::singleShot(3000, &idle, &QEventLoop::quit);
+        const double before = processSeconds();
+        idle.exec();
+        const double busy = (processSeconds() - before) / 3.0;
+        QVERIFY2(busy < 0.02, qPrintable(QStringLiteral("%1 of a core while idle").arg(busy)));
+
+        startDevice({"--no-line-time"});
+        QCOMPARE(run({JobKind::kRead, 0, {}}), kDone);
+        QCOMPARE(m_form->statusText(1), QStringLiteral("Канал связи: COM1"));
     }
 };
 

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -9,22 +10,30 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 
 #include "app/areawindows/tfmareawindow.h"
+#include "app/channeltest/tfmactiontest.h"
 #include "app/chipselect/tfmselectchip.h"
+#include "app/config/tgridconfigpic.h"
+#include "app/config/ttablecombobox.h"
+#include "app/config/ttableedit.h"
 #include "app/debug/tfmotladka.h"
 #include "app/mainwindow/tform1.h"
 #include "app/password/tfmdop.h"
 #include "app/settings/tfmcfgsoft.h"
+#include "app/views/hexgridtable.h"
 #include "app/views/tmyhexgrid.h"
 #include "chipselection.h"
+#include "messageboxwatch.h"
 #include "qt/passwordstore.h"
 #include "qt/qtext.h"
 #include "scriptedseams.h"
@@ -92,6 +101,18 @@ class TForm1Test : public QObject {
 
     void copyStarterDatabase(const fs::path& folder) {
         fs::copy_file(kSourceDir / "data/DataChip.cfg", folder / "DataChip.cfg", fs::copy_options::overwrite_existing);
+    }
+
+    // The window shown on a copy of the starter database, with the chip
+    // chosen when one is named; null when it does not show.
+    std::unique_ptr<TForm1> shownWindow(const char* group = nullptr, const char* chip = nullptr) {
+        copyStarterDatabase(dir());
+        startIn(dir());
+        auto form = std::make_unique<TForm1>(seams());
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
+        if (group) selectChip(*form, QString::fromUtf8(group), QString::fromUtf8(chip));
+        return form;
     }
 
 private slots:
@@ -266,12 +287,9 @@ private slots:
     }
 
     void wideLayoutSwitchesBothViews() {
-        copyStarterDatabase(dir());
-        startIn(dir());
-        TForm1 form(seams());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        selectChip(form, QStringLiteral("PIC16"), QStringLiteral("PIC16F877A"));
+        const auto shown = shownWindow("PIC16", "PIC16F877A");
+        QVERIFY(shown);
+        TForm1& form = *shown;
         form.resize(1000, 600);
         QCoreApplication::processEvents();
         QWidget* panel4 = form.findChild<QWidget*>(QStringLiteral("Panel4"));
@@ -338,15 +356,123 @@ private slots:
         QCOMPARE(form.findChild<QAction*>(QStringLiteral("ToolButton9"))->toolTip(), QStringLiteral(" "));
     }
 
+    // At the window's first size every tool button is on the bar, one click
+    // away, whichever chip's name stands before it, and none of them moves
+    // when the name changes.
+    void everyToolButtonStaysInPlaceWhateverTheChip() {
+        const auto shown = shownWindow();
+        QVERIFY(shown);
+        TForm1& form = *shown;
+        auto* bar = form.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        std::map<QString, QRect> firstPlaces;
+        const struct {
+            const char* group;
+            const char* chip;
+        } chips[] = {{"PIC12", "PIC12F675"}, {"Сервис", "Прошивка Brisel18"}, {"PIC16", "PIC16F877A"}};
+        for (const auto& chip : chips) {
+            selectChip(form, QString::fromUtf8(chip.group), QString::fromUtf8(chip.chip));
+            QCoreApplication::processEvents();
+            QVERIFY(!chipLabel(form).isEmpty() || QString::fromUtf8(chip.group) == QStringLiteral("Сервис"));
+            for (QAction* action : bar->actions()) {
+                if (action->isSeparator() || !action->isVisible()) continue;
+                QWidget* button = bar->widgetForAction(action);
+                QVERIFY2(button && button->isVisible() && bar->rect().contains(button->geometry()),
+                         qPrintable(action->objectName() + QStringLiteral(" is off the bar with ") + chip.chip));
+                const QRect place(button->mapTo(&form, QPoint()), button->size());
+                const auto [first, inserted] = firstPlaces.emplace(action->objectName(), place);
+                QVERIFY2(first->second == place, qPrintable(action->objectName() + QStringLiteral(" moved")));
+            }
+            QCOMPARE(firstPlaces.size(), std::size_t{17});
+        }
+        form.close();
+    }
+
+    // The views, which paint their words themselves, and the configuration
+    // rows read through Qt's accessibility as tables and named values; the
+    // user job's button has a name though it shows no hint; the windows of
+    // their own that are dialogs say so.
+    void viewsAndPanelsReadThroughAccessibility() {
+        const auto shown = shownWindow("PIC16", "PIC16F877A");
+        QVERIFY(shown);
+        TForm1& form = *shown;
+        m_dialogs.paths = {cp1251::fromFsPath(kSourceDir / "data/demo/blink16f877a.hex")};
+        form.N2Click();
+
+        QAccessibleInterface* program = QAccessible::queryAccessibleInterface(view(form, "MyHexGrid_P")->table());
+        QVERIFY(program && program->tableInterface());
+        QCOMPARE(program->role(), QAccessible::Table);
+        QCOMPARE(program->text(QAccessible::Name), QStringLiteral("Программная область"));
+        QAccessibleTableInterface* table = program->tableInterface();
+        QCOMPARE(table->columnCount(), 8);
+        QCOMPARE(table->rowCount(), 0x2000 / 8);
+        QCOMPARE(table->rowDescription(0), QStringLiteral("000000"));
+        QAccessibleInterface* first = table->cellAt(0, 0);
+        QVERIFY(first && first->tableCellInterface());
+        QCOMPARE(first->text(QAccessible::Name), QStringLiteral("2805"));
+        QCOMPARE(first->tableCellInterface()->rowHeaderCells().value(0)->text(QAccessible::Name), QStringLiteral("000000"));
+        QCOMPARE(first->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name), QStringLiteral("00/08"));
+        // A row far off screen is there all the same.
+        QCOMPARE(table->rowDescription(0x3FF), QStringLiteral("001FF8"));
+        QCOMPARE(table->cellAt(0x3FF, 7)->text(QAccessible::Name), QStringLiteral("3FFF"));
+
+        const struct {
+            TMyHexGrid* grid;
+            const char* firstRow;
+        } small[] = {{form.identifierWindow()->grid(), "002000"}, {form.signatureWindow()->grid(), "002006"}};
+        for (const auto& area : small) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(area.grid->table());
+            QVERIFY(iface && iface->tableInterface());
+            QCOMPARE(iface->tableInterface()->rowDescription(0), QString::fromLatin1(area.firstRow));
+        }
+
+        const auto* grid = form.findChild<TGridConfigPic*>(QStringLiteral("GridConfigPic"));
+        QAccessibleInterface* fosc = QAccessible::queryAccessibleInterface(grid->fieldRow(0));
+        QCOMPARE(fosc->role(), QAccessible::ComboBox);
+        QCOMPARE(fosc->text(QAccessible::Name), QStringLiteral("FOSC"));
+        QCOMPARE(fosc->text(QAccessible::Value), selectedOption(form, "FOSC"));
+        QAccessibleInterface* word = QAccessible::queryAccessibleInterface(grid->wordRow(0));
+        QCOMPARE(word->text(QAccessible::Name), QStringLiteral("002007"));
+
+        auto* bar = form.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        QWidget* userJob = bar->widgetForAction(form.findChild<QAction*>(QStringLiteral("ToolButton9")));
+        QCOMPARE(QAccessible::queryAccessibleInterface(userJob)->text(QAccessible::Name), QStringLiteral("Пользователь"));
+
+        form.N19Click();
+        for (QWidget* dialog : {static_cast<QWidget*>(form.settingsDialog()), static_cast<QWidget*>(form.passwordDialog()),
+                                static_cast<QWidget*>(form.deviceTest())})
+            QCOMPARE(QAccessible::queryAccessibleInterface(dialog)->role(), QAccessible::Dialog);
+        form.deviceTest()->close();
+        form.close();
+    }
+
+    // Opened together, the identifier and the signature windows can both
+    // be read: neither covers the other, and both lie on the screen.
+    void identifierAndSignatureWindowsOpenApart() {
+        const auto shown = shownWindow("PIC16", "PIC16F877A");
+        QVERIFY(shown);
+        TForm1& form = *shown;
+        form.N16Click();
+        form.N15Click();
+        QWidget* identifier = form.identifierWindow();
+        QWidget* signature = form.signatureWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(identifier) && QTest::qWaitForWindowExposed(signature));
+        QVERIFY2(!identifier->frameGeometry().intersects(signature->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 and %3,%4")
+                                .arg(identifier->x())
+                                .arg(identifier->y())
+                                .arg(signature->x())
+                                .arg(signature->y())));
+        const QRect screen = form.screen()->availableGeometry();
+        QVERIFY(screen.contains(identifier->frameGeometry()) && screen.contains(signature->frameGeometry()));
+        form.close();
+    }
+
     // The item and the button of a tool window are checked while it is
     // shown, however it was opened and however it went.
     void toolWindowItemsFollowTheirWindows() {
-        copyStarterDatabase(dir());
-        startIn(dir());
-        TForm1 form(seams());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        selectChip(form, QStringLiteral("PIC16"), QStringLiteral("PIC16F877A"));
+        const auto shown = shownWindow("PIC16", "PIC16F877A");
+        QVERIFY(shown);
+        TForm1& form = *shown;
         form.setAccessLevel(2);
         const struct {
             Command item, button;
@@ -390,20 +516,8 @@ private slots:
         startIn(dir());
         TForm1::Seams real = seams();
         real.messages = nullptr;
-        struct Seen {
-            QString text;
-            QWidget* over;
-        };
-        std::vector<Seen> seen;
-        QTimer operatorTimer;
-        operatorTimer.setInterval(10);
-        connect(&operatorTimer, &QTimer::timeout, this, [&seen] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            seen.push_back({box->text(), box->parentWidget()});
-            box->done(QMessageBox::Ok);
-        });
-        operatorTimer.start();
+        MessageBoxWatch boxes;
+        const std::vector<MessageBoxWatch::Seen>& seen = boxes.seen;
         TForm1 form(real);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -414,23 +528,30 @@ private slots:
         form.N8Click();
         TFmCfgSoft* settings = form.settingsDialog();
         QVERIFY(!form.isEnabled());
+        // An empty port, then one that will not open: both boxes belong to
+        // the dialog, above it and modal to it alone, and the dialog has
+        // the keyboard again once they are answered.
         settings->ComboBox1->setCurrentIndex(10);
         settings->Button1->click();
-        QCOMPARE(seen.size(), std::size_t{2});
+        settings->ComboBox1->setCurrentIndex(1);
+        settings->Button1->click();
+        QCOMPARE(seen.size(), std::size_t{3});
         QCOMPARE(seen[1].text, QStringLiteral("Некорректно выбран номер COM-порта."));
-        QCOMPARE(seen[1].over, settings);
+        QVERIFY(seen[2].text.startsWith(QStringLiteral("Порт COM2 невозможно открыть.")));
+        QVERIFY(boxes.belongsTo(1, settings));
+        QVERIFY(boxes.belongsTo(2, settings));
+        QTRY_COMPARE(QApplication::activeWindow(), settings);
         settings->Button2->click();
         QVERIFY(form.isEnabled());
+        // Closing the dialog hands the keyboard to the window it locked.
+        QTRY_COMPARE(QApplication::activeWindow(), &form);
         form.close();
     }
 
     void serviceRecordRefusesJobsAndAllowsOnlyTheUpgrade() {
-        copyStarterDatabase(dir());
-        startIn(dir());
-        TForm1 form(seams());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        selectChip(form, QStringLiteral("PIC16"), QStringLiteral("PIC16F877A"));
+        const auto shown = shownWindow("PIC16", "PIC16F877A");
+        QVERIFY(shown);
+        TForm1& form = *shown;
         int requested = 0;
         // Only the hand-over is checked here; the job dialog has tests of its own.
         disconnect(&form, &TForm1::jobRequested, nullptr, nullptr);

@@ -88,7 +88,7 @@ TEST_F(ScriptedSteps, ExchangesAndReports) {
 
 TEST_F(ScriptedSteps, UnknownKindsAndModesFailSilently) {
     EXPECT_EQ(steps.WriteArea(4), 1);
-    EXPECT_EQ(steps.ReadChip(5), 1);
+    EXPECT_EQ(steps.ReadChip(6), 1);
     EXPECT_EQ(steps.RunFunction("x", 16), 1);
     EXPECT_TRUE(dialog.lines.empty());
     EXPECT_TRUE(port.writes.empty());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ops/calibrationbackup.h"
 #include "ops/jobrunner.h"
 #include "text/hextext.h"
 
@@ -309,6 +310,139 @@ TEST_F(Jobs, AProtectingConfigurationIsAskedForBeforeItIsProgrammed) {
     const Lines texts = dialog.texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Задание прервано пользователем."), 1);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Программирование конфигурации - Норма."), 2);
+}
+
+// Another type in the socket differs everywhere: a read or verify that
+// finds another device ID says so in one red line instead. The revision
+// bits, and a signature that names no type (erased, nothing answering), do
+// not count.
+TEST_F(Jobs, AnotherTypesDeviceIdIsAWrongChip) {
+    ChipFactsTable table;
+    table.add({chip.GroupName, chip.ChipName, ChipFacts{0x0FC0, 0x3FE0, std::nullopt}});
+    session.setFactsTable(table);
+    const struct {
+        const char* deviceId;  // devsim's, none for a blank signature
+        JobKind kind;
+        bool wrong;
+    } cases[] = {
+        {"0E23", JobKind::kVerify, true},
+        {"0E23", JobKind::kRead, true},
+        {"0FC3", JobKind::kVerify, false},
+        {nullptr, JobKind::kVerify, false},
+        {"0E23", JobKind::kBlankCheck, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.deviceId ? c.deviceId : "blank") + " " + std::to_string(int(c.kind)));
+        std::vector<std::string> args{"--no-line-time"};
+        if (c.deviceId) args.insert(args.end(), {"--device-id", c.deviceId});
+        useDevice(args);
+        std::string shown;
+        ASSERT_TRUE(prog.myEditWord(0, "1234", shown));
+        const JobOutcome outcome = runner.runJob({c.kind, 0, {}});
+        EXPECT_EQ(outcome.wrongChip, c.wrong);
+        if (c.wrong) {
+            EXPECT_EQ(outcome.status, JobStatus::kChipFailure);
+            EXPECT_TRUE(outcome.differences.empty());
+            EXPECT_EQ(dialog.redTexts(), (Lines{"Ошибка! Неверный тип микросхемы: код устройства 0E23, у " +
+                                                    cp1251::toUtf8(chip.ChipName) + " - 0FC0.",
+                                                "Задание прервано."}));
+        } else if (c.kind == JobKind::kVerify) {
+            EXPECT_EQ(outcome.status, JobStatus::kChipFailure);  // the program word differs
+            EXPECT_EQ(outcome.differenceCount, 1u);
+        }
+    }
+}
+
+// The factory's calibration word at the last program word: a job that
+// erases or programs the chip reads it first and leaves it on the chip; an
+// image with another word there replaces it only when the operator allows.
+class CalibrationJobs : public Jobs {
+protected:
+    struct Backup final : CalibrationBackup {
+        void record(const ChipRecord&, std::uint32_t address, std::uint16_t word) override {
+            recorded.push_back({address, word});
+        }
+        std::vector<std::pair<std::uint32_t, std::uint16_t>> recorded;
+    };
+
+    CalibrationJobs() {
+        ChipRecord calibrated = midRangeChip(0x400, 16);
+        calibrated.ChipName = "CAL";
+        calibrated.FunNames[0] = "Стирание"_w;
+        setChip(calibrated);
+        ChipFactsTable table;
+        table.add({calibrated.GroupName, calibrated.ChipName, ChipFacts{std::nullopt, 0, 0x3FF}});
+        session.setFactsTable(table);
+        env.calibrationBackup = &backup;
+        useDevice({"--no-line-time", "--calibration", "3FF=3480"});
+    }
+    std::uint16_t chipWord() { return port.device()->memory().word(0x3FF, 0x3FFF); }
+    void putImageWord(const char* word) {
+        std::string shown;
+        ASSERT_TRUE(prog.myEditWord(0x3FF, word, shown));
+    }
+
+    Backup backup;
+};
+
+TEST_F(CalibrationJobs, ProgrammingAndErasingKeepTheChipsWord) {
+    const struct {
+        const char* name;
+        JobRequest request;
+        const char* imageWord;  // the image's word at 3FF
+        bool allowOverwrite;
+        JobStatus status;
+        std::uint16_t chipAfter;
+        const char* line;
+    } cases[] = {
+        {"program, the image blank there", {JobKind::kProgramAll, 0, {}}, "3FFF", false, JobStatus::kDone, 0x3480,
+         "Калибровочное слово 0003FF: 3480 (перенесено в образ)."},
+        {"program the used blocks after an erase", {JobKind::kProgramProg, 0, {}, true}, "3FFF", false,
+         JobStatus::kDone, 0x3480, "Калибровочное слово 0003FF: 3480 (перенесено в образ)."},
+        {"erase", {JobKind::kFunction, 0, std::string("Стирание"_w)}, "3FFF", false, JobStatus::kDone, 0x3480,
+         "Калибровочное слово 0003FF: 3480."},
+        {"the image's own word, not allowed", {JobKind::kProgramAll, 0, {}}, "34FF", false, JobStatus::kRefused,
+         0x3480,
+         "Калибровочное слово 0003FF: 3480. Слово образа отличается: 34FF. Замена калибровочного слова не разрешена."},
+        {"the image's own word, allowed", {JobKind::kProgramAll, 0, {}}, "34FF", true, JobStatus::kDone, 0x34FF,
+         "Калибровочное слово 0003FF: 3480, заменяется словом образа 34FF."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useDevice({"--no-line-time", "--calibration", "3FF=3480"});
+        session.area(ChipSession::kProg).myClearArea();
+        std::string shown;
+        ASSERT_TRUE(prog.myEditWord(0, "2805", shown));
+        putImageWord(c.imageWord);
+        turns.calibrationOverwriteAllowed = c.allowOverwrite;
+        turns.calibrationAsked.clear();
+        backup.recorded.clear();
+        const JobOutcome outcome = runner.runJob(c.request);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(chipWord(), c.chipAfter);
+        const Lines texts = dialog.texts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.line), texts.end()) << ::testing::PrintToString(texts);
+        EXPECT_EQ(turns.calibrationAsked.size(), std::string(c.imageWord) == "34FF" ? 1u : 0u);
+        EXPECT_EQ(backup.recorded, (std::vector<std::pair<std::uint32_t, std::uint16_t>>{{0x3FF, 0x3480}}));
+        if (c.status == JobStatus::kDone) {
+            EXPECT_EQ(outcome.calibrationWord, c.chipAfter);
+        }
+        // The erase left the rest blank and the operator's image as it was.
+        if (c.request.kind == JobKind::kFunction) {
+            EXPECT_EQ(port.device()->memory().word(0, 0x3FFF), 0x3FFF);
+            EXPECT_EQ(prog.image().data()[0], 0x2805);
+        }
+    }
+}
+
+// A word already lost has nothing to keep: said in red, the job goes on.
+TEST_F(CalibrationJobs, AnErasedWordIsSaidAndTheJobGoesOn) {
+    useDevice({"--no-line-time"});
+    const JobOutcome outcome = runner.runJob({JobKind::kProgramAll, 0, {}});
+    EXPECT_EQ(outcome.status, JobStatus::kDone);
+    EXPECT_EQ(dialog.redTexts(), (Lines{"Калибровочное слово 0003FF стёрто в микросхеме: сохранять нечего."}));
+    EXPECT_FALSE(outcome.calibrationWord);
+    EXPECT_TRUE(backup.recorded.empty());
 }
 
 TEST_F(Jobs, UsedOnlyErasesThenSendsTheAreasUpToTheirLastUsedBlock) {

@@ -1,0 +1,98 @@
+// The chip selection dialog as an operator uses it on the imported library
+// (hundreds of chips): the filter field narrows every group's list, Enter
+// picks a lone match as "Ok" would, and with the field empty the lists are
+// the database's own.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/chipselect/tfmselectchip.h"
+#include "chipdb/tinibrisel.h"
+#include "qt/qtext.h"
+#include "session/staterecord.h"
+#include "text/operatormessages.h"
+
+namespace {
+class NoMessages : public OperatorMessages {
+public:
+    void inform(Title, std::string_view) override { ++shown; }
+    bool confirm(Title, std::string_view) override { return ++shown, true; }
+    int shown = 0;
+};
+
+QStringList items(const QListWidget* list) {
+    QStringList names;
+    for (int row = 0; row < list->count(); ++row) names << list->item(row)->text();
+    return names;
+}
+}  // namespace
+
+class TFmSelectChipTest : public QObject {
+    Q_OBJECT
+
+    TIniBrisel m_store;
+    OperatorSettings m_settings;
+    NoMessages m_messages;
+
+    // Runs the dialog; operate acts on it once it is open, and must end it.
+    bool select(TFmSelectChip& dialog, ChipRecord& chosen, const std::function<void()>& operate) {
+        QTimer::singleShot(0, &dialog, operate);
+        return dialog.SelectChip(nullptr, chosen);
+    }
+
+    int groupIndex(const char* name) {
+        for (int g = 0; g < m_store.myGroupCount(); ++g)
+            if (m_store.myGroupName(g) == name) return g;
+        return -1;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_store.myLoadBase(BRISEL_DATA_DIR "/imported/DataChip.cfg")); }
+    void init() { m_settings = OperatorSettings{}; }
+
+    void typingNarrowsEveryGroupAndEnterPicksTheLoneMatch() {
+        TFmSelectChip dialog(m_store, m_settings, m_messages);
+        ChipRecord chosen;
+        const int pic16 = groupIndex("PIC16");
+        QStringList narrowed;
+        int groupShown = -1;
+        bool stillOpen = false;
+        QStringList unfiltered;
+        QStringList otherGroup{QStringLiteral("not looked at")};
+        const bool picked = select(dialog, chosen, [&] {
+            QTest::keyClicks(dialog.FilterEdit, QStringLiteral("877"));
+            groupShown = dialog.ComboBoxGroup->currentIndex();
+            narrowed = items(dialog.ListBoxChip);
+            const int pic12 = groupIndex("PIC12");
+            dialog.ComboBoxGroup->setCurrentIndex(pic12);
+            emit dialog.ComboBoxGroup->activated(pic12);
+            otherGroup = items(dialog.ListBoxChip);
+            // Several left: Enter stays in the field.
+            QTest::keyClick(dialog.FilterEdit, Qt::Key_Return);
+            stillOpen = dialog.isVisible();
+            dialog.FilterEdit->clear();
+            unfiltered = items(dialog.ListBoxChip);
+            QTest::keyClicks(dialog.FilterEdit, QStringLiteral("16f877a"));
+            QTest::keyClick(dialog.FilterEdit, Qt::Key_Return);
+        });
+        // The first group has no 877: the list goes to the first that has.
+        QCOMPARE(groupShown, pic16);
+        QVERIFY(stillOpen);
+        QCOMPARE(unfiltered.size(), m_store.myChipCount(groupIndex("PIC12")));
+        QVERIFY(picked);
+        QCOMPARE(chosen.ChipName, std::string("PIC16F877A"));
+        // Picked as "Ok" picks: the positions in the whole lists are kept.
+        QCOMPARE(m_settings.LastGroupIndex, pic16);
+        QCOMPARE(m_store.myChipName(pic16, m_settings.LastChipIndex), std::string("PIC16F877A"));
+        QCOMPARE(narrowed, (QStringList{"PIC16F877", "PIC16F877A"}));
+        QVERIFY(otherGroup.isEmpty());
+    }
+};
+
+QTEST_MAIN(TFmSelectChipTest)
+#include "tfmselectchip_test.moc"

@@ -1,0 +1,160 @@
+// The serial device list of the settings dialog and the window's message
+// for a port that will not open: a folder tree plays the machine's USB
+// adapters. Picking an adapter maps the port to it by its stable name;
+// leaving the list alone writes nothing; a missing device is named in the
+// message after its usual three lines, with those there are.
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <filesystem>
+
+#include "app/mainwindow/tform1.h"
+#include "app/settings/portdevicebox.h"
+#include "app/settings/tfmcfgsoft.h"
+#include "fakeserialtree.h"
+#include "qt/qtext.h"
+#include "scriptedseams.h"
+#include "session/staterecord.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+QStringList items(const QComboBox& box) {
+    QStringList texts;
+    for (int i = 0; i < box.count(); ++i) texts << box.itemText(i);
+    return texts;
+}
+
+QString mapped(const ComPortMap& map, int number) { return map.devicePath(QStringLiteral("COM%1").arg(number)); }
+}  // namespace
+
+class PortChoiceTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    // Every port leads to "none" in the scratch folder.
+    ComPortMap emptyMap() const {
+        const ComPortMap map(path("ports.ini"));
+        for (int n = 1; n <= ComPortMap::kPortCount; ++n) map.setDevicePath(n, path("none"));
+        return map;
+    }
+
+private slots:
+    void pickingAnAdapterMapsThePortByItsStableName() {
+        FakeSerialTree machine(path("machine").toStdString());
+        const FakeSerialTree::UsbAdapter ftdi;
+        machine.plugIn(ftdi);
+        machine.plugIn(FakeSerialTree::cp2102("ttyUSB1", "1-2"));
+        const ComPortMap map = emptyMap();
+        const QString stable = QString::fromStdString(
+            (machine.root() / "dev/serial/by-id" / FakeSerialTree::byIdName(ftdi)).string());
+
+        QWidget owner;
+        OperatorSettings settings = OperatorSettings::defaults();
+        std::vector<int> opened;
+        ScriptedMessages messages;
+        TFmCfgSoft dialog(settings, [&](int n) { opened.push_back(n); return true; }, messages, &owner, map);
+        dialog.DeviceBox->setRoots(machine.roots());
+        dialog.ShowSettings();
+        QCOMPARE(items(*dialog.DeviceBox),
+                 (QStringList{path("none") + QStringLiteral(" — нет устройства"),
+                              QStringLiteral("FTDI FT232R USB UART (A10K3XYZ)"),
+                              QStringLiteral("Silicon Labs CP2102 USB to UART Bridge Controller (0001)")}));
+        QCOMPARE(dialog.DeviceBox->currentIndex(), 0);
+
+        // "Ok" without a pick writes nothing.
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QCOMPARE(opened, std::vector<int>{1});
+        QCOMPARE(mapped(map, 1), path("none"));
+
+        // COM2, the FTDI adapter picked: the map leads there by its stable
+        // name, and the list says so the next time.
+        dialog.ShowSettings();
+        dialog.ComboBox1->setCurrentIndex(1);
+        dialog.DeviceBox->setCurrentIndex(1);
+        emit dialog.DeviceBox->activated(1);
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QCOMPARE(opened, (std::vector<int>{1, 2}));
+        QCOMPARE(settings.PortNumber, 2);
+        QCOMPARE(mapped(map, 2), stable);
+        QCOMPARE(mapped(map, 1), path("none"));
+        dialog.ShowSettings();
+        QCOMPARE(dialog.DeviceBox->currentText(), QStringLiteral("COM2 — FTDI FT232R USB UART (A10K3XYZ)"));
+        QVERIFY(dialog.DeviceBox->itemData(dialog.DeviceBox->currentIndex(), Qt::ToolTipRole)
+                    .toString()
+                    .contains(stable));
+
+        // Picked, then the port number changed: the pick is gone with the
+        // list the new number shows.
+        dialog.DeviceBox->setCurrentIndex(2);
+        emit dialog.DeviceBox->activated(2);
+        dialog.ComboBox1->setCurrentIndex(3);
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QCOMPARE(mapped(map, 4), path("none"));
+        QCOMPARE(mapped(map, 2), stable);
+    }
+
+    // The port map cannot be written (a folder where the file should be):
+    // the dialog says so, opens nothing and stays.
+    void aMapThatCannotBeWrittenOpensNothing() {
+        FakeSerialTree machine(path("machine2").toStdString());
+        machine.plugIn({});
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("blocked/ports.ini")));
+        QWidget owner;
+        OperatorSettings settings = OperatorSettings::defaults();
+        std::vector<int> opened;
+        ScriptedMessages messages;
+        TFmCfgSoft dialog(settings, [&](int n) { opened.push_back(n); return true; }, messages, &owner,
+                          ComPortMap(path("blocked/ports.ini")));
+        dialog.DeviceBox->setRoots(machine.roots());
+        dialog.ShowSettings();
+        const int ftdi = dialog.DeviceBox->findText(QStringLiteral("FTDI FT232R USB UART (A10K3XYZ)"));
+        QVERIFY(ftdi >= 0);
+        dialog.DeviceBox->setCurrentIndex(ftdi);
+        emit dialog.DeviceBox->activated(ftdi);
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QVERIFY(opened.empty());
+        QCOMPARE(messages.shown.size(), size_t{1});
+        QCOMPARE(messages.shown[0].title, OperatorMessages::Title::kError);
+        QVERIFY(toQString(messages.shown[0].text).startsWith(QStringLiteral("Невозможно записать файл: ")));
+        QVERIFY(dialog.isVisible());
+        dialog.close();
+    }
+
+    // The window's first showing opens COM1, which leads to no device: the
+    // usual three lines, then which device is missing.
+    void aMissingDeviceIsNamedInTheWindowsMessage() {
+        const QString oldCwd = QDir::currentPath();
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("start")));
+        QVERIFY(QFile::copy(QStringLiteral(BRISEL_SOURCE_DIR "/data/DataChip.cfg"), path("start/DataChip.cfg")));
+        QVERIFY(QDir::setCurrent(path("start")));
+        ScriptedMessages messages;
+        ScriptedFileDialogs dialogs;
+        TForm1::Seams seams;
+        seams.messages = &messages;
+        seams.fileDialogs = &dialogs;
+        seams.portMap = emptyMap();
+        {
+            TForm1 form(seams);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.close();
+        }
+        QDir::setCurrent(oldCwd);
+        QCOMPARE(messages.shown.size(), size_t{1});
+        const QStringList lines = toQString(messages.shown[0].text).split(u'\r');
+        QCOMPARE(lines.value(0), QStringLiteral("Порт COM1 невозможно открыть. Возможные причины:"));
+        QCOMPARE(lines.value(1), QStringLiteral(" ресурс используется в другом приложении,"));
+        QCOMPARE(lines.value(2), QStringLiteral(" ресурс отсутствует в конфигурации компьютера."));
+        QCOMPARE(lines.value(3), QStringLiteral("Устройство ") + path("none") + QStringLiteral(" не найдено."));
+        QVERIFY2(lines.size() == 5, qPrintable(lines.join(u'|')));
+    }
+};
+
+QTEST_MAIN(PortChoiceTest)
+#include "portchoice_test.moc"

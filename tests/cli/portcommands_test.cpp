@@ -1,0 +1,164 @@
+// "brisel18-cli ports" and "doctor" as a user runs them, on devsim's
+// pseudo-terminal: the port map's device listed with its port; and the
+// doctor's answers for a device held by another process (the portholder
+// helper), a terminal a user who is not root may not open, and a device
+// that is not there; a job given such a port fails with the same cause and
+// cure.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "childprocess.h"
+#include "shellcommand.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// devsim on a pseudo-terminal linked as dir/com1, and a configuration
+// folder whose port map points COM3 at the link.
+class Machine {
+public:
+    Machine() : m_dir(fs::temp_directory_path() / ("brisel-portcommands-" + std::to_string(::getpid()))) {
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "config/brisel18");
+        std::ofstream(m_dir / "config/brisel18/ports.ini") << "[ports]\nCOM3=" << link().string() << "\n";
+        m_devsim = std::make_unique<ChildProcess>(
+            std::vector<std::string>{BRISEL_DEVSIM_PATH, "--link", link().string(), "--no-line-time"},
+            ChildProcess::Stream::kStdout);
+        m_pts = m_devsim->started() ? m_devsim->lineContaining("") : "";
+    }
+    ~Machine() {
+        m_devsim.reset();
+        fs::remove_all(m_dir);
+    }
+
+    const fs::path& dir() const { return m_dir; }
+    fs::path link() const { return m_dir / "com1"; }
+    const std::string& pts() const { return m_pts; }
+
+    // prefix goes before the program (another user to run it as).
+    CliRun run(const std::string& args, const std::string& prefix = "") const {
+        const fs::path out = m_dir / "cli.out";
+        const fs::path err = m_dir / "cli.err";
+        const std::string command = "XDG_CONFIG_HOME=" + quoted((m_dir / "config").string()) + " " + prefix +
+                                    quoted(BRISEL_CLI_PATH) + " " + args + " < /dev/null > " + quoted(out.string()) +
+                                    " 2> " + quoted(err.string());
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(out), readAll(err)};
+    }
+
+private:
+    fs::path m_dir;
+    std::unique_ptr<ChildProcess> m_devsim;
+    std::string m_pts;
+};
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+}  // namespace
+
+TEST(CliPorts, TheMapsDeviceIsListedWithItsPort) {
+    const Machine machine;
+    ASSERT_FALSE(machine.pts().empty());
+    const CliRun listed = machine.run("ports");
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_TRUE(contains(listed.out, machine.pts())) << listed.out;
+    EXPECT_TRUE(contains(listed.out, "mapped as " + machine.link().string())) << listed.out;
+
+    const CliRun json = machine.run("ports --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    bool found = false;
+    for (const QJsonValue& port : QJsonDocument::fromJson(QByteArray::fromStdString(json.out))["ports"].toArray()) {
+        if (port["device"].toString().toStdString() != machine.pts()) continue;
+        found = true;
+        EXPECT_EQ(port["ports"].toArray(), QJsonArray{QStringLiteral("COM3")});
+        EXPECT_EQ(port["mappedAs"].toString().toStdString(), machine.link().string());
+        EXPECT_TRUE(port["access"].toBool());
+    }
+    EXPECT_TRUE(found) << json.out;
+}
+
+TEST(CliDoctor, AllWellOnAFreeTerminal) {
+    const Machine machine;
+    ASSERT_FALSE(machine.pts().empty());
+    const CliRun doctor = machine.run("doctor --port COM3");
+    EXPECT_EQ(doctor.status, 0) << doctor.out << doctor.err;
+    EXPECT_TRUE(contains(doctor.out, "COM3 -> " + machine.link().string())) << doctor.out;
+    EXPECT_FALSE(contains(doctor.out, "PROBLEM")) << doctor.out;
+}
+
+TEST(CliDoctor, ADeviceHeldByAnotherProcessNamesIt) {
+    const Machine machine;
+    ASSERT_FALSE(machine.pts().empty());
+    ChildProcess holder({BRISEL_PORTHOLDER_PATH, "lock", machine.link().string()}, ChildProcess::Stream::kStdout);
+    const std::string said = holder.lineContaining("");
+    ASSERT_EQ(said.rfind("open\t", 0), 0u) << said;
+    const std::string owner = "in use by process " + said.substr(5) + " (portholder)";
+
+    const CliRun doctor = machine.run("doctor --port " + quoted(machine.pts()));
+    EXPECT_EQ(doctor.status, 3);
+    EXPECT_TRUE(contains(doctor.out, "owner    PROBLEM  " + owner)) << doctor.out;
+    EXPECT_TRUE(contains(doctor.out, "end that program or close its port")) << doctor.out;
+
+    const CliRun job = machine.run("blank --chip PIC16F877A --port COM3 --db " +
+                                   quoted(std::string(BRISEL_SOURCE_DIR) + "/data/DataChip.cfg"));
+    EXPECT_EQ(job.status, 3);
+    EXPECT_TRUE(contains(job.err, owner)) << job.err;
+    EXPECT_TRUE(contains(job.err, "end that program or close its port")) << job.err;
+}
+
+// Run as root, the doctor runs as "nobody" (setpriv), whom the terminal's
+// mode keeps out; run as another user, the terminal is made unreadable to
+// that user, its owner.
+TEST(CliDoctor, ATerminalTheUserMayNotOpen) {
+    const Machine machine;
+    ASSERT_FALSE(machine.pts().empty());
+    std::string prefix;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv > /dev/null") != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
+        ASSERT_EQ(::chmod(machine.pts().c_str(), 0600), 0);
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    } else {
+        ASSERT_EQ(::chmod(machine.pts().c_str(), 0000), 0);
+    }
+    const CliRun doctor = machine.run("doctor --port " + quoted(machine.pts()), prefix);
+    EXPECT_EQ(doctor.status, 3) << doctor.err;
+    EXPECT_TRUE(contains(doctor.out, "access   PROBLEM  permission denied: " + machine.pts() + " belongs to"))
+        << doctor.out << doctor.err;
+    EXPECT_TRUE(contains(doctor.out, "sudo chmod 660 " + machine.pts())) << doctor.out;
+    EXPECT_FALSE(contains(doctor.out, "owner    PROBLEM")) << doctor.out;
+}
+
+TEST(CliDoctor, AMissingDeviceListsThoseThereAre) {
+    const Machine machine;
+    ASSERT_FALSE(machine.pts().empty());
+    const std::string gone = (machine.dir() / "gone").string();
+    const CliRun doctor = machine.run("doctor --port " + quoted(gone));
+    EXPECT_EQ(doctor.status, 3);
+    EXPECT_TRUE(contains(doctor.out, "device   PROBLEM  no device at " + gone)) << doctor.out;
+    // This machine's own serial devices, whichever they are.
+    EXPECT_TRUE(contains(doctor.out, "the serial devices here:") ||
+                contains(doctor.out, "no serial device is plugged in"))
+        << doctor.out;
+
+    const CliRun job = machine.run("version --port " + quoted(gone));
+    EXPECT_EQ(job.status, 3);
+    EXPECT_TRUE(contains(job.err, "no device at " + gone)) << job.err;
+}
