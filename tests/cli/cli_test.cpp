@@ -321,6 +321,15 @@ const Row kRows[] = {
       {"chips f6", 0, "PIC12:\n  PIC12F675\nPIC16:\n  PIC16F628A\n", "", "PIC16F84A"},
       {"chips", 0, "PIC12:\n  PIC12F675\nPIC16:\n  PIC16F84A\n  PIC16F628A\n  PIC16F877A\n", ""},
       {"chips 877 628", 2, "", "takes"}}},
+    // The production options: an erase, then the used blocks alone; a
+    // check that ends at the first word that differs.
+    {"UsedOnlyAndFailFast",
+     {},
+     {{"program {demo} --chip PIC16F877A --port {port} --used-only", 0, "Пропущено пустых блоков: ", ""},
+      {"verify {demo} --chip PIC16F877A --port {port} --fail-fast", 0, "Верификация микросхемы - Норма.", ""},
+      {"blank --chip PIC16F877A --port {port} --fail-fast", 1, "Первое расхождение: 000000", ""},
+      {"read {dir}/back.hex --chip PIC16F877A --port {port} --fail-fast", 2, "",
+       "option --fail-fast is not one of \"read\"", kNoJob}}},
     // Option texts hold spaces and slashes; a bar is in none of them.
     {"InfoSeparatesTheOptionsOfAField",
      {},

@@ -18,6 +18,8 @@ enum Option : unsigned {
     kForce = 1u << 7,
     kAllowProtect = 1u << 8,
     kOverwriteCalibration = 1u << 9,
+    kUsedOnly = 1u << 10,
+    kFailFast = 1u << 11,
 };
 
 struct CommandRow {
@@ -31,12 +33,13 @@ struct CommandRow {
 constexpr std::array<CommandRow, 14> kCommands{{
     {"chips", "[TEXT]", 0, 0, "list the groups and chips of the chip database, or the chips whose names hold TEXT"},
     {"info", "", kChip, kChip, "areas, configuration fields with their options, additional functions"},
-    {"program", "FILE", kChip | kPort | kAreas | kSet | kLoop | kForce | kAllowProtect | kOverwriteCalibration,
-     kChip | kPort,
+    {"program", "FILE",
+     kChip | kPort | kAreas | kSet | kLoop | kForce | kAllowProtect | kOverwriteCalibration | kUsedOnly, kChip | kPort,
      "program every area the chip has from a HEX or BIN file (or those of --areas p,d,i,c)"},
-    {"verify", "FILE", kChip | kPort | kSet | kForce, kChip | kPort, "compare the chip with a HEX or BIN file"},
+    {"verify", "FILE", kChip | kPort | kSet | kForce | kFailFast, kChip | kPort,
+     "compare the chip with a HEX or BIN file"},
     {"read", "FILE", kChip | kPort, kChip | kPort, "read the chip into a HEX or BIN file"},
-    {"blank", "", kChip | kPort, kChip | kPort, "check that the chip is blank"},
+    {"blank", "", kChip | kPort | kFailFast, kChip | kPort, "check that the chip is blank"},
     {"erase", "", kChip | kPort, kChip | kPort, "run additional function 0 (erase)"},
     {"function", "N", kChip | kPort, kChip | kPort, "run additional function N (\"info\" lists the chip's)"},
     {"version", "", kPort, kPort, "ask the programmer for its firmware version"},
@@ -61,7 +64,7 @@ struct OptionRow {
     bool CliOptions::*flag = nullptr;  // an option without a value sets this
 };
 
-constexpr std::array<OptionRow, 10> kOptionRows{{
+constexpr std::array<OptionRow, 12> kOptionRows{{
     {"--chip", kChip, "--chip NAME      chip type, GROUP/NAME when the name is in several groups"},
     {"--port", kPort, "--port P         COM1..COM10 (through ports.ini, as the window) or a device path"},
     {"--areas", kAreas, "--areas LIST     areas to program: p program, d data, i identifier, c configuration"},
@@ -77,6 +80,10 @@ constexpr std::array<OptionRow, 10> kOptionRows{{
     {"--overwrite-calibration", kOverwriteCalibration,
      "--overwrite-calibration  let the image's word replace the chip's oscillator calibration word",
      &CliOptions::overwriteCalibration},
+    {"--used-only", kUsedOnly, "--used-only      erase first, then send each area only up to its last block that is not blank",
+     &CliOptions::usedOnly},
+    {"--fail-fast", kFailFast, "--fail-fast      end the check at the first word that differs, and name it",
+     &CliOptions::failFast},
 }};
 
 const OptionRow* findOption(std::string_view name) {

@@ -29,6 +29,8 @@ struct CliOptions {
     bool force = false;                 // use an image that looks wrong all the same
     bool allowProtect = false;          // program a configuration that locks the chip
     bool overwriteCalibration = false;  // the image's word replaces the chip's calibration word
+    bool usedOnly = false;              // program: erase, then the used blocks only
+    bool failFast = false;              // verify, blank: end at the first difference
     bool help = false;
 };
 

@@ -381,6 +381,12 @@ int runDeviceCommand(const CliOptions& options, ConsoleOutput& output) {
     } else if (command == "version") {
         requests.push_back({JobKind::kVersion, 0, {}});
     }
+    for (JobRequest& request : requests) {
+        request.usedOnly = options.usedOnly;
+        request.failFast = options.failFast;
+        if (const std::string_view refusal = JobRefusal(chip, request); !refusal.empty())
+            return fail(output, {ExitCode::kBadInput, "--used-only: " + ConsoleMessages::oneLine(refusal)});
+    }
     if (command == "program" || command == "verify" || upgrade) {
         if (auto failure = loadImageFile(session, file, options.force, upgrade ? "load" : command, output))
             return fail(output, *failure);
