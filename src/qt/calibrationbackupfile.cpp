@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
+#include <mutex>
 
 #include "chipdb/chiprecord.h"
 #include "qt/qtext.h"
@@ -29,6 +30,10 @@ QString CalibrationBackupFile::pathFor(const ChipRecord& chip) const {
 void CalibrationBackupFile::record(const ChipRecord& chip, std::uint32_t address, std::uint16_t word) {
     // A backup that cannot be written must not stop the job that keeps the
     // word on the chip itself; the job's report names the word in any case.
+    // Ports of one line programming the same type at once share its file:
+    // one rewrite at a time, or a line would be lost.
+    static std::mutex rewriting;
+    const std::lock_guard lock(rewriting);
     if (!QDir().mkpath(m_folder)) return;
     const QString path = pathFor(chip);
     QStringList lines;

@@ -20,6 +20,8 @@ enum Option : unsigned {
     kOverwriteCalibration = 1u << 9,
     kUsedOnly = 1u << 10,
     kFailFast = 1u << 11,
+    kSerial = 1u << 12,
+    kLog = 1u << 13,
 };
 
 struct CommandRow {
@@ -34,7 +36,9 @@ constexpr std::array<CommandRow, 14> kCommands{{
     {"chips", "[TEXT]", 0, 0, "list the groups and chips of the chip database, or the chips whose names hold TEXT"},
     {"info", "", kChip, kChip, "areas, configuration fields with their options, additional functions"},
     {"program", "FILE",
-     kChip | kPort | kAreas | kSet | kLoop | kForce | kAllowProtect | kOverwriteCalibration | kUsedOnly, kChip | kPort,
+     kChip | kPort | kAreas | kSet | kLoop | kForce | kAllowProtect | kOverwriteCalibration | kUsedOnly | kSerial |
+         kLog,
+     kChip | kPort,
      "program every area the chip has from a HEX or BIN file (or those of --areas p,d,i,c)"},
     {"verify", "FILE", kChip | kPort | kSet | kForce | kFailFast, kChip | kPort,
      "compare the chip with a HEX or BIN file"},
@@ -64,9 +68,11 @@ struct OptionRow {
     bool CliOptions::*flag = nullptr;  // an option without a value sets this
 };
 
-constexpr std::array<OptionRow, 12> kOptionRows{{
+constexpr std::array<OptionRow, 18> kOptionRows{{
     {"--chip", kChip, "--chip NAME      chip type, GROUP/NAME when the name is in several groups"},
-    {"--port", kPort, "--port P         COM1..COM10 (through ports.ini, as the window) or a device path"},
+    {"--port", kPort,
+     "--port P         COM1..COM10 (through ports.ini, as the window) or a device path; for program, verify,\n"
+     "                   read, blank and erase several, comma-separated (COM1,COM2), run at once"},
     {"--areas", kAreas, "--areas LIST     areas to program: p program, d data, i identifier, c configuration"},
     {"--set", kSet, "--set FIELD=OPT  choose a configuration option after loading (repeatable)"},
     {"--loop", kLoop, "--loop           program and verify chip after chip, Enter between them", &CliOptions::loop},
@@ -84,6 +90,14 @@ constexpr std::array<OptionRow, 12> kOptionRows{{
      &CliOptions::usedOnly},
     {"--fail-fast", kFailFast, "--fail-fast      end the check at the first word that differs, and name it",
      &CliOptions::failFast},
+    {"--serial", kSerial, "--serial START   number the units from START (decimal, or hex with a trailing h)"},
+    {"--serial-at", kSerial, "--serial-at ADDR  word address (hex) of the serial number, in the program or data area"},
+    {"--serial-format", kSerial,
+     "--serial-format F  retlw (one RETLW per byte, most significant first; default) or raw (low word first)"},
+    {"--serial-words", kSerial, "--serial-words N  words the serial number takes (1-8, default 4)"},
+    {"--serial-file", kSerial,
+     "--serial-file FILE  keeps the next number across runs (made from --serial START when missing)"},
+    {"--log", kLog, "--log FILE       append one CSV line per unit: time, port, chip, image SHA-256, serial, result"},
 }};
 
 const OptionRow* findOption(std::string_view name) {
@@ -102,6 +116,9 @@ std::string joinedUsage(const CommandRow& row) {
         const std::string_view help = option.help;
         const std::size_t end = help.find("  ");
         std::string name(help.substr(0, end));
+        // The serial options' names only: their help says the rest.
+        if (option.bit == kSerial && option.name != "--serial") continue;
+        if (option.bit == kSerial) name = "--serial START --serial-at ADDR ...";
         text += required ? " " + name : " [" + name + "]";
     }
     return text + " [--db FILE] [--json]";
@@ -195,6 +212,12 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         else if (arg == "--areas") o.areas = value;
         else if (arg == "--pattern") o.pattern = value;
         else if (arg == "--count") o.count = value;
+        else if (arg == "--serial") o.serial = value;
+        else if (arg == "--serial-at") o.serialAt = value;
+        else if (arg == "--serial-format") o.serialFormat = value;
+        else if (arg == "--serial-words") o.serialWords = value;
+        else if (arg == "--serial-file") o.serialFile = value;
+        else if (arg == "--log") o.log = value;
         else if (arg == "--set") {
             const auto eq = value.find('=');
             if (eq == std::string::npos || eq == 0) {
@@ -223,6 +246,17 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         return out;
     }
     return out;
+}
+
+std::vector<std::string> portList(const std::string& port) {
+    std::vector<std::string> ports;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = port.find(',', from);
+        ports.push_back(port.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) return ports;
+        from = comma + 1;
+    }
 }
 
 std::optional<std::uint64_t> decimalNumber(std::string_view text, std::uint64_t max) {

@@ -19,11 +19,18 @@ struct CliOptions {
     std::vector<std::string> operands;  // FILE, or the number of "function"
     std::string db = "DataChip.cfg";    // in the current folder, as the window
     std::string chip;                   // NAME or GROUP/NAME
-    std::string port;                   // "COMn" through the port map, or a device path
+    std::string port;                   // "COMn" through the port map, or a device path; several comma-separated
     std::optional<std::string> areas;   // p,d,i,c for "program"; nullopt: every area
     std::vector<ConfigSetting> settings;
     std::string pattern = "55AA";       // channel tests
     std::string count = "10";
+    // A production line's serial numbers and log (program).
+    std::optional<std::string> serial;        // START: decimal, or hex with a trailing h
+    std::optional<std::string> serialAt;      // word address, hex
+    std::optional<std::string> serialFormat;  // retlw | raw
+    std::optional<std::string> serialWords;   // N
+    std::optional<std::string> serialFile;    // holds the next number
+    std::optional<std::string> log;           // CSV production log
     bool json = false;
     bool loop = false;
     bool force = false;                 // use an image that looks wrong all the same
@@ -42,6 +49,9 @@ struct ParsedArguments {
 // args without the program name. "--help" anywhere asks for the help of the
 // subcommand (or the general help without one).
 ParsedArguments parseArguments(const std::vector<std::string>& args);
+
+// The ports of --port: its comma-separated names, in order.
+std::vector<std::string> portList(const std::string& port);
 
 // The general help, or that of one subcommand; empty for an unknown one.
 std::string helpText(std::string_view command);

@@ -21,7 +21,7 @@ const char* resultName(ExitCode code) {
 }
 }  // namespace
 
-ConsoleOutput::ConsoleOutput(bool json) : m_json(json) {}
+ConsoleOutput::ConsoleOutput(bool json, bool captured) : m_json(json), m_capture(captured) {}
 
 void ConsoleOutput::setBeforeWrite(void (*hook)(void*), void* context) {
     m_hook = hook;
@@ -32,6 +32,19 @@ void ConsoleOutput::beforeWrite() {
     if (m_hook != nullptr) m_hook(m_hookContext);
 }
 
+void ConsoleOutput::write(std::string_view utf8, bool error) {
+    if (m_capture) {
+        m_captured.push_back({std::string(utf8), error});
+        return;
+    }
+    beforeWrite();
+    std::fflush(stdout);
+    std::FILE* stream = error ? stderr : stdout;
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
 void ConsoleOutput::reportLine(std::string_view cp1251Text, ReportColour colour) {
     const std::string utf8 = cp1251::toUtf8(cp1251Text);
     if (m_json) {
@@ -40,17 +53,12 @@ void ConsoleOutput::reportLine(std::string_view cp1251Text, ReportColour colour)
                                                                                            : QStringLiteral("black")}});
         return;
     }
-    beforeWrite();
-    std::fprintf(stdout, "%s\n", utf8.c_str());
-    std::fflush(stdout);
+    write(utf8, false);
 }
 
 void ConsoleOutput::text(std::string_view utf8) {
     if (m_json) return;
-    beforeWrite();
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    write(utf8, false);
 }
 
 void ConsoleOutput::error(std::string_view utf8) {
@@ -58,9 +66,7 @@ void ConsoleOutput::error(std::string_view utf8) {
         m_errors.append(fromUtf8(utf8));
         return;
     }
-    beforeWrite();
-    std::fflush(stdout);
-    std::fprintf(stderr, "brisel18-cli: %.*s\n", static_cast<int>(utf8.size()), utf8.data());
+    write("brisel18-cli: " + std::string(utf8), true);
 }
 
 void ConsoleOutput::warning(std::string_view utf8) {
@@ -68,9 +74,7 @@ void ConsoleOutput::warning(std::string_view utf8) {
         m_warnings.append(fromUtf8(utf8));
         return;
     }
-    beforeWrite();
-    std::fflush(stdout);
-    std::fprintf(stderr, "brisel18-cli: warning: %.*s\n", static_cast<int>(utf8.size()), utf8.data());
+    write("brisel18-cli: warning: " + std::string(utf8), true);
 }
 
 void ConsoleOutput::set(const QString& key, const QJsonValue& value) { m_document.insert(key, value); }
@@ -79,14 +83,18 @@ int ConsoleOutput::finish(ExitCode code) {
     const int status = static_cast<int>(code);
     if (!m_json) return status;
     beforeWrite();
-    QJsonObject document = m_document;
-    document.insert(QStringLiteral("result"), QString::fromLatin1(resultName(code)));
-    document.insert(QStringLiteral("exitCode"), status);
-    document.insert(QStringLiteral("lines"), m_lines);
-    document.insert(QStringLiteral("errors"), m_errors);
-    document.insert(QStringLiteral("warnings"), m_warnings);
-    const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    const QByteArray bytes = QJsonDocument(document(code)).toJson(QJsonDocument::Indented);
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
     std::fflush(stdout);
     return status;
+}
+
+QJsonObject ConsoleOutput::document(ExitCode code) const {
+    QJsonObject document = m_document;
+    document.insert(QStringLiteral("result"), QString::fromLatin1(resultName(code)));
+    document.insert(QStringLiteral("exitCode"), static_cast<int>(code));
+    document.insert(QStringLiteral("lines"), m_lines);
+    document.insert(QStringLiteral("errors"), m_errors);
+    document.insert(QStringLiteral("warnings"), m_warnings);
+    return document;
 }

@@ -8,13 +8,24 @@
 #include <QJsonObject>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "exitcode.h"
 #include "ops/jobdisplay.h"
 
 class ConsoleOutput {
 public:
-    explicit ConsoleOutput(bool json);
+    // What a port's run wrote while other ports ran too, kept to be shown as
+    // one block once it is over: the line and whether it went to standard
+    // error.
+    struct CapturedLine {
+        std::string text;  // UTF-8, as it would have been written
+        bool error = false;
+    };
+
+    // captured: keep everything (see captured()) rather than print it; the
+    // JSON document is then taken with document() instead of finish().
+    explicit ConsoleOutput(bool json, bool captured = false);
 
     bool json() const { return m_json; }
 
@@ -37,11 +48,18 @@ public:
 
     // Prints the JSON document (in JSON mode) and gives the exit status.
     int finish(ExitCode code);
+    // The JSON document of a run that came to code.
+    QJsonObject document(ExitCode code) const;
+    const std::vector<CapturedLine>& captured() const { return m_captured; }
 
 private:
     void beforeWrite();
+    // Writes a line to standard output or error, or keeps it when captured.
+    void write(std::string_view utf8, bool error);
 
     bool m_json;
+    bool m_capture;
+    std::vector<CapturedLine> m_captured;
     QJsonArray m_lines;
     QJsonArray m_errors;
     QJsonArray m_warnings;
