@@ -209,7 +209,10 @@ DeviceSimulator::Answer DeviceSimulator::program(const std::string& dataHex) {
         for (const Area& candidate : m_areas)
             if (candidate.holds(address)) area = &candidate;
         if (area == nullptr || m_options.errorWriteAt == address) return {kErrorWrite, errorData(address, value)};
-        m_memory.setWord(address, value & area->mask);
+        std::uint16_t stored = value;
+        if (m_options.weakWrite && m_options.weakWrite->first == address && ++m_weakWrites == m_options.weakWrite->second)
+            stored ^= 1;
+        m_memory.setWord(address, stored & area->mask);
         m_dirty = true;
     }
     return {kRequestData, {}};

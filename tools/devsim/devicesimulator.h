@@ -84,5 +84,6 @@ private:
     ChipMemory m_memory;
     ChipMemory m_firmware;
     bool m_dirty = false;
+    unsigned m_weakWrites = 0;  // programmings of the weak word so far
     std::string m_memoryError;
 };

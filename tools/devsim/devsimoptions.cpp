@@ -79,6 +79,14 @@ std::optional<DevSimOptions> parseDevSimOptions(const std::vector<std::string>& 
         else if (name == "--error-read") ok = toAddress(value, options.errorReadAt);
         else if (name == "--device-id") ok = toWord(value, options.deviceId);
         else if (name == "--calibration") ok = toAddressWord(value, options.calibration);
+        else if (name == "--weak-write") {
+            std::optional<std::uint32_t> address;
+            const auto colon = value.find(':');
+            ok = colon != std::string::npos && toAddress(value.substr(0, colon), address);
+            unsigned n = 0;
+            ok = ok && toCount(value.substr(colon + 1), n) && n > 0 && n <= 0xFFFF;
+            if (ok) options.weakWrite = std::pair{*address, static_cast<std::uint16_t>(n)};
+        }
         else {
             error = name + ": unknown option";
             return std::nullopt;
@@ -108,5 +116,6 @@ std::string devSimUsage() {
            "  --latency-ms N       play an adapter's latency timer: answers wait for its next N ms tick\n"
            "  --close-after N      close the line when the Nth frame arrives\n"
            "  --device-id HHHH     the first signature word always reads HHHH (hex)\n"
-           "  --calibration A=HHHH the chip starts with word HHHH at A (hex); erase clears it\n";
+           "  --calibration A=HHHH the chip starts with word HHHH at A (hex); erase clears it\n"
+           "  --weak-write A:N     the Nth programming of the word at A (hex) leaves its lowest bit wrong\n";
 }

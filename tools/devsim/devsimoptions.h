@@ -21,6 +21,10 @@ struct DevSimOptions {
     std::string garbage;           // raw bytes put before every answer
     std::optional<std::uint32_t> errorWriteAt;  // word address that fails to program
     std::optional<std::uint32_t> errorReadAt;   // word address that fails to read
+    // A word address and N: the Nth programming of that word leaves its
+    // lowest bit wrong, as a weak cell of one chip on a line would, so that
+    // unit's verify fails and the chips before and after pass.
+    std::optional<std::pair<std::uint32_t, std::uint16_t>> weakWrite;
     bool errorChip = false;        // functions end with "ErrorChip"
     unsigned functionMs = 0;       // how long a function runs before "YesCommand"
     bool lineTime = true;          // answer no faster than 19200 baud carries the bytes

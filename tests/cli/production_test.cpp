@@ -1,0 +1,244 @@
+// A production line run by brisel18-cli against several devsim programmers
+// at once: ports in parallel, one of them lost half-way, numbered units and
+// their log.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "childprocess.h"
+#include "shellcommand.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const std::string kDemo = std::string(BRISEL_SOURCE_DIR) + "/data/demo/blink16f877a.hex";
+const std::string kDatabase = std::string(BRISEL_SOURCE_DIR) + "/data/DataChip.cfg";
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// A folder with one devsim per port, their links p1, p2, ... and memory
+// files p1.hex, ...
+class Line {
+public:
+    // devsimArgs[i]: the extra options of the ith programmer.
+    Line(const std::string& name, const std::vector<std::vector<std::string>>& devsimArgs)
+        : m_dir(fs::temp_directory_path() / ("brisel-line-" + std::to_string(::getpid()) + "-" + name)) {
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        for (std::size_t i = 0; i < devsimArgs.size(); ++i) {
+            const std::string port = "p" + std::to_string(i + 1);
+            std::vector<std::string> argv{BRISEL_DEVSIM_PATH, "--link", (m_dir / port).string(), "--memory",
+                                          (m_dir / (port + ".hex")).string()};
+            argv.insert(argv.end(), devsimArgs[i].begin(), devsimArgs[i].end());
+            m_devsims.push_back(std::make_unique<ChildProcess>(argv, ChildProcess::Stream::kStdout));
+            m_ready = m_ready && m_devsims.back()->started() && !m_devsims.back()->lineContaining("").empty();
+        }
+    }
+    ~Line() {
+        m_devsims.clear();
+        fs::remove_all(m_dir);
+    }
+
+    bool ready() const { return m_ready; }
+    const fs::path& dir() const { return m_dir; }
+    std::string port(int n) const { return (m_dir / ("p" + std::to_string(n))).string(); }
+    // Ends the nth programmer at once, as a pulled cable would.
+    void unplug(int n) { m_devsims[static_cast<std::size_t>(n - 1)].reset(); }
+
+    // The tool in the folder, with input as its standard input.
+    CliRun run(const std::string& args, const std::string& input = "") const {
+        std::ofstream(m_dir / "in.txt", std::ios::binary) << input;
+        const std::string command = "cd " + quoted(m_dir.string()) + " && XDG_DATA_HOME=" +
+                                    quoted((m_dir / "data").string()) + " " + quoted(BRISEL_CLI_PATH) + " " + args +
+                                    " --db " + quoted(kDatabase) + " < in.txt > out.txt 2> err.txt";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(m_dir / "out.txt"), readAll(m_dir / "err.txt")};
+    }
+
+    // Word at a word address of the nth programmer's memory (14-bit words,
+    // two bytes low first); nullopt where the file holds none.
+    std::optional<unsigned> word(int n, unsigned address) const {
+        std::map<unsigned, unsigned> bytes;
+        std::ifstream in(m_dir / ("p" + std::to_string(n) + ".hex"));
+        unsigned base = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.size() < 11 || line[0] != ':') continue;
+            const unsigned count = std::stoul(line.substr(1, 2), nullptr, 16);
+            const unsigned offset = std::stoul(line.substr(3, 4), nullptr, 16);
+            const unsigned type = std::stoul(line.substr(7, 2), nullptr, 16);
+            if (type == 4) base = std::stoul(line.substr(9, 4), nullptr, 16) << 16;
+            if (type != 0) continue;
+            for (unsigned i = 0; i < count; ++i)
+                bytes[base + offset + i] = std::stoul(line.substr(9 + 2 * i, 2), nullptr, 16);
+        }
+        if (!bytes.contains(address * 2)) return std::nullopt;
+        return bytes[address * 2] | bytes[address * 2 + 1] << 8;
+    }
+
+private:
+    fs::path m_dir;
+    std::vector<std::unique_ptr<ChildProcess>> m_devsims;
+    bool m_ready = true;
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// Splits one CSV line without quoted commas (the passing lines have none).
+std::vector<std::string> csvFields(std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+    if (!line.empty() && line.back() == ',') fields.emplace_back();
+    return fields;
+}
+
+std::string sha256sum(const std::string& path) {
+    std::string digest(64, '\0');
+    std::FILE* pipe = ::popen(("sha256sum " + quoted(path)).c_str(), "r");
+    if (pipe == nullptr || std::fread(digest.data(), 1, digest.size(), pipe) != digest.size()) digest.clear();
+    if (pipe != nullptr) ::pclose(pipe);
+    return digest;
+}
+
+TEST(ProductionLine, APortLostHalfWayFailsAloneAndTheBlocksStayApart) {
+    // The third programmer runs at the line's pace, so it is caught mid-job.
+    Line line("lost", {{"--no-line-time"}, {"--no-line-time"}, {}, {"--no-line-time"}});
+    ASSERT_TRUE(line.ready());
+    std::thread unplug([&] {
+        ::usleep(1'500'000);
+        line.unplug(3);
+    });
+    const CliRun run = line.run("program " + quoted(kDemo) + " --chip PIC16F877A --port " + line.port(1) + "," +
+                                line.port(2) + "," + line.port(3) + "," + line.port(4));
+    unplug.join();
+    EXPECT_EQ(run.status, 3) << run.out << run.err;
+
+    // Every report line is headed by its port, and a port's lines come in
+    // one block.
+    std::vector<std::string> order;
+    for (const std::string& text : lines(run.out)) {
+        if (text == "Summary:") break;
+        const std::string port = text.substr(0, text.find(": "));
+        ASSERT_NE(port, text) << text;
+        if (order.empty() || order.back() != port) order.push_back(port);
+    }
+    EXPECT_EQ(order.size(), 4u) << run.out;
+    EXPECT_EQ(std::set<std::string>(order.begin(), order.end()).size(), 4u) << run.out;
+    EXPECT_NE(run.out.find(line.port(3) + ": Задание прервано."), std::string::npos) << run.out;
+    for (int n : {1, 2, 4}) {
+        EXPECT_NE(run.out.find(line.port(n) + ": Задание выполнено."), std::string::npos) << run.out;
+        EXPECT_EQ(line.word(n, 0), 0x2805u);
+    }
+    std::map<std::string, std::string> summary;
+    const std::vector<std::string> all = lines(run.out);
+    for (auto it = std::find(all.begin(), all.end(), "Summary:"); it != all.end(); ++it)
+        if (const auto at = it->find(line.dir().string()); at != std::string::npos) {
+            const std::string rest = it->substr(at);
+            summary[rest.substr(0, rest.find(' '))] = rest.substr(rest.find_first_not_of(' ', rest.find(' ')));
+        }
+    EXPECT_EQ(summary, (std::map<std::string, std::string>{{line.port(1), "pass"},
+                                                           {line.port(2), "pass"},
+                                                           {line.port(3), "FAIL (port or link)"},
+                                                           {line.port(4), "pass"}}));
+}
+
+// Units numbered from 1000 (03E8h) as four RETLWs at 7F0h; the second
+// unit's chip holds a weak word, so its verify fails and its number goes to
+// the third.
+TEST(ProductionLine, AFailedUnitsNumberGoesToTheNextAndTheLogTellsEachUnit) {
+    Line line("serial", {{"--no-line-time", "--weak-write", "0:2"}});
+    ASSERT_TRUE(line.ready());
+    const CliRun run = line.run("program " + quoted(kDemo) + " --chip PIC16F877A --port " + line.port(1) +
+                                    " --loop --serial 1000 --serial-at 7F0h --serial-file serial.txt --log units.csv",
+                                "\n\nq\n");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("chip 1: pass, serial 1000"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("chip 2: FAIL, serial 1001"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("chip 3: pass, serial 1001"), std::string::npos) << run.out;
+    EXPECT_EQ(readAll(line.dir() / "serial.txt"), "1002\n");
+    const unsigned retlw1001[] = {0x3400, 0x3400, 0x3403, 0x34E9};
+    for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(line.word(1, 0x7F0 + i), retlw1001[i]);
+
+    const std::vector<std::string> log = lines(readAll(line.dir() / "units.csv"));
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(csvFields(log[0]).size(), 9u);
+    const std::string digest = sha256sum(kDemo);
+    ASSERT_EQ(digest.size(), 64u);
+    const struct {
+        const char* serial;
+        const char* result;
+    } units[] = {{"1000", "pass"}, {"1001", "fail"}, {"1001", "pass"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::vector<std::string> fields = csvFields(log[i + 1]);
+        ASSERT_EQ(fields.size(), 9u) << log[i + 1];
+        EXPECT_EQ(fields[1], line.port(1));
+        EXPECT_EQ(fields[2], "PIC16/PIC16F877A");
+        EXPECT_EQ(fields[3], digest);
+        EXPECT_EQ(fields[4], units[i].serial);
+        EXPECT_EQ(fields[5], units[i].result);
+    }
+    EXPECT_EQ(csvFields(log[2])[7], "Верификация микросхемы.");
+}
+
+TEST(ProductionLine, PortsInParallelNeverShareANumber) {
+    Line line("parallel", {{"--no-line-time"}, {"--no-line-time"}});
+    ASSERT_TRUE(line.ready());
+    const CliRun run = line.run("program " + quoted(kDemo) + " --chip PIC16F877A --port " + line.port(1) + "," +
+                                line.port(2) + " --used-only --serial 41h --serial-at 2100h --serial-format raw " +
+                                "--serial-words 2 --serial-file serial.txt");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    // Raw words of the data area, eight bits each, low first: 65 and 66.
+    const std::set<unsigned> numbers{*line.word(1, 0x2100) | *line.word(1, 0x2101) << 8,
+                                     *line.word(2, 0x2100) | *line.word(2, 0x2101) << 8};
+    EXPECT_EQ(numbers, (std::set<unsigned>{65, 66}));
+    EXPECT_EQ(readAll(line.dir() / "serial.txt"), "67\n");
+}
+
+TEST(ProductionLine, UsageErrorsAreFoundBeforeAnyPortOpens) {
+    Line line("usage", {});
+    const struct {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--port /nowhere/a,/nowhere/a", "is named twice"},
+        {"--port /nowhere/a, --serial 1", "an empty port name"},
+        {"--port /nowhere/a --serial 1", "--serial-at ADDR is needed"},
+        {"--port /nowhere/a --serial 1 --serial-at 3000h", "neither the program nor the data area"},
+        {"--port /nowhere/a --serial 70000 --serial-at 10 --serial-words 2", "larger than 2 words can hold"},
+        {"--port /nowhere/a --serial-at 10", "go with --serial START or --serial-file FILE"},
+        {"--port /nowhere/a --serial 1 --serial-at 10 --serial-format bcd", "give retlw or raw"},
+        {"--port /nowhere/a --log /nowhere/units.csv", "--log /nowhere/units.csv: cannot be written"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = line.run("program " + quoted(kDemo) + " --chip PIC16F877A " + c.args);
+        EXPECT_EQ(run.status, 2) << c.args;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args << "\n" << run.err;
+    }
+    const CliRun version = line.run("version --port /nowhere/a,/nowhere/b");
+    EXPECT_EQ(version.status, 2);
+    EXPECT_NE(version.err.find("\"version\" runs on one port only"), std::string::npos) << version.err;
+}
+}  // namespace
