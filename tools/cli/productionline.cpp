@@ -21,7 +21,7 @@ ExitCode ProductionLine::Tally::exitCode() const {
 
 void ProductionLine::Tally::report(ConsoleOutput& output) const {
     output.text("Passed: " + std::to_string(passed) + ", failed: " + std::to_string(failed));
-    output.set(QStringLiteral("units"), units);
+    output.set(QStringLiteral("chips"), units);
     output.set(QStringLiteral("tally"),
                QJsonObject{{QStringLiteral("passed"), passed}, {QStringLiteral("failed"), failed}});
 }
