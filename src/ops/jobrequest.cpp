@@ -11,13 +11,31 @@ std::string_view JobRefusal(const ChipRecord& chip, JobKind kind) {
 
 std::string_view JobRefusal(const ChipRecord& chip, const JobRequest& request) {
     if (const std::string_view refusal = JobRefusal(chip, request.kind); !refusal.empty()) return refusal;
-    const bool programs = request.kind == JobKind::kProgramAll || request.kind == JobKind::kProgramProg ||
-                          request.kind == JobKind::kProgramData || request.kind == JobKind::kProgramId;
-    if (request.usedOnly && programs && chip.FunNames[0].empty())
+    if (request.usedOnly && request.kind == JobKind::kProgramAll && chip.FunNames[0].empty())
         return "В выполнении отказано. Для программирования только занятых блоков нужна функция стирания микросхемы."_w;
     return {};
 }
 
 bool ProgramsConfiguration(const JobRequest& request) {
     return request.kind == JobKind::kProgramAll || request.kind == JobKind::kProgramCfg;
+}
+
+bool ProgramsChip(JobKind kind) {
+    switch (kind) {
+        case JobKind::kProgramAll:
+        case JobKind::kProgramProg:
+        case JobKind::kProgramData:
+        case JobKind::kProgramId:
+        case JobKind::kProgramCfg:
+            return true;
+        default:
+            return false;
+    }
+}
+
+JobRequest WithJobOptions(JobRequest request, const JobOptions& options) {
+    request.usedOnly = request.usedOnly || (options.usedOnly && request.kind == JobKind::kProgramAll);
+    const bool reads = request.kind == JobKind::kVerify || request.kind == JobKind::kBlankCheck;
+    request.failFast = request.failFast || (options.failFast && reads);
+    return request;
 }

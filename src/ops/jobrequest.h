@@ -43,8 +43,21 @@ bool ProgramsConfiguration(const JobRequest& request);
 struct JobOptions {
     bool usedOnly = false;  // programming: erase, then the used blocks only
     bool failFast = false;  // verify and blank check: end at the first difference
+    // The production log every programming job appends its unit's line to
+    // (a path in UTF-8); empty: no log.
+    std::string logFile;
     friend bool operator==(const JobOptions&, const JobOptions&) = default;
 };
+
+// Whether the job writes the chip from the image: the five programming
+// commands, the configuration alone among them.
+bool ProgramsChip(JobKind kind);
+
+// request with the options that concern its kind added: usedOnly to the
+// programming of every area (its erase would take the areas a job of one
+// area leaves alone), failFast to verify and blank check; the other jobs
+// take neither.
+JobRequest WithJobOptions(JobRequest request, const JobOptions& options);
 
 // The chip-type check of every device command: the programmer's firmware
 // record serves its upgrade only, and the upgrade needs that record; the

@@ -110,15 +110,15 @@ void JobRunner::keepCalibration(std::vector<Step>& list, bool erases, bool progr
 
 std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) {
     const ChipRecord& chip = m_env.session.chip();
-    const bool usedOnly = request.usedOnly;
+    // Only a job that programs every area may erase the chip first: the
+    // erase would take the areas another job leaves alone with it.
+    const bool usedOnly = request.usedOnly && request.kind == JobKind::kProgramAll;
     const bool failFast = request.failFast;
     auto write = [usedOnly](int kind) { return [kind, usedOnly](DeviceSteps& s) { return s.WriteArea(kind, usedOnly); }; };
     auto read = [failFast](int mode) { return [mode, failFast](DeviceSteps& s) { return s.ReadChip(mode, failFast); }; };
     std::vector<Step> list;
     const bool all = request.kind == JobKind::kProgramAll;
-    const bool programs = all || request.kind == JobKind::kProgramProg || request.kind == JobKind::kProgramData ||
-                          request.kind == JobKind::kProgramId;
-    if (usedOnly && programs) {
+    if (usedOnly) {
         // The blocks left out must be blank on the chip too.
         const std::string erase = chip.FunNames[0];
         list.push_back([erase](DeviceSteps& s) { return s.RunFunction(erase, 0); });
@@ -135,7 +135,7 @@ std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) {
         const int number = request.function;
         list.push_back([caption, number](DeviceSteps& s) { return s.RunFunction(caption, number); });
     }
-    const bool erases = (usedOnly && programs) || (request.kind == JobKind::kFunction && request.function == 0);
+    const bool erases = usedOnly || (request.kind == JobKind::kFunction && request.function == 0);
     keepCalibration(list, erases, all || request.kind == JobKind::kProgramProg);
     return list;
 }

@@ -6,6 +6,7 @@
 namespace {
 const QString kUsedOnly = QStringLiteral("jobs/UsedOnly");
 const QString kFailFast = QStringLiteral("jobs/FailFast");
+const QString kLogFile = QStringLiteral("jobs/LogFile");
 }  // namespace
 
 QString JobOptionsStore::defaultIniPath() {
@@ -19,6 +20,7 @@ JobOptions JobOptionsStore::load() const {
     JobOptions options;
     options.usedOnly = settings.value(kUsedOnly, false).toBool();
     options.failFast = settings.value(kFailFast, false).toBool();
+    options.logFile = settings.value(kLogFile).toString().toStdString();
     return options;
 }
 
@@ -26,6 +28,7 @@ bool JobOptionsStore::save(const JobOptions& options) const {
     QSettings settings(m_iniPath, QSettings::IniFormat);
     settings.setValue(kUsedOnly, options.usedOnly);
     settings.setValue(kFailFast, options.failFast);
+    settings.setValue(kLogFile, QString::fromStdString(options.logFile));
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

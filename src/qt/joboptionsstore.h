@@ -1,8 +1,9 @@
 #pragma once
 // Where the window keeps its job options (JobOptions): "settings.ini" in the
 // user's configuration folder, beside "ports.ini", group [jobs], keys
-// UsedOnly and FailFast (true/false). A missing file or key means off, the
-// jobs as they always ran; the state file "Brisel18.ini" is not touched.
+// UsedOnly and FailFast (true/false) and LogFile (the production log's
+// path). A missing file or key means off and no log, the jobs as they
+// always ran; the state file "Brisel18.ini" is not touched.
 
 #include <QString>
 

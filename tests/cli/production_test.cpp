@@ -231,6 +231,7 @@ TEST(ProductionLine, UsageErrorsAreFoundBeforeAnyPortOpens) {
         {"--port /nowhere/a --serial-at 10", "go with --serial START or --serial-file FILE"},
         {"--port /nowhere/a --serial 1 --serial-at 10 --serial-format bcd", "give retlw or raw"},
         {"--port /nowhere/a --log /nowhere/units.csv", "--log /nowhere/units.csv: cannot be written"},
+        {"--port /nowhere/a --used-only --areas p", "leave out --areas"},
     };
     for (const auto& c : cases) {
         const CliRun run = line.run("program " + quoted(kDemo) + " --chip PIC16F877A " + c.args);

@@ -14,7 +14,14 @@ private slots:
         QTemporaryDir dir;
         const JobOptionsStore store(dir.filePath(QStringLiteral("settings.ini")));
         QCOMPARE(store.load(), JobOptions{});
-        for (const JobOptions& options : {JobOptions{true, false}, JobOptions{false, true}, JobOptions{true, true}}) {
+        // The log's path as typed: Cyrillic, spaces and an INI's special
+        // characters survive; an empty one goes back to no log.
+        const JobOptions stored[] = {
+            {true, false, "/tmp/Журнал линии 1/log;a=b, \"q\".csv"},
+            {false, true, {}},
+            {true, true, "relative.csv"},
+        };
+        for (const JobOptions& options : stored) {
             QVERIFY(store.save(options));
             QCOMPARE(JobOptionsStore(store.iniPath()).load(), options);
         }
@@ -29,7 +36,7 @@ private slots:
         QTemporaryDir dir;
         // A folder where the file should be.
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("settings.ini")));
-        QVERIFY(!JobOptionsStore(dir.filePath(QStringLiteral("settings.ini"))).save(JobOptions{true, true}));
+        QVERIFY(!JobOptionsStore(dir.filePath(QStringLiteral("settings.ini"))).save(JobOptions{true, true, {}}));
     }
 };
 

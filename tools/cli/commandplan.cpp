@@ -165,6 +165,10 @@ std::optional<CliFailure> planCommand(const CliOptions& options, ChipSession& se
     std::vector<JobRequest>& requests = plan.requests;
     const ChipRecord& chip = session.chip();
     if (command == "program") {
+        // The erase would take the areas the list leaves out with it.
+        if (options.usedOnly && options.areas)
+            return CliFailure{ExitCode::kBadInput,
+                              "--used-only erases the whole chip first, so it programs every area: leave out --areas"};
         if (auto failure = programRequests(chip, options.areas, requests)) return failure;
     } else if (command == "verify") {
         requests.push_back({JobKind::kVerify, 0, {}});

@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
     Camera camera(output);
     TForm1::Seams seams;
     seams.portMap = ComPortMap(ini);
+    // The settings dialog's Ok writes the job options: beside this map, never the user's.
+    seams.jobOptions = JobOptionsStore(scratch.filePath(QStringLiteral("settings.ini")));
     TForm1 form(seams);
     if (!form.started()) return 1;
     form.show();

@@ -294,6 +294,8 @@ int main(int argc, char** argv) {
     seams.fileDialogs = &image;
     // No port leads anywhere: the status panel says "Нет".
     seams.portMap = ComPortMap(scratch.filePath(QStringLiteral("ports.ini")));
+    // The settings dialog's Ok writes the job options: here, never the user's.
+    seams.jobOptions = JobOptionsStore(scratch.filePath(QStringLiteral("settings.ini")));
     {
         QSettings ports(seams.portMap.iniPath(), QSettings::IniFormat);
         for (int n = 1; n <= ComPortMap::kPortCount; ++n)

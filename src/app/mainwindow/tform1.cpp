@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include "app/chipedit/tfmeditchip.h"
 #include "app/chipselect/tfmselectchip.h"
 #include "app/debug/tfmotladka.h"
+#include "app/jobs/productionlogging.h"
 #include "app/jobs/tfmactionchip.h"
 #include "app/mainwindow/areapanels.h"
 #include "app/mainwindow/chipnamelabel.h"
@@ -48,19 +50,7 @@ constexpr int kMinChipNameWidth = 80;
 // The jobs that write the loaded image (to the chip, or to the device's
 // firmware store) or compare the chip with it; the user job may do either.
 bool usesLoadedImage(JobKind kind) {
-    switch (kind) {
-        case JobKind::kProgramAll:
-        case JobKind::kProgramProg:
-        case JobKind::kProgramData:
-        case JobKind::kProgramId:
-        case JobKind::kProgramCfg:
-        case JobKind::kVerify:
-        case JobKind::kUserJob:
-        case JobKind::kUpgrade:
-            return true;
-        default:
-            return false;
-    }
+    return ProgramsChip(kind) || kind == JobKind::kVerify || kind == JobKind::kUserJob || kind == JobKind::kUpgrade;
 }
 }  // namespace
 
@@ -73,7 +63,9 @@ TForm1::TForm1(Seams seams, QWidget* parent)
       m_messages(seams.messages ? *seams.messages : *m_ownMessages),
       m_dialogs(seams.fileDialogs ? *seams.fileDialogs : *m_ownDialogs),
       m_port(std::move(seams.portMap)),
-      m_link(m_port, m_clock, m_pump, m_flags) {
+      m_link(m_port, m_clock, m_pump, m_flags),
+      m_jobStore(std::move(seams.jobOptions)),
+      m_jobOptions(m_jobStore.load()) {
     setWindowTitle(w("Терминальное ПО Brisel18"_w));
     resize(kFirstWidth, kFirstHeight);
 
@@ -123,13 +115,10 @@ void TForm1::createWindows() {
     m_debug = new TFmOtladka(m_flags, this);
     m_debug->setWindowFlag(Qt::Window);
     m_link.setLogSink(m_debug);
-    m_cfgSoft = new TFmCfgSoft(m_state.settings, [this](int port) { return OpenPort(port); }, m_messages, this,
-                               m_port.map());
+    m_cfgSoft = new TFmCfgSoft(m_state.settings, m_jobOptions, m_jobStore,
+                               [this](int port) { return OpenPort(port); }, m_messages, this, m_port.map());
     m_actionChip = new TFmActionChip(m_jobs, this);
-    connect(this, &TForm1::jobRequested, this, [this](const JobRequest& request) {
-        reopenLostPort();
-        m_actionChip->runJob(request);
-    });
+    connect(this, &TForm1::jobRequested, this, &TForm1::runJob);
     m_port.setLostHandler([this](const QString& reason) { portLost(reason); });
 
     connect(m_ind, &TFmAreaWindow::shownChanged, this,
@@ -257,15 +246,16 @@ void TForm1::setAccessLevel(int level) {
     mirrorCommands();
 }
 
-bool TForm1::ChipTypeCheck(JobKind kind) {
-    const std::string_view refusal = JobRefusal(m_state.session.chip(), kind);
+bool TForm1::ChipTypeCheck(const JobRequest& request) {
+    const std::string_view refusal = JobRefusal(m_state.session.chip(), request);
     if (refusal.empty()) return true;
     m_messages.inform(Title::kMessage, refusal);
     return false;
 }
 
-void TForm1::runDeviceCommand(const JobRequest& request) {
-    if (!ChipTypeCheck(request.kind)) return;
+void TForm1::runDeviceCommand(const JobRequest& command) {
+    const JobRequest request = WithJobOptions(command, m_jobOptions);
+    if (!ChipTypeCheck(request)) return;
     // A loaded image without data, or with words no area took, is most
     // likely the wrong file or the wrong chip: the operator sees the load's
     // warning once more before the first job that would write or compare
@@ -276,6 +266,19 @@ void TForm1::runDeviceCommand(const JobRequest& request) {
     }
     if (request.kind == JobKind::kRead) m_imageInDoubt = false;
     emit jobRequested(request);
+}
+
+void TForm1::runJob(const JobRequest& request) {
+    reopenLostPort();
+    const auto start = std::chrono::steady_clock::now();
+    const JobOutcome outcome = m_actionChip->runJob(request);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    // The line is the unit's only record: one that is not written is said,
+    // never dropped.
+    const std::string error =
+        LogProductionUnit(m_jobOptions, request.kind, outcome, seconds.count(), m_state.session.chip(),
+                          UnitSource{m_port.port().toStdString(), toQString(m_currentFile)});
+    if (!error.empty()) m_messages.inform(Title::kError, error);
 }
 
 void TForm1::ApplyChip(const ChipRecord& chip) {

@@ -22,6 +22,7 @@
 #include "ops/jobrequest.h"
 #include "qt/calibrationbackupfile.h"
 #include "qt/comportmap.h"
+#include "qt/joboptionsstore.h"
 #include "qt/qteventpump.h"
 #include "qt/tcomport.h"
 #include "session/commandstates.h"
@@ -55,6 +56,7 @@ public:
         OperatorMessages* messages = nullptr;
         FileDialogs* fileDialogs = nullptr;
         ComPortMap portMap = ComPortMap();
+        JobOptionsStore jobOptions = JobOptionsStore();
     };
 
     explicit TForm1(QWidget* parent = nullptr);
@@ -107,9 +109,11 @@ public:
     void N8Click();   // settings
     void N10Click();  // chip database editor
     void N19Click();  // device test
-    // The device commands: the chip-type check, then the job. The first
-    // job to program or verify an image whose load lost words or found no
-    // data shows the load's data-loss warning again first.
+    // The device commands: the production options added (WithJobOptions),
+    // the chip-type check, then the job. The first job to program or
+    // verify an image whose load lost words or found no data shows the
+    // load's data-loss warning again first. A programming job that put a
+    // unit at stake goes into the production log, when there is one.
     void runDeviceCommand(const JobRequest& request);
 
     // The window fits the chip: session, views, configuration, commands,
@@ -141,7 +145,9 @@ private:
     void buildStatusBar();
     void mirrorCommands();
     void showCurrentFile();
-    bool ChipTypeCheck(JobKind kind);
+    bool ChipTypeCheck(const JobRequest& request);
+    // Runs the job in the job dialog, then logs its unit.
+    void runJob(const JobRequest& request);
     void runFileCommand(void (ImageFileCommands::*command)());
     void followWindow(ToolWindow window, bool shown);
     void portLost(const QString& reason);
@@ -163,6 +169,10 @@ private:
     SteadyLinkClock m_clock;
     DeviceLink m_link;
     CalibrationBackupFile m_calibrationBackup;
+    JobOptionsStore m_jobStore;
+    // The production options the device commands run with: the store's at
+    // start-up, the settings dialog's after its "Ok".
+    JobOptions m_jobOptions;
     JobEnvironment m_jobs{m_state.session, m_state.settings, m_link, &m_calibrationBackup};
     CommandStates m_commands = CommandStates::initial();
     std::string m_currentFile;

@@ -3,10 +3,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,10 +23,13 @@
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
 
-TFmCfgSoft::TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> openPort, OperatorMessages& messages,
-                       QWidget* owner, ComPortMap portMap)
+TFmCfgSoft::TFmCfgSoft(OperatorSettings& settings, JobOptions& jobOptions, JobOptionsStore jobStore,
+                       std::function<bool(int)> openPort, OperatorMessages& messages, QWidget* owner,
+                       ComPortMap portMap)
     : QWidget(nullptr, kDialogWindowFlags),
       m_settings(settings),
+      m_jobOptions(jobOptions),
+      m_jobStore(std::move(jobStore)),
       m_openPort(std::move(openPort)),
       m_messages(messages),
       m_lock(this, owner) {
@@ -49,6 +56,24 @@ TFmCfgSoft::TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> open
     CheckBox1 = new QCheckBox(QStringLiteral("Разрешить запрос на чтение микросхемы"), this);
     CheckBox3 = new QCheckBox(QStringLiteral("Разрешить запрос на программирование"), this);
     CheckBox2 = new QCheckBox(QStringLiteral("Разрешить вывод отчета о выполнении"), this);
+    GroupBox2 = new QGroupBox(QStringLiteral(" Производство: "), this);
+    UsedOnlyBox = new QCheckBox(QStringLiteral("Программировать только занятые блоки (после стирания)"), GroupBox2);
+    UsedOnlyBox->setToolTip(
+        QStringLiteral("Программирование всех областей: сначала микросхема стирается, затем каждая "
+                       "область передается только до последнего непустого блока. Программирование "
+                       "одной области идет как обычно."));
+    FailFastBox = new QCheckBox(QStringLiteral("Верификация до первого отличия"), GroupBox2);
+    FailFastBox->setToolTip(QStringLiteral("Верификация и проверка на чистоту заканчиваются на первом отличии."));
+    LogLabel = new QLabel(QStringLiteral("Журнал:"), GroupBox2);
+    LogFileEdit = new QLineEdit(GroupBox2);
+    LogFileEdit->setPlaceholderText(QStringLiteral("не ведется"));
+    LogFileEdit->setToolTip(
+        QStringLiteral("CSV-файл, в который после каждого программирования дописывается "
+                       "строка о микросхеме. Пусто: журнал не ведется."));
+    LogLabel->setBuddy(LogFileEdit);
+    LogFileButton = new QPushButton(QStringLiteral("..."), GroupBox2);
+    LogFileButton->setToolTip(QStringLiteral("Выбрать файл журнала"));
+    LogFileButton->setFixedWidth(LogFileButton->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
     Button1 = new QPushButton(QStringLiteral("Ok"), this);
     Button2 = new QPushButton(QStringLiteral("Отмена"), this);
 
@@ -59,6 +84,14 @@ TFmCfgSoft::TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> open
     port->addWidget(DeviceBox, 1, 1);
     port->addWidget(Label2, 2, 0);
     port->addWidget(ComboBox2, 2, 1);
+    auto* logRow = new QHBoxLayout;
+    logRow->addWidget(LogLabel);
+    logRow->addWidget(LogFileEdit, 1);
+    logRow->addWidget(LogFileButton);
+    auto* production = new QVBoxLayout(GroupBox2);
+    production->addWidget(UsedOnlyBox);
+    production->addWidget(FailFastBox);
+    production->addLayout(logRow);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Button1);
@@ -68,12 +101,14 @@ TFmCfgSoft::TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> open
     layout->addWidget(CheckBox1);
     layout->addWidget(CheckBox3);
     layout->addWidget(CheckBox2);
+    layout->addWidget(GroupBox2);
     layout->addStretch();
     layout->addLayout(buttons);
 
     fixDialogSize(this, QSize(288, 232));
     connect(Button1, &QPushButton::clicked, this, &TFmCfgSoft::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFmCfgSoft::Button2Click);
+    connect(LogFileButton, &QPushButton::clicked, this, &TFmCfgSoft::LogFileButtonClick);
     // The device list follows the port number.
     connect(ComboBox1, &QComboBox::currentIndexChanged, DeviceBox, [this](int index) {
         if (index >= 0 && index < ComPortMap::kPortCount) DeviceBox->showPort(index + 1);
@@ -94,6 +129,21 @@ void TFmCfgSoft::FillSettings() {
     CheckBox1->setChecked(m_settings.AskBeforeRead != 0);
     CheckBox2->setChecked(m_settings.ShowReport != 0);
     CheckBox3->setChecked(m_settings.AskBeforeProgram != 0);
+    UsedOnlyBox->setChecked(m_jobOptions.usedOnly);
+    FailFastBox->setChecked(m_jobOptions.failFast);
+    LogFileEdit->setText(QString::fromStdString(m_jobOptions.logFile));
+}
+
+void TFmCfgSoft::storeJobOptions() {
+    m_jobOptions.usedOnly = UsedOnlyBox->isChecked();
+    m_jobOptions.failFast = FailFastBox->isChecked();
+    // Made absolute now: the image file dialogs move the working folder,
+    // and a relative log would follow them.
+    const QString typed = LogFileEdit->text().trimmed();
+    m_jobOptions.logFile = typed.isEmpty() ? std::string() : QFileInfo(typed).absoluteFilePath().toStdString();
+    if (!m_jobStore.save(m_jobOptions))
+        m_messages.inform(OperatorMessages::Title::kError,
+                          std::string("Невозможно записать файл: "_w) + fromQStringLossy(m_jobStore.iniPath()));
 }
 
 void TFmCfgSoft::Button1Click() {
@@ -101,6 +151,7 @@ void TFmCfgSoft::Button1Click() {
     m_settings.AskBeforeRead = CheckBox1->isChecked() ? 1 : 0;
     m_settings.AskBeforeProgram = CheckBox3->isChecked() ? 1 : 0;
     m_settings.ShowReport = CheckBox2->isChecked() ? 1 : 0;
+    storeJobOptions();
 
     const int position = ComboBox1->currentIndex();
     if (position < 0 || position >= ComPortMap::kPortCount) {
@@ -125,6 +176,24 @@ void TFmCfgSoft::Button1Click() {
 }
 
 void TFmCfgSoft::Button2Click() { close(); }
+
+// A file to save into, without the overwrite question: the log is appended
+// to, and one file usually gathers many runs.
+void TFmCfgSoft::LogFileButtonClick() {
+    const QString current = LogFileEdit->text().trimmed();
+    QFileDialog dialog(this, QStringLiteral("Журнал производства"),
+                       current.isEmpty() ? QDir::currentPath() : QFileInfo(current).absolutePath(),
+                       QStringLiteral("CSV (*.csv)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // Over this dialog, which stays on top of the program's windows.
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (!current.isEmpty()) dialog.selectFile(QFileInfo(current).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    LogFileEdit->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+}
 
 void TFmCfgSoft::closeEvent(QCloseEvent* event) {
     m_lock.unlock();

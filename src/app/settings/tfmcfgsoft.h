@@ -1,19 +1,24 @@
 #pragma once
-// The settings dialog: the serial port of the device and the three job
-// options of the operator settings. It holds no state of its own: it shows
-// the settings it is given and writes them back on "Ok"; the main window
-// carries them into the state file. A new port is opened at once.
+// The settings dialog: the serial port of the device, the three job
+// options of the operator settings and the production options (job
+// options and production log). It holds no state of its own: it shows the
+// settings it is given and writes them back on "Ok"; the main window
+// carries the operator settings into the state file, the dialog the
+// production options into their own store. A new port is opened at once.
 
 #include <QWidget>
 #include <functional>
 
 #include "app/windowing/ownerlock.h"
+#include "ops/jobrequest.h"
 #include "qt/comportmap.h"
+#include "qt/joboptionsstore.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class OperatorMessages;
 class PortDeviceBox;
@@ -23,12 +28,14 @@ class TFmCfgSoft : public QWidget {
     Q_OBJECT
 public:
     // openPort is the main window's OpenPort: it opens COM<n>, shows the
-    // link state and, on failure, its own message. settings and messages
-    // outlive the dialog. The dialog is deleted with owner; owner takes no
+    // link state and, on failure, its own message. settings, jobOptions and
+    // messages outlive the dialog. jobStore is where "Ok" keeps jobOptions
+    // for the next run. The dialog is deleted with owner; owner takes no
     // input while it is open. portMap is the port's: a device picked in the
     // list is written there before the port opens.
-    TFmCfgSoft(OperatorSettings& settings, std::function<bool(int)> openPort, OperatorMessages& messages,
-               QWidget* owner, ComPortMap portMap = ComPortMap());
+    TFmCfgSoft(OperatorSettings& settings, JobOptions& jobOptions, JobOptionsStore jobStore,
+               std::function<bool(int)> openPort, OperatorMessages& messages, QWidget* owner,
+               ComPortMap portMap = ComPortMap());
 
     // Opens the dialog (menu item "Настройка") and returns at once.
     void ShowSettings();
@@ -45,17 +52,31 @@ public:
     QCheckBox* CheckBox1 = nullptr;  // AskBeforeRead
     QCheckBox* CheckBox3 = nullptr;  // AskBeforeProgram
     QCheckBox* CheckBox2 = nullptr;  // ShowReport
+    QGroupBox* GroupBox2 = nullptr;  // "Производство"
+    QCheckBox* UsedOnlyBox = nullptr;  // JobOptions::usedOnly
+    QCheckBox* FailFastBox = nullptr;  // JobOptions::failFast
+    QLabel* LogLabel = nullptr;
+    QLineEdit* LogFileEdit = nullptr;  // JobOptions::logFile; empty: no log
+    QPushButton* LogFileButton = nullptr;  // "...": picks the log's file
     QPushButton* Button1 = nullptr;  // "Ok"
     QPushButton* Button2 = nullptr;  // "Отмена"
 
     void Button1Click();
     void Button2Click();
+    void LogFileButtonClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Takes the production options from the controls and keeps them; says
+    // so when the store cannot be written (they hold for this run all the
+    // same).
+    void storeJobOptions();
+
     OperatorSettings& m_settings;
+    JobOptions& m_jobOptions;
+    JobOptionsStore m_jobStore;
     std::function<bool(int)> m_openPort;
     OperatorMessages& m_messages;
     OwnerLock m_lock;

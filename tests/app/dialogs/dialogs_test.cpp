@@ -27,6 +27,7 @@
 #include "fakelineport.h"
 #include "link/devicelink.h"
 #include "messageboxwatch.h"
+#include "qt/joboptionsstore.h"
 #include "qt/passwordstore.h"
 #include "qt/qteventpump.h"
 #include "qt/qtext.h"
@@ -108,6 +109,7 @@ class DialogsTest : public QObject {
 private:
     QTemporaryDir m_dir;
     QString iniPath() const { return m_dir.filePath(QStringLiteral("config/access.ini")); }
+    JobOptionsStore jobStore() const { return JobOptionsStore(m_dir.filePath(QStringLiteral("config/settings.ini"))); }
 
     enum class Finish { kEnter, kOk, kCancel, kEscape, kEscapeOnButton, kClose };
 
@@ -247,8 +249,9 @@ private slots:
         auto* owner = new QWidget;
         QPointer<TFmDop> dop = new TFmDop(owner);
         OperatorSettings settings;
+        JobOptions jobs;
         RecordingMessages messages;
-        QPointer<TFmCfgSoft> cfg = new TFmCfgSoft(settings, {}, messages, owner);
+        QPointer<TFmCfgSoft> cfg = new TFmCfgSoft(settings, jobs, jobStore(), {}, messages, owner);
         SimulatedDevice device;
         QPointer<TFmActionTest> test = new TFmActionTest(device.link, device.flags, messages, owner);
         delete owner;
@@ -267,7 +270,9 @@ private slots:
         std::vector<int> opened;
         bool portOpens = true;
         RecordingMessages messages;
-        TFmCfgSoft dialog(settings, [&](int n) { opened.push_back(n); return portOpens; }, messages, &owner);
+        JobOptions jobs;
+        TFmCfgSoft dialog(settings, jobs, jobStore(), [&](int n) { opened.push_back(n); return portOpens; }, messages,
+                          &owner);
 
         dialog.ShowSettings();
         QVERIFY(!owner.isEnabled());
@@ -332,7 +337,8 @@ private slots:
             StateRecord record = StateRecord::defaults();
             QWidget owner;
             RecordingMessages messages;
-            TFmCfgSoft dialog(record.settings, [](int) { return true; }, messages, &owner);
+            JobOptions jobs;
+            TFmCfgSoft dialog(record.settings, jobs, jobStore(), [](int) { return true; }, messages, &owner);
             dialog.ShowSettings();
             dialog.ComboBox1->setCurrentIndex(4);
             dialog.CheckBox1->setChecked(false);
@@ -346,12 +352,79 @@ private slots:
         StateRecord record = *restored;
         QWidget owner;
         RecordingMessages messages;
-        TFmCfgSoft dialog(record.settings, [](int) { return true; }, messages, &owner);
+        JobOptions jobs;
+        TFmCfgSoft dialog(record.settings, jobs, jobStore(), [](int) { return true; }, messages, &owner);
         dialog.ShowSettings();
         QCOMPARE(dialog.ComboBox1->currentText(), QStringLiteral("COM5"));
         QVERIFY(!dialog.CheckBox1->isChecked());
         QVERIFY(dialog.CheckBox3->isChecked());
         QVERIFY(!dialog.CheckBox2->isChecked());
+    }
+
+    // The production options: shown as stored, kept in settings.ini on
+    // "Ok" and not on "Отмена", never in the state file, whose bytes stay.
+    void productionOptionsKeepToTheirOwnFile() {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("production")));
+        const JobOptionsStore store(m_dir.filePath(QStringLiteral("production/settings.ini")));
+        const JobOptions stored{true, false, "/lines/1/production.csv"};
+        QVERIFY(store.save(stored));
+        StateRecord record = StateRecord::defaults();
+        const std::string statePath = m_dir.filePath(QStringLiteral("production/Brisel18.ini")).toStdString();
+        auto stateBytes = [&] {
+            QFile file(QString::fromStdString(statePath));
+            return writeStateFile(statePath, record) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray stateBefore = stateBytes();
+        QCOMPARE(stateBefore.size(), 11492);
+
+        JobOptions jobs = store.load();
+        QWidget owner;
+        RecordingMessages messages;
+        TFmCfgSoft dialog(record.settings, jobs, store, [](int) { return true; }, messages, &owner);
+        dialog.ShowSettings();
+        QVERIFY(dialog.UsedOnlyBox->isChecked());
+        QVERIFY(!dialog.FailFastBox->isChecked());
+        QCOMPARE(dialog.LogFileEdit->text(), QStringLiteral("/lines/1/production.csv"));
+
+        dialog.UsedOnlyBox->setChecked(false);
+        dialog.LogFileEdit->setText(QStringLiteral("/elsewhere.csv"));
+        QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+        QCOMPARE(jobs, stored);
+        QCOMPARE(store.load(), stored);
+
+        // A typed name is trimmed and made absolute at once.
+        dialog.ShowSettings();
+        QVERIFY(dialog.UsedOnlyBox->isChecked());
+        dialog.UsedOnlyBox->setChecked(false);
+        dialog.FailFastBox->setChecked(true);
+        dialog.LogFileEdit->setText(QStringLiteral("  журнал линии.csv "));
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        const JobOptions taken{false, true, QDir::current().absoluteFilePath(QStringLiteral("журнал линии.csv")).toStdString()};
+        QCOMPARE(jobs, taken);
+        QCOMPARE(store.load(), taken);
+        QCOMPARE(stateBytes(), stateBefore);
+        QVERIFY(messages.shown.empty());
+    }
+
+    // A store that cannot be written (a folder where the file should be):
+    // the dialog says so, and the options hold for this run all the same.
+    void productionOptionsThatCannotBeStoredAreSaid() {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("blocked/settings.ini")));
+        OperatorSettings settings = OperatorSettings::defaults();
+        JobOptions jobs;
+        QWidget owner;
+        RecordingMessages messages;
+        TFmCfgSoft dialog(settings, jobs, JobOptionsStore(m_dir.filePath(QStringLiteral("blocked/settings.ini"))),
+                          [](int) { return true; }, messages, &owner);
+        dialog.ShowSettings();
+        dialog.FailFastBox->setChecked(true);
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QVERIFY(jobs.failFast);
+        QCOMPARE(messages.shown.size(), size_t{1});
+        QCOMPARE(messages.shown[0].title, OperatorMessages::Title::kError);
+        QCOMPARE(q(messages.shown[0].text),
+                 QStringLiteral("Невозможно записать файл: ") + m_dir.filePath(QStringLiteral("blocked/settings.ini")));
     }
 
     void channelTestsAgainstTheDevice() {

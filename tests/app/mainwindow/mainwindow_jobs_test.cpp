@@ -12,7 +12,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -29,8 +31,11 @@
 #include "app/debug/tfmotladka.h"
 #include "app/jobs/tfmactionchip.h"
 #include "app/mainwindow/tform1.h"
+#include "app/settings/tfmcfgsoft.h"
 #include "childprocess.h"
 #include "chipselection.h"
+#include "production/productionlog.h"
+#include "qt/joboptionsstore.h"
 #include "qt/qtext.h"
 #include "scriptedseams.h"
 #include "session/chipsession.h"
@@ -105,6 +110,7 @@ class MainWindowJobsTest : public QObject {
         seams.messages = &m_messages;
         seams.fileDialogs = &m_dialogs;
         seams.portMap = ComPortMap(ini);
+        seams.jobOptions = JobOptionsStore(m_dir.filePath(QStringLiteral("settings.ini")));
         m_form = std::make_unique<TForm1>(seams);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -174,6 +180,9 @@ private slots:
         m_cancelAt.clear();
         m_risksAllowed.clear();
         m_pressStart = 1;
+        // Each test starts without production options and without a log.
+        for (const char* name : {"settings.ini", "production.csv", "blocked.csv"})
+            fs::remove_all(fs::path(m_dir.filePath(QString::fromLatin1(name)).toStdString()));
     }
     void cleanup() {
         // Every job, however it ended, leaves the window taking input again.
@@ -322,6 +331,54 @@ private slots:
         m_form->N2Click();
         QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
         QCOMPARE(m_messages.shown.size(), size_t{3});
+    }
+
+    // The production log as the operator keeps it: named in the settings,
+    // a line for each programming job (after the header of a new file),
+    // none for the other jobs or without a log; a log that cannot be
+    // written is said.
+    void programmingJobsGoIntoTheProductionLog() {
+        if (!start({"--no-line-time"}, kPic16)) return;
+        const QString log = m_dir.filePath(QStringLiteral("production.csv"));
+        auto setLog = [this](const QString& path) {
+            m_form->N8Click();
+            TFmCfgSoft* settings = m_form->settingsDialog();
+            settings->LogFileEdit->setText(path);
+            QTest::mouseClick(settings->Button1, Qt::LeftButton);
+            QVERIFY(!settings->isVisible());
+        };
+        QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
+        setLog(log);
+        QVERIFY(!QFile::exists(log));
+        QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
+        QCOMPARE(run({JobKind::kVerify, 0, {}}), kDone);
+        setLog(QString());
+        QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
+
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 3);  // the header, the unit, nothing after the last line end
+        QCOMPARE(lines[0], QString::fromStdString(productionLogHeader()));
+        const QStringList fields = lines[1].split(u',');
+        QCOMPARE(fields.size(), 9);
+        QFile image(QString::fromStdString((kSourceDir / kPic16.image).string()));
+        QVERIFY(image.open(QIODevice::ReadOnly));
+        const QString sha256 = QCryptographicHash::hash(image.readAll(), QCryptographicHash::Sha256).toHex();
+        QCOMPARE(fields.mid(1, 5), (QStringList{QStringLiteral("COM1"), QStringLiteral("PIC16/PIC16F877A"), sha256,
+                                                QString(), QStringLiteral("pass")}));
+        bool isNumber = false;
+        QVERIFY(fields[6].toDouble(&isNumber) >= 0 && isNumber);
+        QCOMPARE(fields[7] + fields[8], QString());
+        QVERIFY(m_messages.shown.empty());
+
+        // A folder where the log should be.
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("blocked.csv")));
+        setLog(m_dir.filePath(QStringLiteral("blocked.csv")));
+        QCOMPARE(run({JobKind::kProgramProg, 0, {}}), kDone);
+        QCOMPARE(m_messages.shown.size(), size_t{1});
+        QCOMPARE(m_messages.shown[0].title, OperatorMessages::Title::kError);
+        QVERIFY(toQString(m_messages.shown[0].text).startsWith(QStringLiteral("Не удалось записать журнал производства: ")));
     }
 
     void portClosesMidJob() {

@@ -34,6 +34,7 @@
 #include "app/views/tmyhexgrid.h"
 #include "chipselection.h"
 #include "messageboxwatch.h"
+#include "qt/joboptionsstore.h"
 #include "qt/passwordstore.h"
 #include "qt/qtext.h"
 #include "scriptedseams.h"
@@ -93,8 +94,10 @@ class TForm1Test : public QObject {
         s.fileDialogs = &m_dialogs;
         // No device here: every port name leads nowhere.
         s.portMap = ComPortMap(m_dir.filePath(QStringLiteral("ports.ini")));
+        s.jobOptions = JobOptionsStore(settingsIni());
         return s;
     }
+    QString settingsIni() const { return m_dir.filePath(QStringLiteral("settings.ini")); }
     fs::path dir() const { return fs::path(m_dir.path().toStdString()); }
 
     void startIn(const fs::path& folder) { QVERIFY(QDir::setCurrent(QString::fromStdString(folder.string()))); }
@@ -562,6 +565,53 @@ private slots:
                  QStringLiteral("В выполнении отказано. Неправильно выбран тип микросхемы."));
         form.runDeviceCommand(JobRequest{JobKind::kRead, 0, {}});
         QCOMPARE(requested, 1);
+        form.close();
+    }
+
+    // The stored production options go with the device commands they
+    // concern; a used-only job on a chip without an erase function is
+    // refused as the other refusals are, before anything is asked of the
+    // job dialog.
+    void productionOptionsGoWithTheDeviceCommands() {
+        QVERIFY(JobOptionsStore(settingsIni()).save(JobOptions{true, true, {}}));
+        const auto shown = shownWindow("PIC16", "PIC16F877A");
+        QVERIFY(shown);
+        TForm1& form = *shown;
+        std::vector<JobRequest> requested;
+        disconnect(&form, &TForm1::jobRequested, nullptr, nullptr);
+        connect(&form, &TForm1::jobRequested, this, [&requested](const JobRequest& r) { requested.push_back(r); });
+        const struct {
+            JobKind kind;
+            bool usedOnly;
+            bool failFast;
+        } cases[] = {
+            {JobKind::kProgramAll, true, false}, {JobKind::kProgramData, false, false},
+            {JobKind::kVerify, false, true},     {JobKind::kBlankCheck, false, true},
+            {JobKind::kRead, false, false},      {JobKind::kUserJob, false, false},
+        };
+        for (const auto& c : cases) {
+            requested.clear();
+            form.runDeviceCommand(JobRequest{c.kind, 0, {}});
+            QCOMPARE(requested.size(), std::size_t{1});
+            QCOMPARE(requested[0].usedOnly, c.usedOnly);
+            QCOMPARE(requested[0].failFast, c.failFast);
+        }
+
+        ChipRecord noErase = form.CurrentChip();
+        noErase.FunNames[0].clear();
+        form.ApplyChip(noErase);
+        requested.clear();
+        const std::size_t before = m_messages.shown.size();
+        form.runDeviceCommand(JobRequest{JobKind::kProgramAll, 0, {}});
+        QVERIFY(requested.empty());
+        QCOMPARE(m_messages.shown.size(), before + 1);
+        QCOMPARE(m_messages.shown.back().title, OperatorMessages::Title::kMessage);
+        QCOMPARE(toQString(m_messages.shown.back().text),
+                 QStringLiteral("В выполнении отказано. Для программирования только занятых блоков нужна функция "
+                                "стирания микросхемы."));
+        // What needs no erase still goes.
+        form.runDeviceCommand(JobRequest{JobKind::kVerify, 0, {}});
+        QCOMPARE(requested.size(), std::size_t{1});
         form.close();
     }
 };

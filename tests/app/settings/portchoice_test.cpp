@@ -37,6 +37,7 @@ class PortChoiceTest : public QObject {
     QTemporaryDir m_dir;
 
     QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    JobOptionsStore jobStore() const { return JobOptionsStore(path("settings.ini")); }
     // Every port leads to "none" in the scratch folder.
     ComPortMap emptyMap() const {
         const ComPortMap map(path("ports.ini"));
@@ -58,7 +59,9 @@ private slots:
         OperatorSettings settings = OperatorSettings::defaults();
         std::vector<int> opened;
         ScriptedMessages messages;
-        TFmCfgSoft dialog(settings, [&](int n) { opened.push_back(n); return true; }, messages, &owner, map);
+        JobOptions jobs;
+        TFmCfgSoft dialog(settings, jobs, jobStore(), [&](int n) { opened.push_back(n); return true; }, messages,
+                          &owner, map);
         dialog.DeviceBox->setRoots(machine.roots());
         dialog.ShowSettings();
         QCOMPARE(items(*dialog.DeviceBox),
@@ -109,8 +112,9 @@ private slots:
         OperatorSettings settings = OperatorSettings::defaults();
         std::vector<int> opened;
         ScriptedMessages messages;
-        TFmCfgSoft dialog(settings, [&](int n) { opened.push_back(n); return true; }, messages, &owner,
-                          ComPortMap(path("blocked/ports.ini")));
+        JobOptions jobs;
+        TFmCfgSoft dialog(settings, jobs, jobStore(), [&](int n) { opened.push_back(n); return true; }, messages,
+                          &owner, ComPortMap(path("blocked/ports.ini")));
         dialog.DeviceBox->setRoots(machine.roots());
         dialog.ShowSettings();
         const int ftdi = dialog.DeviceBox->findText(QStringLiteral("FTDI FT232R USB UART (A10K3XYZ)"));
@@ -139,6 +143,7 @@ private slots:
         seams.messages = &messages;
         seams.fileDialogs = &dialogs;
         seams.portMap = emptyMap();
+        seams.jobOptions = jobStore();
         {
             TForm1 form(seams);
             form.show();

@@ -476,13 +476,24 @@ TEST_F(Jobs, UsedOnlyErasesThenSendsTheAreasUpToTheirLastUsedBlock) {
 }
 
 TEST_F(Jobs, UsedOnlyNeedsTheChipsErase) {
-    JobRequest request{JobKind::kProgramProg, 0, {}};
+    JobRequest request{JobKind::kProgramAll, 0, {}};
     request.usedOnly = true;
     const JobOutcome outcome = runner.runJob(request);
     EXPECT_EQ(outcome.status, JobStatus::kRefused);
     EXPECT_TRUE(port.writes.empty());
     // Without the setting the same chip programs as always.
-    EXPECT_EQ(runner.runJob({JobKind::kProgramProg, 0, {}}).status, JobStatus::kDone);
+    EXPECT_EQ(runner.runJob({JobKind::kProgramAll, 0, {}}).status, JobStatus::kDone);
+}
+
+// An erase before a job of one area would take the others with it: such a
+// job programs as it always has, whatever the setting says.
+TEST_F(Jobs, UsedOnlyNeverErasesForOneArea) {
+    JobRequest request{JobKind::kProgramData, 0, {}};
+    request.usedOnly = true;
+    EXPECT_EQ(runner.runJob(request).status, JobStatus::kDone);
+    EXPECT_EQ(dialog.texts(), (Lines{"Инициализация внешнего устройства - Норма.",
+                                     "Программирование области данных - Норма.", "Задание выполнено."}))
+        << ::testing::PrintToString(dialog.texts());
 }
 
 TEST_F(Jobs, FailFastEndsTheReadAtTheFirstDifference) {
