@@ -53,10 +53,23 @@ public:
           m_output(options.json, true) {}
 
     void start() {
-        m_thread.reset(QThread::create([this] { body(); }));
+        m_thread.reset(QThread::create([this] {
+            body();
+            // Everything the thread did (its port closed, its report's last
+            // lines) happens before the main thread reads or frees it.
+            const std::lock_guard lock(m_rounds.mutex);
+            m_finished = true;
+            m_rounds.changed.notify_all();
+        }));
         m_thread->start();
     }
-    void join() { m_thread->wait(); }
+    void join() {
+        {
+            std::unique_lock lock(m_rounds.mutex);
+            m_rounds.changed.wait(lock, [this] { return m_finished; });
+        }
+        m_thread->wait();
+    }
 
     const std::string& port() const { return m_port; }
     ConsoleOutput& output() { return m_output; }
@@ -120,6 +133,7 @@ private:
     std::unique_ptr<QThread> m_thread;
     int m_doneRound = 0;
     bool m_out = false;
+    bool m_finished = false;
     ExitCode m_code = ExitCode::kDone;
 };
 
