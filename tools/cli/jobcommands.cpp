@@ -90,7 +90,7 @@ int runDeviceCommand(const CliOptions& options, ConsoleOutput& output) {
     if (ports.size() > 1) return runFleet(options, ports, plan, production, output);
     DeviceRun run(output, session, options, isatty(STDERR_FILENO) != 0);
     if (auto failure = run.open(options.port)) return fail(output, *failure);
-    if (options.command == "program" && production.units) {
+    if (production.units) {
         ProductionLine line(production, plan.requests, plan.chipName);
         return productionLoop(run, session, line, options, output);
     }

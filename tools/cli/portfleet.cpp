@@ -191,7 +191,7 @@ std::string portFileName(const std::string& file, const std::string& port) {
 int runFleet(const CliOptions& options, const std::vector<std::string>& ports, const CommandPlan& plan,
              ProductionSetup& production, ConsoleOutput& output) {
     std::unique_ptr<ProductionLine> line;
-    if (options.command == "program" && production.units)
+    if (production.units)
         line = std::make_unique<ProductionLine>(production, plan.requests, plan.chipName);
     Rounds rounds;
     std::vector<std::unique_ptr<PortWorker>> workers;

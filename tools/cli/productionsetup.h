@@ -22,6 +22,7 @@ struct ProductionSetup {
     std::optional<SerialNumbers> numbers;
     std::unique_ptr<ProductionLog> log;
     std::string imageSha256;
+    // "program" runs units (set for no other command).
     bool units = false;
 
     SerialNumbers* serialNumbers() { return numbers ? &*numbers : nullptr; }

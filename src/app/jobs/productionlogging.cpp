@@ -4,6 +4,7 @@
 
 #include "chipdb/chiprecord.h"
 #include "production/productionlog.h"
+#include "production/productionunit.h"
 #include "qt/filedigest.h"
 #include "text/cp1251.h"
 
@@ -16,14 +17,13 @@ bool IsUnitJob(JobKind kind, const JobOutcome& outcome) {
 std::string LogProductionUnit(const JobOptions& options, JobKind kind, const JobOutcome& outcome, double seconds,
                               const ChipRecord& chip, const UnitSource& source) {
     if (options.logFile.empty() || !IsUnitJob(kind, outcome)) return {};
-    UnitRecord record;
-    record.utcTime = utcTimestamp();
-    record.port = source.port;
-    record.chip = cp1251::toUtf8(chip.GroupName + "/" + chip.ChipName);
-    if (!source.imageFile.isEmpty()) record.imageSha256 = fileSha256(source.imageFile);
-    record.passed = outcome.status == JobStatus::kDone;
-    record.seconds = seconds;
-    describeFailure(outcome, record);
+    UnitResult unit;
+    unit.outcome = outcome;
+    unit.passed = outcome.status == JobStatus::kDone;
+    unit.seconds = seconds;
+    const UnitRecord record =
+        unitRecord(unit, source.port, cp1251::toUtf8(chip.GroupName + "/" + chip.ChipName),
+                   source.imageFile.isEmpty() ? std::string() : fileSha256(source.imageFile));
 
     ProductionLog log(std::filesystem::path(std::u8string(options.logFile.begin(), options.logFile.end())));
     std::string error;
