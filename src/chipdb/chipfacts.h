@@ -44,7 +44,6 @@ public:
     void add(Entry entry) { m_entries.push_back(std::move(entry)); }
     // The chip's facts; empty ones when it has no entry.
     ChipFacts find(const ChipRecord& chip) const;
-    const std::vector<Entry>& entries() const { return m_entries; }
 
 private:
     std::vector<Entry> m_entries;

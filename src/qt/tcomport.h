@@ -41,8 +41,6 @@ public:
     // (its pid 0 when the system did not tell). Empty after any other
     // failure and while open.
     const std::optional<PortHolder>& holder() const { return m_holder; }
-    // The adapter's latency while open (see LowLatency).
-    const LowLatency& latency() const { return m_latency; }
 
     // A device that goes away (its terminal hangs up or reports a resource
     // error) closes the port, which then counts as lost until it is opened

@@ -14,9 +14,10 @@ bool ChipNameMatches(std::string_view name, std::string_view filter) {
 std::vector<std::vector<int>> MatchingChips(const std::vector<std::vector<std::string>>& groups,
                                             std::string_view filter) {
     std::vector<std::vector<int>> matches(groups.size());
+    const std::string wanted = searchForm(filter);
     for (std::size_t g = 0; g < groups.size(); ++g)
         for (std::size_t c = 0; c < groups[g].size(); ++c)
-            if (ChipNameMatches(groups[g][c], filter)) matches[g].push_back(static_cast<int>(c));
+            if (searchForm(groups[g][c]).find(wanted) != std::string::npos) matches[g].push_back(static_cast<int>(c));
     return matches;
 }
 

@@ -22,7 +22,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,16 +116,13 @@ int main(int argc, char** argv) {
     // COM1 on a pseudo-terminal that nothing answers; COM2 leads nowhere.
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 1;
-    const QString ini = scratch.filePath(QStringLiteral("ports.ini"));
-    {
-        QSettings ports(ini, QSettings::IniFormat);
-        ports.setValue(QStringLiteral("ports/COM1"), QString::fromLocal8Bit(ptsname(master)));
-        ports.setValue(QStringLiteral("ports/COM2"), scratch.filePath(QStringLiteral("no-such-device")));
-    }
+    const ComPortMap map(scratch.filePath(QStringLiteral("ports.ini")));
+    map.setDevicePath(1, QString::fromLocal8Bit(ptsname(master)));
+    map.setDevicePath(2, scratch.filePath(QStringLiteral("no-such-device")));
 
     Camera camera(output);
     TForm1::Seams seams;
-    seams.portMap = ComPortMap(ini);
+    seams.portMap = map;
     // The settings dialog's Ok writes the job options: beside this map, never the user's.
     seams.jobOptions = JobOptionsStore(scratch.filePath(QStringLiteral("settings.ini")));
     TForm1 form(seams);

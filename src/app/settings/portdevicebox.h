@@ -31,8 +31,6 @@ public:
     // True when there was nothing to write or it is written; false when the
     // file cannot be written.
     bool storeChoice(int number);
-    // The list as shown, for tests.
-    const std::vector<PortListEntry>& entries() const { return m_entries; }
 
 private:
     ComPortMap m_map;
