@@ -70,6 +70,10 @@ struct JobOutcome {
     bool protectionLikely = false;
     // The signature read names another type than the chip chosen.
     bool wrongChip = false;
+    // How long the job's steps ran, from the device's initialisation to the
+    // last step's end: the operator's start and the report left open after
+    // it do not count.
+    double stepSeconds = 0;
     // Every line the report held when the job ended, in order.
     std::vector<ReportEntry> report;
 };

@@ -1,5 +1,7 @@
 #include "ops/jobrunner.h"
 
+#include <chrono>
+
 #include "chipdb/chiprecord.h"
 #include "config/protection.h"
 #include "ops/devicesteps.h"
@@ -155,10 +157,15 @@ void JobRunner::beginSteps(bool keepStartButton) {
 }
 
 bool JobRunner::runSteps(DeviceSteps& steps, const std::vector<Step>& list) {
-    if (steps.InitDevice() != kStepOk || m_turns.cancelRequested()) return false;
-    for (const Step& step : list)
-        if (step(steps) != kStepOk || m_turns.cancelRequested()) return false;
-    return true;
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = [&] {
+        if (steps.InitDevice() != kStepOk || m_turns.cancelRequested()) return false;
+        for (const Step& step : list)
+            if (step(steps) != kStepOk || m_turns.cancelRequested()) return false;
+        return true;
+    }();
+    m_outcome.stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return done;
 }
 
 void JobRunner::noteStopped(const DeviceSteps& steps) {

@@ -26,7 +26,7 @@ bool IsUnitJob(JobKind kind, const JobOutcome& outcome);
 
 // Appends the unit's line to options.logFile when it names a log and the
 // job was a unit's (IsUnitJob): the chip as "GROUP/CHIP", the image file's
-// SHA-256, passed when the job was done, seconds its wall time, and for a
+// SHA-256, passed when the job was done, seconds its steps' time, and for a
 // failure the failing step and the report's red lines. Returns the
 // operator's message (Windows-1251) when the line could not be written,
 // empty when it was or when nothing was to be written.

@@ -9,7 +9,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
@@ -270,13 +269,11 @@ void TForm1::runDeviceCommand(const JobRequest& command) {
 
 void TForm1::runJob(const JobRequest& request) {
     reopenLostPort();
-    const auto start = std::chrono::steady_clock::now();
     const JobOutcome outcome = m_actionChip->runJob(request);
-    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     // The line is the unit's only record: one that is not written is said,
     // never dropped.
     const std::string error =
-        LogProductionUnit(m_jobOptions, request.kind, outcome, seconds.count(), m_state.session.chip(),
+        LogProductionUnit(m_jobOptions, request.kind, outcome, outcome.stepSeconds, m_state.session.chip(),
                           UnitSource{m_port.port().toStdString(), toQString(m_currentFile)});
     if (!error.empty()) m_messages.inform(Title::kError, error);
 }
