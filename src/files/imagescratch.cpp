@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "files/filesystem.h"
+#include "files/linktarget.h"
 #include "text/cp1251.h"
 
 namespace {
@@ -13,32 +14,7 @@ bool pathTaken(const std::filesystem::path& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-bool isLink(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
-}
-
-// As many links in a row as the kernel follows (MAXSYMLINKS on Linux);
-// a longer chain is a loop or a mistake, and is replaced as it stands.
-constexpr int kMaxLinkHops = 40;
-
 }  // namespace
-
-std::filesystem::path savedImageTarget(const std::filesystem::path& path) {
-    if (!isLink(path)) return path;
-    // Followed by hand rather than by canonical(), which fails once the
-    // last link dangles: the file it names is the one to make.
-    std::filesystem::path resolved = path;
-    for (int hops = 0; isLink(resolved); ++hops) {
-        std::error_code error;
-        const std::filesystem::path next = std::filesystem::read_symlink(resolved, error);
-        if (error || hops == kMaxLinkHops) return path;
-        resolved = next.is_absolute() ? next : resolved.parent_path() / next;
-    }
-    std::error_code error;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(resolved, error);
-    return error ? path : canonical;
-}
 
 std::filesystem::path unsavedImagePath(const std::filesystem::path& folder, const std::filesystem::path& target) {
     const std::filesystem::path name = target.filename();
@@ -55,7 +31,7 @@ std::filesystem::path unsavedImagePath(const std::filesystem::path& folder, cons
 ImageScratch::ImageScratch(FileSystem& fileSystem, std::string_view target)
     : m_fileSystem(fileSystem), m_targetText(target), m_target(cp1251::toFsPath(target)) {
     // A link stays a link: the file it points to is the one replaced.
-    const std::filesystem::path resolved = savedImageTarget(m_target);
+    const std::filesystem::path resolved = linkTarget(m_target);
     // The writers take Windows-1251 names: a link into a folder whose name
     // that code page cannot spell is replaced as a plain file.
     if (resolved != m_target && cp1251::toFsPath(cp1251::fromFsPath(resolved)) == resolved) m_target = resolved;

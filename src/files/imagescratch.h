@@ -11,11 +11,6 @@
 
 class FileSystem;
 
-// The file a save onto path replaces: path itself, or the file a symbolic
-// link leads to (through further links), whether that file exists yet or
-// not, so that a save onto a dangling link makes the file it names.
-std::filesystem::path savedImageTarget(const std::filesystem::path& path);
-
 // Where an image that could not be saved as target is kept instead, in
 // folder: target's name with ".unsaved" before its extension
 // ("image.unsaved.hex"; ".unsaved1", ... when that name is taken), never a
@@ -39,7 +34,7 @@ public:
 
     // Syncs the finished scratch file to the disk and puts it in the place
     // of the target (of the file a symbolic link points to, keeping the
-    // link, see savedImageTarget), with the old file's permissions. On failure the scratch file is
+    // link, see linkTarget), with the old file's permissions. On failure the scratch file is
     // removed and the target stays as it was.
     bool commit();
     // Removes the scratch file; the target stays as it was.

@@ -2,28 +2,32 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <system_error>
 
-#include "files/platformsync.h"
 #include "ops/joboutcome.h"
+#include "production/csvtext.h"
 #include "text/cp1251.h"
 
 namespace {
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
+// Room set aside for each line owed: a line is at most the failure text's
+// length plus the other fields, a few hundred bytes.
+constexpr std::uint64_t kLineRoom = 4096;  // bytes
 
 std::string fixed2(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", value);
     return text;
+}
+
+// text cut to at most bytes, not inside a UTF-8 character, "…" added when cut.
+std::string cutUtf8(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "\xE2\x80\xA6";
+}
+
+std::string errorNaming(const std::filesystem::path& path, const std::string& error) {
+    return "the production log " + path.string() + " " + error;
 }
 }  // namespace
 
@@ -60,35 +64,40 @@ std::string productionLogLine(const UnitRecord& record) {
     return csvField(record.utcTime) + ',' + csvField(record.port) + ',' + csvField(record.chip) + ',' +
            csvField(record.imageSha256) + ',' + (record.serial ? std::to_string(*record.serial) : std::string()) +
            ',' + (record.passed ? "pass" : "fail") + ',' + fixed2(record.seconds) + ',' +
-           csvField(record.failingStep) + ',' + csvField(record.failureText);
+           csvField(record.failingStep) + ',' + csvField(cutUtf8(record.failureText, kLongestFailureText));
 }
 
-ProductionLog::ProductionLog(std::filesystem::path path) : m_path(std::move(path)) {}
+ProductionLog::ProductionLog(RecordFile file) : m_file(std::move(file)) {}
+
+std::unique_ptr<ProductionLog> ProductionLog::open(const std::filesystem::path& path, std::string& error) {
+    std::optional<RecordFile> file = RecordFile::open(path, error);
+    if (!file) {
+        error = errorNaming(path, error);
+        return nullptr;
+    }
+    std::unique_ptr<ProductionLog> log(new ProductionLog(std::move(*file)));
+    if ((log->m_file.size() == 0 && !log->m_file.append(productionLogHeader() + "\r\n", error)) ||
+        !log->m_file.reserve(kLineRoom, error)) {
+        error = errorNaming(log->path(), error);
+        return nullptr;
+    }
+    return log;
+}
+
+bool ProductionLog::reserveLine(std::string& error) {
+    const std::lock_guard lock(m_mutex);
+    if (!m_file.reserve(kLineRoom * static_cast<std::uint64_t>(m_owed + 1), error)) {
+        error = errorNaming(path(), error);
+        return false;
+    }
+    ++m_owed;
+    return true;
+}
 
 bool ProductionLog::append(const UnitRecord& record, std::string& error) {
     const std::lock_guard lock(m_mutex);
-    std::error_code ec;
-    const bool fresh = !std::filesystem::exists(m_path, ec) || std::filesystem::file_size(m_path, ec) == 0;
-    std::string text;
-    if (fresh) text = productionLogHeader() + "\r\n";
-    text += productionLogLine(record) + "\r\n";
-    {
-        std::ofstream out(m_path, std::ios::binary | std::ios::app);
-        if (!out) {
-            error = "cannot open the production log " + m_path.string() + " for appending";
-            return false;
-        }
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            error = "cannot write the production log " + m_path.string();
-            return false;
-        }
-    }
-    // A new file's entry in its folder must last as well as its line.
-    if (!platformsync::syncFile(m_path) || (fresh && !platformsync::syncFolder(m_path.parent_path()))) {
-        error = "cannot make the production log " + m_path.string() + " durable on the disk";
-        return false;
-    }
-    return true;
+    if (m_owed > 0) --m_owed;
+    if (m_file.append(productionLogLine(record) + "\r\n", error)) return true;
+    error = errorNaming(path(), error);
+    return false;
 }

@@ -1,16 +1,24 @@
 #pragma once
-// The production log: one CSV line per unit a line programmed, appended to a
-// file the operator names and made durable before the next unit starts, so
-// that a power cut loses no unit already passed. The first line of a new
-// file names the columns. The file is UTF-8 (the report's Windows-1251
-// texts are converted), fields quoted where they hold a comma, a quote or a
-// line break, lines ended by CR LF as RFC 4180 has them.
+// The production log: one CSV line per unit a line programmed, in a file
+// the operator names. The first line names the columns. The file is UTF-8
+// (the report's Windows-1251 texts are converted), fields quoted where
+// they hold a comma, a quote or a line break, lines ended by CR LF as RFC
+// 4180 has them.
+//
+// A unit's line must exist whenever the unit is reported as passed, so the
+// log is a record file (files/recordfile.h): one owner for as long as it is
+// open, links followed, a torn last line set aside at the open, each line
+// synced before append() returns, and room for a unit's line set aside
+// before its chip is touched.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "files/recordfile.h"
 
 struct JobOutcome;
 
@@ -33,23 +41,40 @@ std::string utcTimestamp();
 // a job that was done.
 void describeFailure(const JobOutcome& outcome, UnitRecord& record);
 
-// The header line and a unit's line, each without its line end.
+// The header line and a unit's line, each without its line end. A failure
+// text longer than kLongestFailureText bytes is cut there (on a character's
+// boundary, with "…" after it), so that a line fits the room set aside.
 std::string productionLogHeader();
 std::string productionLogLine(const UnitRecord& record);
+inline constexpr std::size_t kLongestFailureText = 2048;
 
 class ProductionLog {
 public:
-    explicit ProductionLog(std::filesystem::path path);
+    // Opens the log (made with its header when new or empty), takes it for
+    // this process and sets aside room for one line, so that a log that
+    // cannot be written is found before the first unit. nullptr with error
+    // (UTF-8, naming the file) when any of that fails.
+    static std::unique_ptr<ProductionLog> open(const std::filesystem::path& path, std::string& error);
 
-    const std::filesystem::path& path() const { return m_path; }
+    // The file written, links followed.
+    const std::filesystem::path& path() const { return m_file.path(); }
+    // The torn last line the file ended in, set aside in tornLinesPath(path())
+    // at the open; empty when it ended whole.
+    const std::string& mendedFragment() const { return m_file.mendedFragment(); }
 
-    // Appends the unit's line (after the header when the file is new or
-    // empty), flushes and syncs it. False, with error (UTF-8) set, when the
-    // line could not be made durable. Units of several ports may append at
-    // once: their lines never mix.
+    // Sets aside room on the disk for one more unit's line, before that unit
+    // touches its chip. False with error when the disk cannot take it.
+    bool reserveLine(std::string& error);
+    // Appends the unit's line and syncs it. False, with error set, when the
+    // line could not be made durable; the file then holds no part of it.
+    // Units of several ports may append at once: their lines never mix.
     bool append(const UnitRecord& record, std::string& error);
 
 private:
-    std::filesystem::path m_path;
+    explicit ProductionLog(RecordFile file);
+
+    RecordFile m_file;
     std::mutex m_mutex;
+    // Lines set aside room for and not yet written.
+    int m_owed = 0;
 };

@@ -5,24 +5,32 @@
 #include "production/serialnumbers.h"
 #include "session/chipsession.h"
 
-UnitResult runUnit(UnitJobs& jobs, ChipSession& session, const UnitPlan& plan, SerialNumbers* numbers) {
+namespace {
+// Everything a unit needs written down before its chip is touched: room
+// for its log line, and its number taken and stamped into the image.
+// False with result.recordError set when the unit cannot start.
+bool prepareUnit(ChipSession& session, const UnitPlan& plan, const UnitRecords& records, UnitResult& result) {
+    if (records.log != nullptr && !records.log->reserveLine(result.recordError)) return false;
+    if (records.numbers == nullptr || !plan.stamp) return true;
+    result.serial = records.numbers->take(records.port, result.recordError);
+    if (!result.serial) return false;
+    if (stampSerial(session, *plan.stamp, *result.serial)) return true;
+    result.recordError = "the serial number could not be written into the image";
+    std::string ignored;
+    records.numbers->failed(*result.serial, records.port, ignored);
+    result.serial.reset();
+    return false;
+}
+}  // namespace
+
+UnitResult runUnit(UnitJobs& jobs, ChipSession& session, const UnitPlan& plan, const UnitRecords& records) {
     const auto start = std::chrono::steady_clock::now();
     UnitResult result;
-    const bool numbered = numbers != nullptr && plan.stamp.has_value();
-    if (numbered) {
-        result.serial = numbers->take();
-        if (!result.serial) {
-            result.outcome.status = JobStatus::kRefused;
-            result.serialError = "the serial numbers have run out (the stamp's words hold no larger number)";
-            return result;
-        }
-        if (!stampSerial(session, *plan.stamp, *result.serial)) {
-            numbers->failed(*result.serial);
-            result.outcome.status = JobStatus::kRefused;
-            result.serialError = "the serial number could not be written into the image";
-            return result;
-        }
+    if (!prepareUnit(session, plan, records, result)) {
+        result.outcome.status = JobStatus::kRefused;
+        return result;
     }
+    result.started = true;
     for (const JobRequest& request : plan.program) {
         result.outcome = jobs.run(request);
         if (result.outcome.status != JobStatus::kDone) break;
@@ -30,9 +38,17 @@ UnitResult runUnit(UnitJobs& jobs, ChipSession& session, const UnitPlan& plan, S
     if (result.outcome.status == JobStatus::kDone) result.outcome = jobs.run({JobKind::kVerify, 0, {}});
     result.passed = result.outcome.status == JobStatus::kDone;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (numbered) {
-        if (result.passed) numbers->passed(*result.serial, result.serialError);
-        else numbers->failed(*result.serial);
+
+    // The journal first: a kill before the log line still leaves the
+    // number explained.
+    if (result.serial) {
+        if (result.passed) records.numbers->passed(*result.serial, records.port, result.recordError);
+        else records.numbers->failed(*result.serial, records.port, result.recordError);
+    }
+    if (records.log != nullptr) {
+        std::string error;
+        if (!records.log->append(unitRecord(result, records.port, records.chip, records.imageSha256), error))
+            result.recordError += (result.recordError.empty() ? "" : "; ") + error;
     }
     return result;
 }
@@ -47,6 +63,5 @@ UnitRecord unitRecord(const UnitResult& result, std::string port, std::string ch
     record.passed = result.passed;
     record.seconds = result.seconds;
     describeFailure(result.outcome, record);
-    if (!result.serialError.empty() && record.failureText.empty()) record.failureText = result.serialError;
     return record;
 }

@@ -5,6 +5,11 @@
 // number is used up then and given back otherwise. Whoever runs the line
 // (one port or several, the command line or the window) runs each job its
 // own way through UnitJobs.
+//
+// What must survive is written before the act it records: the unit's
+// number is taken (durably) and room for its log line set aside before
+// its chip is touched, and how the unit ended is in the journal and the
+// log before runUnit returns, so before anyone can say "pass".
 
 #include <optional>
 #include <string>
@@ -30,18 +35,31 @@ struct UnitPlan {
     std::optional<SerialStamp> stamp;
 };
 
+// Where a line's units are accounted for, and what their log lines name.
+struct UnitRecords {
+    SerialNumbers* numbers = nullptr;  // none: the units are not numbered
+    ProductionLog* log = nullptr;      // none: no log
+    std::string port;                  // as the operator named it
+    std::string chip;                  // "GROUP/NAME", UTF-8
+    std::string imageSha256;
+};
+
 struct UnitResult {
     // The last job run (the verify, or the job that failed).
     JobOutcome outcome;
+    // False when the unit was not started: nothing was sent to its chip,
+    // and it has no number and no log line (recordError says why).
+    bool started = false;
     bool passed = false;
     std::optional<std::uint64_t> serial;
     double seconds = 0;
-    // Why the unit was not started, or its number not recorded (UTF-8);
-    // a unit whose numbers ran out is not passed.
-    std::string serialError;
+    // Why the unit was not started, or why its end could not be recorded
+    // (UTF-8); either way the line must stop, for a unit that cannot be
+    // accounted for must not be followed by more.
+    std::string recordError;
 };
 
-UnitResult runUnit(UnitJobs& jobs, ChipSession& session, const UnitPlan& plan, SerialNumbers* numbers);
+UnitResult runUnit(UnitJobs& jobs, ChipSession& session, const UnitPlan& plan, const UnitRecords& records);
 
 // The unit's line of the production log.
 UnitRecord unitRecord(const UnitResult& result, std::string port, std::string chip, std::string imageSha256);

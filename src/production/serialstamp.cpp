@@ -82,6 +82,19 @@ std::vector<std::uint16_t> serialWords(const ChipRecord& chip, const SerialStamp
     return words;
 }
 
+std::optional<StampedWord> imageWordUnderStamp(const ChipSession& session, const SerialStamp& stamp) {
+    const std::optional<AreaSpan> span = stampArea(session.chip(), stamp.address);
+    if (!span) return std::nullopt;
+    const TMyListWord& image = session.area(span->view).image();
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(stamp.words); ++i) {
+        const std::uint32_t index = stamp.address - span->start + i;
+        if (index >= static_cast<std::uint32_t>(image.count())) break;
+        const std::uint16_t word = image.data()[index];
+        if (word != span->mask) return StampedWord{stamp.address + i, word};
+    }
+    return std::nullopt;
+}
+
 bool stampSerial(ChipSession& session, const SerialStamp& stamp, std::uint64_t number) {
     const std::optional<AreaSpan> span = stampArea(session.chip(), stamp.address);
     if (!span) return false;

@@ -36,6 +36,16 @@ std::uint64_t largestSerial(const ChipRecord& chip, const SerialStamp& stamp);
 // The words that hold number (at most largestSerial), in address order.
 std::vector<std::uint16_t> serialWords(const ChipRecord& chip, const SerialStamp& stamp, std::uint64_t number);
 
+// A word of the image that the stamp would write over.
+struct StampedWord {
+    std::uint32_t address = 0;  // word address
+    std::uint16_t value = 0;
+};
+// The first word in the stamp's place that the session's image holds of its
+// own (any word but the blank one), which a stamp would silently replace;
+// nullopt when the place is blank. The chip must suit the stamp.
+std::optional<StampedWord> imageWordUnderStamp(const ChipSession& session, const SerialStamp& stamp);
+
 // Writes number into the session's image (of the chip the stamp suits).
 // False when the image's area could not take the words.
 bool stampSerial(ChipSession& session, const SerialStamp& stamp, std::uint64_t number);

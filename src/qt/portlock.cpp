@@ -41,16 +41,7 @@ std::string resolved(const std::string& path) {
 
 PortHolder ownHolder(const std::string& device) {
     const pid_t self = ::getpid();
-    return {device, self, PortLock::programOf(self)};
-}
-
-flock wholeFile(short type) {
-    flock lock{};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;  // 0: the whole file, however long
-    return lock;
+    return {device, self, programOf(self)};
 }
 
 // One line of /proc/locks, e.g.
@@ -78,11 +69,6 @@ std::optional<pid_t> holderInLine(const std::string& line, DeviceKey key) {
     return static_cast<pid_t>(pid);
 }
 }  // namespace
-
-std::string PortHolder::describe() const {
-    if (pid <= 0) return "another program";
-    return "process " + std::to_string(pid) + (program.empty() ? std::string() : " (" + program + ")");
-}
 
 PortLock::Status PortLock::acquire(const std::string& path) {
     release();
@@ -118,32 +104,23 @@ PortLock::Status PortLock::acquire(const std::string& path) {
         return Status::kBusy;
     }
 
-    // The holder may let go between the refusal and the question who it
-    // is; then ask again rather than report nobody.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        flock lock = wholeFile(F_WRLCK);
-        if (::fcntl(fd, F_SETLK, &lock) == 0) {
+    LockOwner owner;
+    int error = 0;
+    switch (lockWholeFile(fd, owner, error)) {
+        case RecordLockStatus::kTaken:
             held.parked.emplace(key, std::vector<int>{});
             m_fd = fd;
             m_key = key;
             return Status::kTaken;
-        }
-        const int error = errno;
-        if (error != EACCES && error != EAGAIN) {
-            m_error = std::string("cannot lock: ") + std::strerror(error);
-            ::close(fd);
-            return Status::kFailed;
-        }
-        flock probe = wholeFile(F_WRLCK);
-        if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
-            m_holder = {m_device, probe.l_pid, probe.l_pid > 0 ? programOf(probe.l_pid) : std::string()};
+        case RecordLockStatus::kBusy:
+            m_holder = {m_device, owner.pid, owner.program};
             ::close(fd);
             return Status::kBusy;
-        }
+        case RecordLockStatus::kFailed: break;
     }
-    m_holder.device = m_device;
+    m_error = std::string("cannot lock: ") + std::strerror(error);
     ::close(fd);
-    return Status::kBusy;
+    return Status::kFailed;
 }
 
 void PortLock::release() {
@@ -173,11 +150,4 @@ std::optional<PortHolder> PortLock::holderLocked(const std::string& path) {
     for (std::string line; std::getline(table, line);)
         if (const auto pid = holderInLine(line, key)) return PortHolder{resolved(path), *pid, programOf(*pid)};
     return std::nullopt;
-}
-
-std::string PortLock::programOf(pid_t pid) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
 }

@@ -38,19 +38,16 @@
 #include <string>
 #include <utility>
 
+#include "files/recordlock.h"
+
 // Who keeps a device from being opened.
-struct PortHolder {
+struct PortHolder : LockOwner {
     // The device the asked path leads to, e.g. "/dev/pts/3".
     std::string device;
-    // 0 when the system did not tell, e.g. a program without our lock that
-    // holds the terminal in exclusive mode.
-    pid_t pid = 0;
-    // The holder's /proc/PID/comm (at most 15 characters); empty when
-    // unreadable.
-    std::string program;
 
-    // "process 1234 (brisel18-cli)", "process 1234" or "another program".
-    std::string describe() const;
+    PortHolder() = default;
+    PortHolder(std::string devicePath, pid_t ownerPid, std::string ownerProgram)
+        : LockOwner{ownerPid, std::move(ownerProgram)}, device(std::move(devicePath)) {}
 };
 
 class PortLock {
@@ -87,8 +84,7 @@ public:
     // kernel's lock table; nullopt when nobody does or the table is not
     // readable. For an open that failed before a lock could be asked for.
     static std::optional<PortHolder> holderOf(const std::string& path);
-    // /proc/PID/comm without its line end; empty when unreadable.
-    static std::string programOf(pid_t pid);
+
 
 private:
     // holderOf with the table of held devices already locked.

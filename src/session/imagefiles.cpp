@@ -7,6 +7,7 @@
 #include "chipdb/chiprecord.h"
 #include "files/filesystem.h"
 #include "files/imagescratch.h"
+#include "files/linktarget.h"
 #include "image/tworkhexfile.h"
 #include "session/chipsession.h"
 #include "text/cp1251.h"
@@ -220,7 +221,7 @@ ImageFileResult ImageFiles::SaveImageOrKeep(std::string_view path, bool hex, std
     keptPath.clear();
     const ImageFileResult result = hex ? SaveHexImage(path) : SaveBinImage(path);
     if (result.ok) return result;
-    const std::filesystem::path target = savedImageTarget(cp1251::toFsPath(path));
+    const std::filesystem::path target = linkTarget(cp1251::toFsPath(path));
     std::error_code error;
     const std::filesystem::path folders[] = {target.parent_path().empty() ? std::filesystem::path(".")
                                                                           : target.parent_path(),

@@ -207,12 +207,12 @@ TEST(ProductionLine, PortsInParallelNeverShareANumber) {
     Line line("parallel", {{"--no-line-time"}, {"--no-line-time"}});
     ASSERT_TRUE(line.ready());
     const CliRun run = line.run("program " + quoted(kDemo) + " --chip PIC16F877A --port " + line.port(1) + "," +
-                                line.port(2) + " --used-only --serial 41h --serial-at 2100h --serial-format raw " +
+                                line.port(2) + " --used-only --serial 41h --serial-at 2110h --serial-format raw " +
                                 "--serial-words 2 --serial-file serial.txt");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     // Raw words of the data area, eight bits each, low first: 65 and 66.
-    const std::set<unsigned> numbers{*line.word(1, 0x2100) | *line.word(1, 0x2101) << 8,
-                                     *line.word(2, 0x2100) | *line.word(2, 0x2101) << 8};
+    const std::set<unsigned> numbers{*line.word(1, 0x2110) | *line.word(1, 0x2111) << 8,
+                                     *line.word(2, 0x2110) | *line.word(2, 0x2111) << 8};
     EXPECT_EQ(numbers, (std::set<unsigned>{65, 66}));
     EXPECT_EQ(readAll(line.dir() / "serial.txt"), "67\n");
 }
@@ -230,7 +230,7 @@ TEST(ProductionLine, UsageErrorsAreFoundBeforeAnyPortOpens) {
         {"--port /nowhere/a --serial 70000 --serial-at 10 --serial-words 2", "larger than 2 words can hold"},
         {"--port /nowhere/a --serial-at 10", "go with --serial START or --serial-file FILE"},
         {"--port /nowhere/a --serial 1 --serial-at 10 --serial-format bcd", "give retlw or raw"},
-        {"--port /nowhere/a --log /nowhere/units.csv", "--log /nowhere/units.csv: cannot be written"},
+        {"--port /nowhere/a --log /nowhere/units.csv", "the production log /nowhere/units.csv cannot be opened"},
         {"--port /nowhere/a --used-only --areas p", "leave out --areas"},
     };
     for (const auto& c : cases) {

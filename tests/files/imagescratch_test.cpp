@@ -3,6 +3,7 @@
 // cannot take it.
 
 #include "files/imagescratch.h"
+#include "files/linktarget.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SavedImageTarget, FollowsLinksToTheFileTheyName) {
+TEST(LinkTarget, FollowsLinksToTheFileTheyName) {
     ScratchDir dir;
     const fs::path root = fs::canonical(dir.file(""));
     fs::create_directory(root / "real");
@@ -42,7 +43,7 @@ TEST(SavedImageTarget, FollowsLinksToTheFileTheyName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(savedImageTarget(c.path), c.target);
+        EXPECT_EQ(linkTarget(c.path), c.target);
     }
 }
 

@@ -30,20 +30,35 @@ TEST(ProductionLogTest, LinesAreCsvWithTheFailureQuoted) {
     EXPECT_EQ(productionLogLine(passed), "t,/dev/ttyUSB0,c,,,pass,0.50,,");
 }
 
-TEST(ProductionLogTest, HeaderOnlyWhenTheFileIsNew) {
+TEST(ProductionLogTest, ALongFailureIsCutSoTheLineFitsItsRoom) {
+    UnitRecord record = failedUnit();
+    record.failureText = std::string(kLongestFailureText - 1, 'x') + "Ж";  // two bytes across the limit
+    const std::string line = productionLogLine(record);
+    EXPECT_EQ(line.substr(line.size() - 6), "xxx\xE2\x80\xA6");
+    EXPECT_LT(line.size(), kLongestFailureText + 200);
+}
+
+TEST(ProductionLogTest, TheHeaderComesWithTheFile) {
     ScratchDir dir;
     const std::string path = dir.file("units.csv");
-    ProductionLog log(path);
     std::string error;
-    ASSERT_TRUE(log.append(failedUnit(), error)) << error;
-    ASSERT_TRUE(log.append(failedUnit(), error)) << error;
-    const std::string text = ScratchDir::read(path);
+    {
+        std::unique_ptr<ProductionLog> log = ProductionLog::open(path, error);
+        ASSERT_TRUE(log) << error;
+        EXPECT_EQ(ScratchDir::read(path), productionLogHeader() + "\r\n");
+        ASSERT_TRUE(log->reserveLine(error)) << error;
+        ASSERT_TRUE(log->append(failedUnit(), error)) << error;
+    }
+    std::unique_ptr<ProductionLog> again = ProductionLog::open(path, error);
+    ASSERT_TRUE(again) << error;
+    ASSERT_TRUE(again->append(failedUnit(), error)) << error;
     const std::string line = productionLogLine(failedUnit()) + "\r\n";
-    EXPECT_EQ(text, productionLogHeader() + "\r\n" + line + line);
+    EXPECT_EQ(ScratchDir::read(path), productionLogHeader() + "\r\n" + line + line);
 
-    ProductionLog nowhere(dir.file("no/such/folder/units.csv"));
-    EXPECT_FALSE(nowhere.append(failedUnit(), error));
-    EXPECT_NE(error.find("cannot open the production log"), std::string::npos);
+    EXPECT_FALSE(ProductionLog::open(dir.file("no/such/folder/units.csv"), error));
+    EXPECT_NE(error.find("the production log " + dir.file("no/such/folder/units.csv") + " cannot be opened"),
+              std::string::npos)
+        << error;
 }
 
 TEST(ProductionLogTest, TimestampIsUtcIso) {

@@ -79,4 +79,18 @@ TEST(SerialStampTest, StampChangesOnlyItsWordsOfTheImage) {
     EXPECT_EQ(prog.data()[0x12], 0x3FFF);
     EXPECT_EQ(session.area(ChipSession::kData).image().data()[1], 0x7F);
 }
+// The image's own word in the stamp's place is named, so the number does
+// not silently replace code or data; a blank place names none.
+TEST(SerialStampTest, NamesTheImagesOwnWordUnderTheStamp) {
+    ChipSession session;
+    session.applyChip(midRangeChip(0x800, 0x100));
+    const SerialStamp stamp{0x10, SerialFormat::kRetlw, 4};
+    EXPECT_EQ(imageWordUnderStamp(session, stamp), std::nullopt);
+    ASSERT_TRUE(stampSerial(session, {0x12, SerialFormat::kRaw, 1}, 0x2805));
+    const std::optional<StampedWord> word = imageWordUnderStamp(session, stamp);
+    ASSERT_TRUE(word);
+    EXPECT_EQ(word->address, 0x12u);
+    EXPECT_EQ(word->value, 0x2805);
+    EXPECT_EQ(imageWordUnderStamp(session, {0x14, SerialFormat::kRetlw, 4}), std::nullopt);
+}
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "consolemessages.h"
 #include "consoleoutput.h"
-#include "files/imagescratch.h"
+#include "files/linktarget.h"
 #include "image/tworkhexfile.h"
 #include "session/chipsession.h"
 #include "session/imagefilecommands.h"
@@ -104,7 +104,7 @@ std::optional<CliFailure> checkSavePath(const ChipSession& session, const std::s
     if (auto failure = formatOf(session.chip(), path, format)) return failure;
     // A link is saved through: the file it leads to is replaced, in its
     // own folder.
-    const fs::path target = savedImageTarget(pathOf(path));
+    const fs::path target = linkTarget(pathOf(path));
     const std::string shown = target == pathOf(path) ? path : path + " (-> " + utf8Of(target) + ")";
     std::error_code ec;
     const fs::file_type type = fs::status(target, ec).type();

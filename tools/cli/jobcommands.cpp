@@ -1,7 +1,10 @@
 #include "jobcommands.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QString>
+#include <map>
 #include <set>
 
 #include "accessprompt.h"
@@ -15,6 +18,7 @@
 #include "portfleet.h"
 #include "productionline.h"
 #include "productionsetup.h"
+#include "qt/comportmap.h"
 #include "session/chipsession.h"
 
 namespace {
@@ -33,6 +37,33 @@ bool takesSeveralPorts(const std::string& command) {
            command == "erase";
 }
 
+// The device a port name leads to: "COMn" through the port map, a path
+// as it is.
+std::string devicePathOf(const std::string& port) {
+    if (port.find('/') != std::string::npos) return port;
+    return ComPortMap().devicePath(QString::fromStdString(port).toUpper()).toStdString();
+}
+
+// Two names of one device would run two jobs on one line, their frames
+// interleaved: the names, through links and the port map, must lead to
+// different devices. A name that leads nowhere is left to its port's open.
+std::optional<CliFailure> checkDistinctDevices(const CliOptions& options, const std::vector<std::string>& ports) {
+    std::map<std::pair<dev_t, ino_t>, std::string> seen;
+    for (const std::string& port : ports) {
+        const std::string path = devicePathOf(port);
+        struct stat info{};
+        if (::stat(path.c_str(), &info) != 0) continue;
+        // A device is its number, whichever node of it is named.
+        const std::pair<dev_t, ino_t> key = S_ISCHR(info.st_mode) ? std::pair<dev_t, ino_t>{info.st_rdev, 0}
+                                                                   : std::pair<dev_t, ino_t>{info.st_dev, info.st_ino};
+        const auto [it, fresh] = seen.emplace(key, port);
+        if (!fresh)
+            return CliFailure{ExitCode::kBadInput, "--port " + options.port + ": " + it->second + " and " + port +
+                                                       " are one device; name each programmer once"};
+    }
+    return std::nullopt;
+}
+
 // The ports of --port: named once each, and several only where the command
 // runs on several.
 std::optional<CliFailure> checkPorts(const CliOptions& options, const std::vector<std::string>& ports,
@@ -46,6 +77,7 @@ std::optional<CliFailure> checkPorts(const CliOptions& options, const std::vecto
     if (ports.size() == 1) return std::nullopt;
     if (!takesSeveralPorts(options.command))
         return CliFailure{ExitCode::kBadInput, "\"" + options.command + "\" runs on one port only"};
+    if (auto failure = checkDistinctDevices(options, ports)) return failure;
     if (options.command == "read")
         for (const std::string& port : ports)
             if (auto failure = checkSavePath(session, portFileName(options.operands.front(), port))) return failure;
@@ -76,7 +108,7 @@ int runDeviceCommand(const CliOptions& options, ConsoleOutput& output) {
     if (auto failure = checkPorts(options, ports, session)) return fail(output, *failure);
     ProductionSetup production;
     if (options.command == "program")
-        if (auto failure = setUpProduction(options, session.chip(), file, production)) return fail(output, *failure);
+        if (auto failure = setUpProduction(options, session, file, production, output)) return fail(output, *failure);
     if (options.command == "upgrade") {
         if (auto failure = checkUpgradeAccess()) {
             // A password entry the operator broke off is their cancel.

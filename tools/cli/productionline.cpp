@@ -29,7 +29,17 @@ void ProductionLine::Tally::report(ConsoleOutput& output) const {
 bool ProductionLine::runUnit(DeviceRun& run, ChipSession& session, const std::string& port, int n,
                              ConsoleOutput& output, Tally& tally) {
     const UnitPlan plan{m_program, m_setup.stamp};
-    const UnitResult result = ::runUnit(run, session, plan, m_setup.serialNumbers());
+    const UnitRecords records{m_setup.serialNumbers(), m_setup.log.get(), port, m_chipName, m_setup.imageSha256};
+    // The unit's number and log line are on the disk when this returns, so
+    // whatever is said below has its record.
+    const UnitResult result = ::runUnit(run, session, plan, records);
+    if (!result.started) {
+        // Nothing was sent to the chip: it is no unit of the line.
+        output.error("chip " + std::to_string(n) + " not started: " + result.recordError +
+                     "; the line stops here");
+        tally.stopped = true;
+        return false;
+    }
     const ExitCode verdict = exitCodeOf(result.outcome.status);
     // A cancel ends the line: the chip in place is neither passed nor failed.
     if (verdict == ExitCode::kCancelled) {
@@ -50,17 +60,9 @@ bool ProductionLine::runUnit(DeviceRun& run, ChipSession& session, const std::st
     if (verdict == ExitCode::kChipFailed) unit.insert(QStringLiteral("differences"), differencesJson(result.outcome));
     tally.units.append(unit);
 
-    // Numbers run out, or one not written back (the next run could give
-    // it again): no further unit can be numbered as it must.
-    bool goOn = result.serialError.empty();
-    if (!goOn) output.error(result.serialError + "; the line stops here");
-    if (m_setup.log) {
-        std::string error;
-        if (!m_setup.log->append(unitRecord(result, port, m_chipName, m_setup.imageSha256), error)) {
-            output.error(error + "; the line stops here");
-            goOn = false;
-        }
-    }
-    if (!goOn) tally.stopped = true;
-    return goOn;
+    // A unit whose end is not on the disk must not be followed by more.
+    if (result.recordError.empty()) return true;
+    output.error(result.recordError + "; the line stops here");
+    tally.stopped = true;
+    return false;
 }

@@ -3,11 +3,15 @@
 #include <QString>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 
 #include "clioptions.h"
+#include "consoleoutput.h"
 #include "files/filesystem.h"
+#include "files/linktarget.h"
+#include "production/serialjournal.h"
 #include "qt/filedigest.h"
+#include "session/chipsession.h"
+#include "text/hextext.h"
 
 namespace {
 std::optional<std::uint64_t> hexNumber(std::string_view text) {
@@ -44,15 +48,48 @@ std::optional<CliFailure> serialStamp(const CliOptions& options, const ChipRecor
     return std::nullopt;
 }
 
-// The log must take lines before the first unit is programmed, not after.
-std::optional<CliFailure> checkLog(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return usage("--log " + path + ": is a folder");
-    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
-        return usage("--log " + path + ": is no regular file");
-    if (!std::ofstream(path, std::ios::binary | std::ios::app))
-        return usage("--log " + path + ": cannot be written (does its folder exist?)");
+// A stamp must not replace what the image itself puts there: that is
+// most likely a wrong address, and the chips would lose code or data.
+std::optional<CliFailure> checkStampPlace(const CliOptions& options, const ChipSession& session,
+                                          const SerialStamp& stamp, ConsoleOutput& output) {
+    const std::optional<StampedWord> word = imageWordUnderStamp(session, stamp);
+    if (!word) return std::nullopt;
+    const std::string what = "--serial-at " + *options.serialAt + ": the image holds its own word " +
+                              ValueToHex(word->value, 4) + " at " + ValueToHex(word->address, 6) +
+                              "h, which the serial number would replace";
+    if (!options.force) return usage(what + "; --force writes the number over it all the same");
+    output.warning(what + "; replaced as --force asks");
     return std::nullopt;
+}
+
+// Whether two paths lead to one file, through links, "..", or hard links.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    const std::filesystem::path x = std::filesystem::weakly_canonical(linkTarget(a), ec);
+    const std::filesystem::path y = std::filesystem::weakly_canonical(linkTarget(b), ec);
+    if (x == y) return true;
+    return std::filesystem::equivalent(x, y, ec);
+}
+
+// The counter file, its journal and the log are three files: one written
+// as two would lose records to the other's writes.
+std::optional<CliFailure> checkDistinctFiles(const CliOptions& options) {
+    if (!options.serialFile || !options.log) return std::nullopt;
+    const std::filesystem::path counter(*options.serialFile);
+    if (sameFile(counter, *options.log))
+        return usage("--serial-file " + *options.serialFile + " and --log " + *options.log +
+                     " name the same file: give each its own");
+    if (sameFile(serialJournalPath(linkTarget(counter)), *options.log))
+        return usage("--log " + *options.log + " is the journal of --serial-file " + *options.serialFile +
+                     ": give the log a file of its own");
+    return std::nullopt;
+}
+
+void warnTornLine(const std::string& fragment, const std::filesystem::path& file, ConsoleOutput& output) {
+    if (fragment.empty()) return;
+    output.warning(file.string() + " ended in a torn line (" + std::to_string(fragment.size()) +
+                   " bytes without a line end, from a crash or a full disk); it was moved to " +
+                   tornLinesPath(file).string());
 }
 }  // namespace
 
@@ -61,11 +98,14 @@ std::optional<std::uint64_t> serialNumberText(const std::string& text) {
     return decimalNumber(text, UINT64_MAX);
 }
 
-std::optional<CliFailure> setUpProduction(const CliOptions& options, const ChipRecord& chip,
-                                          const std::string& imagePath, ProductionSetup& setup) {
+std::optional<CliFailure> setUpProduction(const CliOptions& options, const ChipSession& session,
+                                          const std::string& imagePath, ProductionSetup& setup,
+                                          ConsoleOutput& output) {
+    const ChipRecord& chip = session.chip();
     const bool numbered = options.serial || options.serialFile;
     if (!numbered && (options.serialAt || options.serialFormat || options.serialWords))
         return usage("--serial-at, --serial-format and --serial-words go with --serial START or --serial-file FILE");
+    if (auto failure = checkDistinctFiles(options)) return failure;
     if (numbered) {
         SerialStamp stamp;
         if (auto failure = serialStamp(options, chip, stamp)) return failure;
@@ -78,12 +118,14 @@ std::optional<CliFailure> setUpProduction(const CliOptions& options, const ChipR
                 return usage("--serial " + *options.serial + ": larger than " + std::to_string(stamp.words) +
                              " words can hold (" + std::to_string(largest) + ")");
         }
+        if (auto failure = checkStampPlace(options, session, stamp, output)) return failure;
         if (options.serialFile) {
             std::string error;
             std::optional<SerialNumbers> numbers =
                 SerialNumbers::fromFile(platformFileSystem(), *options.serialFile, first, largest, error);
             if (!numbers) return usage(error);
             setup.numbers.emplace(std::move(*numbers));
+            warnTornLine(setup.numbers->mendedJournalFragment(), serialJournalPath(setup.numbers->file()), output);
             if (setup.numbers->nextUnused() > largest)
                 return usage("--serial-file " + *options.serialFile + ": its number " +
                              std::to_string(setup.numbers->nextUnused()) + " is larger than " +
@@ -94,8 +136,10 @@ std::optional<CliFailure> setUpProduction(const CliOptions& options, const ChipR
         setup.stamp = stamp;
     }
     if (options.log) {
-        if (auto failure = checkLog(*options.log)) return failure;
-        setup.log = std::make_unique<ProductionLog>(*options.log);
+        std::string error;
+        setup.log = ProductionLog::open(*options.log, error);
+        if (!setup.log) return usage(error);
+        warnTornLine(setup.log->mendedFragment(), setup.log->path(), output);
         setup.imageSha256 = fileSha256(QString::fromStdString(imagePath));
     }
     setup.units = options.loop || numbered || options.log.has_value();

@@ -1,9 +1,12 @@
 #pragma once
 // The production options of "program" (--serial..., --log), checked and
 // made ready before any port is opened: where the number goes and whether
-// the chip can hold it, the numbers (from their file), the log file and the
-// image's SHA-256 for it. With any of them, or with --loop, "program" runs
-// units: programming, then a verify of the whole chip.
+// the chip and the image leave room for it, the numbers (their counter file
+// and journal taken for this run and written once), the log file (taken
+// and written) and the image's SHA-256 for it. A file that cannot be
+// written, or that another run holds, is found here, before any chip. With
+// any of them, or with --loop, "program" runs units: programming, then a
+// verify of the whole chip.
 
 #include <memory>
 #include <optional>
@@ -14,7 +17,8 @@
 #include "production/serialnumbers.h"
 #include "production/serialstamp.h"
 
-struct ChipRecord;
+class ChipSession;
+class ConsoleOutput;
 struct CliOptions;
 
 struct ProductionSetup {
@@ -28,8 +32,11 @@ struct ProductionSetup {
     SerialNumbers* serialNumbers() { return numbers ? &*numbers : nullptr; }
 };
 
-std::optional<CliFailure> setUpProduction(const CliOptions& options, const ChipRecord& chip,
-                                          const std::string& imagePath, ProductionSetup& setup);
+// session holds the chip and the loaded image; warnings (a torn line set
+// aside, a stamp over the image's words that --force allowed) go to output.
+std::optional<CliFailure> setUpProduction(const CliOptions& options, const ChipSession& session,
+                                          const std::string& imagePath, ProductionSetup& setup,
+                                          ConsoleOutput& output);
 
 // "START": decimal digits, or hex digits with a trailing h (case alike).
 std::optional<std::uint64_t> serialNumberText(const std::string& text);

@@ -3,10 +3,16 @@
 #include <filesystem>
 
 #include "chipdb/chiprecord.h"
-#include "production/productionlog.h"
+#include "files/recordfile.h"
 #include "production/productionunit.h"
 #include "qt/filedigest.h"
 #include "text/cp1251.h"
+
+namespace {
+std::string unwritableText(const std::string& error) {
+    return std::string("Не удалось записать журнал производства: "_w) + cp1251::fromUtf8Lossy(error);
+}
+}  // namespace
 
 bool IsUnitJob(JobKind kind, const JobOutcome& outcome) {
     // Every step a job runs begins with its report line, and a refusal at
@@ -14,19 +20,35 @@ bool IsUnitJob(JobKind kind, const JobOutcome& outcome) {
     return ProgramsChip(kind) && !outcome.report.empty();
 }
 
-std::string LogProductionUnit(const JobOptions& options, JobKind kind, const JobOutcome& outcome, double seconds,
+JobLog OpenJobLog(const JobOptions& options, JobKind kind) {
+    JobLog opened;
+    if (options.logFile.empty() || !ProgramsChip(kind)) return opened;
+    std::string error;
+    opened.log = ProductionLog::open(std::filesystem::path(std::u8string(options.logFile.begin(), options.logFile.end())),
+                                     error);
+    if (!opened.log) {
+        opened.refusal = std::string("В выполнении отказано."_w) + "\r" + unwritableText(error);
+        return opened;
+    }
+    if (!opened.log->mendedFragment().empty())
+        opened.warning = std::string("Последняя строка журнала производства была оборвана (сбой или переполнение диска); "
+                                     "она перенесена в файл "_w) +
+                         cp1251::fromUtf8Lossy(tornLinesPath(opened.log->path()).string()) + ".";
+    return opened;
+}
+
+std::string LogProductionUnit(ProductionLog& log, JobKind kind, const JobOutcome& outcome, double seconds,
                               const ChipRecord& chip, const UnitSource& source) {
-    if (options.logFile.empty() || !IsUnitJob(kind, outcome)) return {};
+    if (!IsUnitJob(kind, outcome)) return {};
     UnitResult unit;
     unit.outcome = outcome;
+    unit.started = true;
     unit.passed = outcome.status == JobStatus::kDone;
     unit.seconds = seconds;
     const UnitRecord record =
         unitRecord(unit, source.port, cp1251::toUtf8(chip.GroupName + "/" + chip.ChipName),
                    source.imageFile.isEmpty() ? std::string() : fileSha256(source.imageFile));
-
-    ProductionLog log(std::filesystem::path(std::u8string(options.logFile.begin(), options.logFile.end())));
     std::string error;
     if (log.append(record, error)) return {};
-    return std::string("Не удалось записать журнал производства: "_w) + cp1251::fromUtf8Lossy(error);
+    return unwritableText(error);
 }

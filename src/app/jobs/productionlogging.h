@@ -1,14 +1,20 @@
 #pragma once
-// The window's production log: after a programming job that put a unit at
-// stake, the unit's line goes to the log the operator named in the
-// settings (JobOptions::logFile), so that a line's record of passed and
-// failed units needs nothing from the operator but the file's name.
+// The window's production log: a programming job that puts a unit at stake
+// leaves the unit's line in the log the operator named in the settings
+// (JobOptions::logFile), so that a line's record of passed and failed units
+// needs nothing from the operator but the file's name. The log is opened
+// before the job, as the command line opens its log before the first unit:
+// taken for this program while the job runs, a torn last line set aside,
+// and room for the line set aside on the disk; a log that cannot take the
+// line stops the job before its chip is touched.
 
 #include <QString>
+#include <memory>
 #include <string>
 
 #include "ops/joboutcome.h"
 #include "ops/jobrequest.h"
+#include "production/productionlog.h"
 
 struct ChipRecord;
 
@@ -24,11 +30,25 @@ struct UnitSource {
 // unit half programmed, a failed one.
 bool IsUnitJob(JobKind kind, const JobOutcome& outcome);
 
-// Appends the unit's line to options.logFile when it names a log and the
-// job was a unit's (IsUnitJob): the chip as "GROUP/CHIP", the image file's
-// SHA-256, passed when the job was done, seconds its steps' time, and for a
-// failure the failing step and the report's red lines. Returns the
-// operator's message (Windows-1251) when the line could not be written,
-// empty when it was or when nothing was to be written.
-std::string LogProductionUnit(const JobOptions& options, JobKind kind, const JobOutcome& outcome, double seconds,
+// The log a job of kind is to write, opened before the job.
+struct JobLog {
+    // Null when no log is named, the job programs no chip, or the log
+    // cannot be opened.
+    std::unique_ptr<ProductionLog> log;
+    // The operator's message (Windows-1251) when the log cannot take the
+    // line: the job must not start.
+    std::string refusal;
+    // The operator's warning (Windows-1251) when the log ended in a torn
+    // line, which was set aside.
+    std::string warning;
+};
+JobLog OpenJobLog(const JobOptions& options, JobKind kind);
+
+// Appends the unit's line when the job was a unit's (IsUnitJob): the chip
+// as "GROUP/CHIP", the image file's SHA-256, passed when the job was done,
+// seconds its steps' time, and for a failure the failing step and the
+// report's red lines. Returns the operator's message (Windows-1251) when
+// the line could not be written, empty when it was or when nothing was to
+// be written.
+std::string LogProductionUnit(ProductionLog& log, JobKind kind, const JobOutcome& outcome, double seconds,
                               const ChipRecord& chip, const UnitSource& source);

@@ -269,12 +269,19 @@ void TForm1::runDeviceCommand(const JobRequest& command) {
 
 void TForm1::runJob(const JobRequest& request) {
     reopenLostPort();
+    // The unit's line is its only record: a log that cannot take it stops
+    // the job before the chip is touched, and one not written is said.
+    const JobLog jobLog = OpenJobLog(m_jobOptions, request.kind);
+    if (!jobLog.refusal.empty()) {
+        m_messages.inform(Title::kMessage, jobLog.refusal);
+        return;
+    }
+    if (!jobLog.warning.empty()) m_messages.inform(Title::kWarning, jobLog.warning);
     const JobOutcome outcome = m_actionChip->runJob(request);
-    // The line is the unit's only record: one that is not written is said,
-    // never dropped.
-    const std::string error =
-        LogProductionUnit(m_jobOptions, request.kind, outcome, outcome.stepSeconds, m_state.session.chip(),
-                          UnitSource{m_port.port().toStdString(), toQString(m_currentFile)});
+    if (!jobLog.log) return;
+    const std::string error = LogProductionUnit(*jobLog.log, request.kind, outcome, outcome.stepSeconds,
+                                                m_state.session.chip(),
+                                                UnitSource{m_port.port().toStdString(), toQString(m_currentFile)});
     if (!error.empty()) m_messages.inform(Title::kError, error);
 }
 

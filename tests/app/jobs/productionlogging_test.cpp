@@ -1,6 +1,6 @@
 // Which jobs of the window go into the production log and what their line
 // says, on outcomes made up for each case; and a log that cannot be written
-// comes back as the operator's message.
+// or ended torn comes back as the operator's message before the job.
 
 #include "app/jobs/productionlogging.h"
 
@@ -71,13 +71,22 @@ private slots:
             {"a read", JobKind::kRead, outcome(JobStatus::kDone, started), nullptr},
         };
         for (const auto& c : cases) {
-            const QString log = m_dir.filePath(QStringLiteral("%1.csv").arg(QString::fromLatin1(c.name)));
-            const JobOptions options{false, false, log.toStdString()};
-            const std::string error = LogProductionUnit(options, c.kind, c.outcome, 1.5, chip, {"COM1", image});
+            const QString path = m_dir.filePath(QStringLiteral("%1.csv").arg(QString::fromLatin1(c.name)));
+            const JobOptions options{false, false, path.toStdString()};
+            const JobLog opened = OpenJobLog(options, c.kind);
+            QVERIFY2(opened.refusal.empty() && opened.warning.empty(), c.name);
+            // Only a job that programs a chip opens the log.
+            QCOMPARE(opened.log != nullptr, ProgramsChip(c.kind));
+            if (!opened.log) {
+                QVERIFY2(!QFile::exists(path), c.name);
+                continue;
+            }
+            const std::string error = LogProductionUnit(*opened.log, c.kind, c.outcome, 1.5, chip, {"COM1", image});
             QVERIFY2(error.empty(), c.name);
-            const QStringList lines = logLines(log);
+            const QStringList lines = logLines(path);
+            QCOMPARE(lines.value(0), QString::fromStdString(productionLogHeader()));
             if (!c.line) {
-                QVERIFY2(!QFile::exists(log), c.name);
+                QVERIFY2(lines.size() == 1, c.name);
                 continue;
             }
             QVERIFY2(lines.size() == 2, c.name);
@@ -85,23 +94,36 @@ private slots:
             QVERIFY2(lines[1].indexOf(QStringLiteral("Z,COM1,")) == 19, qPrintable(lines[1]));
         }
 
-        // No log named: nothing written. No image file: no digest.
+        // No log named: none opened. No image file: no digest.
+        QVERIFY(!OpenJobLog(JobOptions{}, JobKind::kProgramAll).log);
         const QString unnamed = m_dir.filePath(QStringLiteral("unnamed.csv"));
-        QVERIFY(LogProductionUnit(JobOptions{}, JobKind::kProgramAll, cases[0].outcome, 1, chip, {"COM1", {}}).empty());
-        QVERIFY(!QFile::exists(unnamed));
-        const JobOptions options{false, false, unnamed.toStdString()};
-        QVERIFY(LogProductionUnit(options, JobKind::kProgramAll, cases[0].outcome, 1, chip, {"COM1", {}}).empty());
+        const JobLog opened = OpenJobLog(JobOptions{false, false, unnamed.toStdString()}, JobKind::kProgramAll);
+        QVERIFY(opened.log);
+        QVERIFY(LogProductionUnit(*opened.log, JobKind::kProgramAll, cases[0].outcome, 1, chip, {"COM1", {}}).empty());
         QVERIFY(logLines(unnamed).value(1).contains(QStringLiteral("/PIC16F877A,,,pass,")));
     }
 
-    void anUnwritableLogIsTheOperatorsMessage() {
+    // A log that cannot be opened refuses the job before it starts; one
+    // that ended in a torn line is mended, and the operator told where the
+    // fragment went.
+    void theLogIsCheckedBeforeTheJob() {
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.csv")));
-        const JobOptions options{false, false, m_dir.filePath(QStringLiteral("folder.csv")).toStdString()};
-        const std::string error =
-            LogProductionUnit(options, JobKind::kProgramAll, outcome(JobStatus::kDone, {{"x", ReportColour::kBlack}}),
-                              1, ChipRecord{}, {"COM1", {}});
-        QVERIFY(toQString(error).startsWith(QStringLiteral("Не удалось записать журнал производства: ")));
-        QVERIFY2(toQString(error).contains(QStringLiteral("folder.csv")), error.c_str());
+        const JobLog blocked =
+            OpenJobLog(JobOptions{false, false, m_dir.filePath(QStringLiteral("folder.csv")).toStdString()},
+                       JobKind::kProgramAll);
+        QVERIFY(!blocked.log);
+        QVERIFY(toQString(blocked.refusal).startsWith(QStringLiteral("В выполнении отказано.\rНе удалось записать журнал производства: ")));
+        QVERIFY2(toQString(blocked.refusal).contains(QStringLiteral("folder.csv")), blocked.refusal.c_str());
+
+        const QString torn = m_dir.filePath(QStringLiteral("torn.csv"));
+        QFile file(torn);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(productionLogHeader()) + "\r\n2026-12-16T10:00:00Z,COM1,PIC16/PIC16F8");
+        file.close();
+        const JobLog mended = OpenJobLog(JobOptions{false, false, torn.toStdString()}, JobKind::kProgramProg);
+        QVERIFY(mended.log && mended.refusal.empty());
+        QVERIFY2(toQString(mended.warning).contains(QStringLiteral("torn.csv.torn")), mended.warning.c_str());
+        QCOMPARE(logLines(torn), QStringList{QString::fromStdString(productionLogHeader())});
     }
 };
 

@@ -336,7 +336,7 @@ private slots:
     // The production log as the operator keeps it: named in the settings,
     // a line for each programming job (after the header of a new file),
     // none for the other jobs or without a log; a log that cannot be
-    // written is said.
+    // written refuses the job before it starts.
     void programmingJobsGoIntoTheProductionLog() {
         if (!start({"--no-line-time"}, kPic16)) return;
         const QString log = m_dir.filePath(QStringLiteral("production.csv"));
@@ -372,13 +372,16 @@ private slots:
         QCOMPARE(fields[7] + fields[8], QString());
         QVERIFY(m_messages.shown.empty());
 
-        // A folder where the log should be.
+        // A folder where the log should be: the unit could have no line, so
+        // the job does not start.
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("blocked.csv")));
         setLog(m_dir.filePath(QStringLiteral("blocked.csv")));
-        QCOMPARE(run({JobKind::kProgramProg, 0, {}}), kDone);
+        m_form->jobDialog()->RichEdit1->clear();
+        QCOMPARE(run({JobKind::kProgramProg, 0, {}}), QString());
         QCOMPARE(m_messages.shown.size(), size_t{1});
-        QCOMPARE(m_messages.shown[0].title, OperatorMessages::Title::kError);
-        QVERIFY(toQString(m_messages.shown[0].text).startsWith(QStringLiteral("Не удалось записать журнал производства: ")));
+        QCOMPARE(m_messages.shown[0].title, OperatorMessages::Title::kMessage);
+        QVERIFY(toQString(m_messages.shown[0].text)
+                    .startsWith(QStringLiteral("В выполнении отказано.\rНе удалось записать журнал производства: ")));
     }
 
     void portClosesMidJob() {
