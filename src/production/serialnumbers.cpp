@@ -25,16 +25,16 @@ std::optional<std::uint64_t> parseSerialFile(std::string text) {
     return value;
 }
 
-// The counter file's number; nullopt with error set when it has none.
-// missing is set when there is no file.
-std::optional<std::uint64_t> readCounter(FileSystem& fileSystem, const std::filesystem::path& file, bool& missing,
-                                         std::string& error) {
+}  // namespace
+
+std::optional<std::uint64_t> readSerialCounter(FileSystem& fileSystem, const std::filesystem::path& file,
+                                               bool& missing, std::string& error) {
     missing = false;
     std::unique_ptr<File> in = fileSystem.openRead(file);
     if (!in) {
         std::error_code ec;
         missing = !std::filesystem::exists(file, ec);
-        if (!missing) error = "--serial-file " + file.string() + ": cannot be read";
+        error = "--serial-file " + file.string() + (missing ? ": does not exist" : ": cannot be read");
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes(64);
@@ -49,7 +49,6 @@ std::optional<std::uint64_t> readCounter(FileSystem& fileSystem, const std::file
     if (!next) error = "--serial-file " + file.string() + ": holds no serial number (one decimal number expected)";
     return next;
 }
-}  // namespace
 
 SerialNumbers::SerialNumbers(std::uint64_t first, std::uint64_t largest)
     : SerialNumbers(first, largest, nullptr, {}, std::nullopt) {}
@@ -79,7 +78,7 @@ std::optional<SerialNumbers> SerialNumbers::fromFile(FileSystem& fileSystem, con
         return std::nullopt;
     }
     bool missing = false;
-    std::optional<std::uint64_t> next = readCounter(fileSystem, counter, missing, error);
+    std::optional<std::uint64_t> next = readSerialCounter(fileSystem, counter, missing, error);
     if (!next && !missing) return std::nullopt;
     if (!next && !first) {
         error = "--serial-file " + file.string() + " does not exist: give --serial START for its first number";

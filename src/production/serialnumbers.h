@@ -29,6 +29,12 @@
 
 class FileSystem;
 
+// The number a counter file holds: decimal digits, an optional line end.
+// nullopt with error (UTF-8) set when the file is missing (missing set),
+// unreadable or holds no number.
+std::optional<std::uint64_t> readSerialCounter(FileSystem& fileSystem, const std::filesystem::path& file,
+                                               bool& missing, std::string& error);
+
 class SerialNumbers {
 public:
     // Numbers from first on, kept in memory only.

@@ -3,126 +3,14 @@
 // their log.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
 #include <set>
-#include <sstream>
-#include <string>
-#include <vector>
+#include <thread>
 
-#include "childprocess.h"
-#include "shellcommand.h"
-
-namespace fs = std::filesystem;
+#include "devsimline.h"
 
 namespace {
-const std::string kDemo = std::string(BRISEL_SOURCE_DIR) + "/data/demo/blink16f877a.hex";
-const std::string kDatabase = std::string(BRISEL_SOURCE_DIR) + "/data/DataChip.cfg";
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// A folder with one devsim per port, their links p1, p2, ... and memory
-// files p1.hex, ...
-class Line {
-public:
-    // devsimArgs[i]: the extra options of the ith programmer.
-    Line(const std::string& name, const std::vector<std::vector<std::string>>& devsimArgs)
-        : m_dir(fs::temp_directory_path() / ("brisel-line-" + std::to_string(::getpid()) + "-" + name)) {
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        for (std::size_t i = 0; i < devsimArgs.size(); ++i) {
-            const std::string port = "p" + std::to_string(i + 1);
-            std::vector<std::string> argv{BRISEL_DEVSIM_PATH, "--link", (m_dir / port).string(), "--memory",
-                                          (m_dir / (port + ".hex")).string()};
-            argv.insert(argv.end(), devsimArgs[i].begin(), devsimArgs[i].end());
-            m_devsims.push_back(std::make_unique<ChildProcess>(argv, ChildProcess::Stream::kStdout));
-            m_ready = m_ready && m_devsims.back()->started() && !m_devsims.back()->lineContaining("").empty();
-        }
-    }
-    ~Line() {
-        m_devsims.clear();
-        fs::remove_all(m_dir);
-    }
-
-    bool ready() const { return m_ready; }
-    const fs::path& dir() const { return m_dir; }
-    std::string port(int n) const { return (m_dir / ("p" + std::to_string(n))).string(); }
-    // Ends the nth programmer at once, as a pulled cable would.
-    void unplug(int n) { m_devsims[static_cast<std::size_t>(n - 1)].reset(); }
-
-    // The tool in the folder, with input as its standard input.
-    CliRun run(const std::string& args, const std::string& input = "") const {
-        std::ofstream(m_dir / "in.txt", std::ios::binary) << input;
-        const std::string command = "cd " + quoted(m_dir.string()) + " && XDG_DATA_HOME=" +
-                                    quoted((m_dir / "data").string()) + " " + quoted(BRISEL_CLI_PATH) + " " + args +
-                                    " --db " + quoted(kDatabase) + " < in.txt > out.txt 2> err.txt";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(m_dir / "out.txt"), readAll(m_dir / "err.txt")};
-    }
-
-    // Word at a word address of the nth programmer's memory (14-bit words,
-    // two bytes low first); nullopt where the file holds none.
-    std::optional<unsigned> word(int n, unsigned address) const {
-        std::map<unsigned, unsigned> bytes;
-        std::ifstream in(m_dir / ("p" + std::to_string(n) + ".hex"));
-        unsigned base = 0;
-        for (std::string line; std::getline(in, line);) {
-            if (line.size() < 11 || line[0] != ':') continue;
-            const unsigned count = std::stoul(line.substr(1, 2), nullptr, 16);
-            const unsigned offset = std::stoul(line.substr(3, 4), nullptr, 16);
-            const unsigned type = std::stoul(line.substr(7, 2), nullptr, 16);
-            if (type == 4) base = std::stoul(line.substr(9, 4), nullptr, 16) << 16;
-            if (type != 0) continue;
-            for (unsigned i = 0; i < count; ++i)
-                bytes[base + offset + i] = std::stoul(line.substr(9 + 2 * i, 2), nullptr, 16);
-        }
-        if (!bytes.contains(address * 2)) return std::nullopt;
-        return bytes[address * 2] | bytes[address * 2 + 1] << 8;
-    }
-
-private:
-    fs::path m_dir;
-    std::vector<std::unique_ptr<ChildProcess>> m_devsims;
-    bool m_ready = true;
-};
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
-// Splits one CSV line without quoted commas (the passing lines have none).
-std::vector<std::string> csvFields(std::string line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-    if (!line.empty() && line.back() == ',') fields.emplace_back();
-    return fields;
-}
-
-std::string sha256sum(const std::string& path) {
-    std::string digest(64, '\0');
-    std::FILE* pipe = ::popen(("sha256sum " + quoted(path)).c_str(), "r");
-    if (pipe == nullptr || std::fread(digest.data(), 1, digest.size(), pipe) != digest.size()) digest.clear();
-    if (pipe != nullptr) ::pclose(pipe);
-    return digest;
-}
-
 TEST(ProductionLine, APortLostHalfWayFailsAloneAndTheBlocksStayApart) {
     // The third programmer runs at the line's pace, so it is caught mid-job.
     Line line("lost", {{"--no-line-time"}, {"--no-line-time"}, {}, {"--no-line-time"}});

@@ -2,11 +2,13 @@
 // A helper program started by a test (the devsim device, a socat loopback)
 // with one of its output streams piped back, stopped when the test ends.
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -45,12 +47,20 @@ public:
     bool started() const { return m_pid > 0; }
 
     // Reads the piped stream up to the first line that holds needle (any line
-    // when needle is empty); empty when the stream ends first. Blocks until
-    // the child writes: no polling interval to tune.
-    std::string lineContaining(const std::string& needle) {
+    // when needle is empty); empty when the stream ends first, or when
+    // patience runs out before (a test whose child never says it must fail,
+    // not hang). Sleeps until the child writes: no polling interval to tune.
+    std::string lineContaining(const std::string& needle,
+                               std::chrono::milliseconds patience = std::chrono::minutes(2)) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         std::string line;
         char c = 0;
-        while (::read(m_out, &c, 1) == 1) {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                      std::chrono::steady_clock::now());
+            pollfd input{m_out, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&input, 1, static_cast<int>(left.count())) <= 0) return {};
+            if (::read(m_out, &c, 1) != 1) return {};
             if (c != '\n') {
                 line += c;
                 continue;
@@ -58,7 +68,6 @@ public:
             if (line.find(needle) != std::string::npos) return line;
             line.clear();
         }
-        return {};
     }
 
 private:

@@ -32,7 +32,7 @@ struct CommandRow {
     std::string_view summary;
 };
 
-constexpr std::array<CommandRow, 14> kCommands{{
+constexpr std::array<CommandRow, 15> kCommands{{
     {"chips", "[TEXT]", 0, 0, "list the groups and chips of the chip database, or the chips whose names hold TEXT"},
     {"info", "", kChip, kChip, "areas, configuration fields with their options, additional functions"},
     {"program", "FILE",
@@ -53,6 +53,8 @@ constexpr std::array<CommandRow, 14> kCommands{{
     {"testmir", "", kPort | kPattern | kCount, kPort, "mirror test of the serial channel"},
     {"ports", "", 0, 0, "list the serial devices, the ports that lead to them and who may open them"},
     {"doctor", "", kPort, 0, "every check of a port that will not open or runs slow (without --port: of each device)"},
+    {"serials", "FILE", 0, 0,
+     "what became of a serial counter file's numbers: passed, unused, and taken by units cut off (from its journal)"},
 }};
 
 const CommandRow* findCommand(std::string_view name) {

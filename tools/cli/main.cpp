@@ -16,6 +16,7 @@
 #include "jobcommands.h"
 #include "listcommands.h"
 #include "portcommands.h"
+#include "serialscommand.h"
 
 int main(int argc, char* argv[]) {
     // Before anything can wait: an interrupt is the operator's cancel from
@@ -47,5 +48,6 @@ int main(int argc, char* argv[]) {
     if (options.command == "test" || options.command == "testmir") return runChannelTestCommand(options, output);
     if (options.command == "ports") return runPorts(options, output);
     if (options.command == "doctor") return runDoctor(options, output);
+    if (options.command == "serials") return runSerials(options, output);
     return runDeviceCommand(options, output);
 }

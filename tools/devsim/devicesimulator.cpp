@@ -74,7 +74,7 @@ std::vector<DeviceReply> DeviceSimulator::takeFrames() {
             replies.push_back(std::move(reply));
             break;
         }
-        if (!reply.bytes.empty()) replies.push_back(std::move(reply));
+        if (!reply.bytes.empty() || reply.hangs) replies.push_back(std::move(reply));
     }
     return replies;
 }
@@ -82,6 +82,7 @@ std::vector<DeviceReply> DeviceSimulator::takeFrames() {
 DeviceReply DeviceSimulator::replyTo(std::string_view frame) {
     DeviceReply reply;
     ++m_frames;
+    if (m_hanging) return reply;
     if (m_options.closeAfter != 0 && m_frames == m_options.closeAfter) {
         reply.closeLine = true;
         return reply;
@@ -93,6 +94,10 @@ DeviceReply DeviceSimulator::replyTo(std::string_view frame) {
     std::string dataHex;
     const bool seRequested = m_options.requestSeEvery != 0 && m_frames % m_options.requestSeEvery == 0;
     if (!seRequested && ParseFrame(frame, code, dataHex) == kFrameValid) answer = handle(code, dataHex);
+    if (m_hanging) {
+        reply.hangs = true;
+        return reply;
+    }
 
     FrameBytes out;
     BuildFrame(answer.code, answer.dataHex, out);
@@ -247,6 +252,7 @@ void DeviceSimulator::prepareReadBlocks() {
 DeviceSimulator::Answer DeviceSimulator::nextReadBlock() {
     if (m_nextRead >= m_readBlocks.size()) {
         m_mode = Mode::kIdle;
+        m_hanging = ++m_readEnds == m_options.hangAtReadEnd;
         return {kStop, {}};
     }
     const ReadBlock& block = m_readBlocks[m_nextRead++];

@@ -18,6 +18,7 @@ struct DeviceReply {
     std::string bytes;          // empty for closeLine
     std::int64_t delayUs = 0;   // from the arrival of the request
     bool closeLine = false;     // the device goes away instead of answering
+    bool hangs = false;         // the device answers nothing from here on
 };
 
 class DeviceSimulator {
@@ -70,6 +71,8 @@ private:
     std::string m_input;
     unsigned m_frames = 0;
     unsigned m_answers = 0;
+    unsigned m_readEnds = 0;  // reads answered to their end
+    bool m_hanging = false;
     Mode m_mode = Mode::kIdle;
     bool m_initialised = false;
     std::uint8_t m_progType = 0;

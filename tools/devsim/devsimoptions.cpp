@@ -72,6 +72,7 @@ std::optional<DevSimOptions> parseDevSimOptions(const std::vector<std::string>& 
         else if (name == "--silence") ok = toCount(value, options.silenceEvery);
         else if (name == "--bad-checksum") ok = toCount(value, options.badChecksumEvery);
         else if (name == "--close-after") ok = toCount(value, options.closeAfter);
+        else if (name == "--hang-at-read-end") ok = toCount(value, options.hangAtReadEnd);
         else if (name == "--function-ms") ok = toCount(value, options.functionMs);
         else if (name == "--latency-ms") ok = toCount(value, options.latencyMs);
         else if (name == "--garbage") ok = toHexBytes(value, options.garbage);
@@ -115,6 +116,7 @@ std::string devSimUsage() {
            "  --function-ms MS     an additional function takes MS milliseconds\n"
            "  --latency-ms N       play an adapter's latency timer: answers wait for its next N ms tick\n"
            "  --close-after N      close the line when the Nth frame arrives\n"
+           "  --hang-at-read-end N answer nothing from the end of the Nth read on (says so on stdout)\n"
            "  --device-id HHHH     the first signature word always reads HHHH (hex)\n"
            "  --calibration A=HHHH the chip starts with word HHHH at A (hex); erase clears it\n"
            "  --weak-write A:N     the Nth programming of the word at A (hex) leaves its lowest bit wrong\n";

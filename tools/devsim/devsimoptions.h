@@ -25,6 +25,10 @@ struct DevSimOptions {
     // lowest bit wrong, as a weak cell of one chip on a line would, so that
     // unit's verify fails and the chips before and after pass.
     std::optional<std::pair<std::uint32_t, std::uint16_t>> weakWrite;
+    // The Nth read's end is never answered: the device hangs there, after
+    // the host has every word of it, as one that locks up at the end of a
+    // verify; nothing is answered after it.
+    unsigned hangAtReadEnd = 0;
     bool errorChip = false;        // functions end with "ErrorChip"
     unsigned functionMs = 0;       // how long a function runs before "YesCommand"
     bool lineTime = true;          // answer no faster than 19200 baud carries the bytes

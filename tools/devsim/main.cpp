@@ -78,6 +78,12 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "devsim: closing the line as told\n");
                 return 0;
             }
+            // A test waits for this line to act while the host waits for an answer.
+            if (reply.hangs) {
+                std::printf("devsim: hanging at the end of read %u\n", options->hangAtReadEnd);
+                std::fflush(stdout);
+                continue;
+            }
             if (reply.delayUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(reply.delayUs));
             std::this_thread::sleep_until(latency.delivery(AdapterLatency::Clock::now()));
             if (!writeAll(pty.masterFd(), reply.bytes)) return 1;
