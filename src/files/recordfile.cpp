@@ -33,6 +33,11 @@ OpenRecordFiles& openRecordFiles() {
 
 std::string systemError(int error) { return std::strerror(error); }
 
+bool unreadable(std::string& error) {
+    error = "cannot be read";
+    return false;
+}
+
 // Writes all of text to fd (opened for appending); false with errno set.
 bool writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -167,10 +172,7 @@ std::int64_t RecordFile::size() const {
 
 bool RecordFile::mendTornLine(std::string& error) {
     const std::int64_t end = size();
-    if (end < 0) {
-        error = "cannot be read";
-        return false;
-    }
+    if (end < 0) return unreadable(error);
     // Just past the last line end (0 when there is none), looked for
     // backwards a piece at a time: a torn line is short, the file before it
     // may be long.
@@ -179,10 +181,8 @@ bool RecordFile::mendTornLine(std::string& error) {
     std::vector<char> piece(kPiece);
     for (std::int64_t at = end; at > 0 && cut < 0;) {
         const std::int64_t from = at > kPiece ? at - kPiece : 0;
-        if (::pread(m_fd, piece.data(), static_cast<std::size_t>(at - from), from) != at - from) {
-            error = "cannot be read";
-            return false;
-        }
+        if (::pread(m_fd, piece.data(), static_cast<std::size_t>(at - from), from) != at - from)
+            return unreadable(error);
         for (std::int64_t i = at - from - 1; i >= 0 && cut < 0; --i)
             if (piece[static_cast<std::size_t>(i)] == '\n') cut = from + i + 1;
         at = from;
@@ -190,10 +190,8 @@ bool RecordFile::mendTornLine(std::string& error) {
     if (cut < 0) cut = 0;
     if (cut == end) return true;
     m_fragment.resize(static_cast<std::size_t>(end - cut));
-    if (::pread(m_fd, m_fragment.data(), m_fragment.size(), cut) != static_cast<ssize_t>(m_fragment.size())) {
-        error = "cannot be read";
-        return false;
-    }
+    if (::pread(m_fd, m_fragment.data(), m_fragment.size(), cut) != static_cast<ssize_t>(m_fragment.size()))
+        return unreadable(error);
     int sideError = 0;
     if (!keepFragment(tornLinesPath(m_path), m_fragment, sideError)) {
         error = "ends in a torn line that cannot be set aside in " + tornLinesPath(m_path).string() + ": " +
@@ -223,10 +221,7 @@ std::optional<std::string> RecordFile::readAll() const {
 
 bool RecordFile::reserve(std::uint64_t bytes, std::string& error) {
     const std::int64_t end = size();
-    if (end < 0) {
-        error = "cannot be read";
-        return false;
-    }
+    if (end < 0) return unreadable(error);
     if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, end, static_cast<off_t>(bytes)) == 0) return true;
     if (errno != EOPNOTSUPP && errno != ENOSYS) {
         error = "has no room on the disk for the next record: " + systemError(errno);
@@ -244,10 +239,7 @@ bool RecordFile::reserve(std::uint64_t bytes, std::string& error) {
 
 bool RecordFile::append(std::string_view text, std::string& error) {
     const std::int64_t end = size();
-    if (end < 0) {
-        error = "cannot be read";
-        return false;
-    }
+    if (end < 0) return unreadable(error);
     if (writeAll(m_fd, text) && ::fsync(m_fd) == 0) return true;
     error = "cannot be written: " + systemError(errno);
     // Half a record would be glued to the next one.

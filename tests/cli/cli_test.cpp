@@ -24,20 +24,12 @@
 #include <vector>
 
 #include "childprocess.h"
+#include "clirun.h"
 #include "shellcommand.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-const std::string kDemo = std::string(BRISEL_SOURCE_DIR) + "/data/demo/blink16f877a.hex";
-const std::string kDatabase = std::string(BRISEL_SOURCE_DIR) + "/data/DataChip.cfg";
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 // One command of a row. In args, {port} {dir} {demo} and {src} stand for
 // the device's link, the row's folder, the demo image and the source tree.
 struct Step {

@@ -21,18 +21,10 @@
 #include <vector>
 
 #include "childprocess.h"
+#include "clirun.h"
 #include "shellcommand.h"
 
 namespace fs = std::filesystem;
-
-const std::string kDemo = std::string(BRISEL_SOURCE_DIR) + "/data/demo/blink16f877a.hex";
-const std::string kDatabase = std::string(BRISEL_SOURCE_DIR) + "/data/DataChip.cfg";
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 // A folder with one devsim per port, their links p1, p2, ... and memory
 // files p1.hex, ...
