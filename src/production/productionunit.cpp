@@ -39,16 +39,15 @@ UnitResult runUnit(UnitJobs& jobs, ChipSession& session, const UnitPlan& plan, c
     result.passed = result.outcome.status == JobStatus::kDone;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    // The journal first: a kill before the log line still leaves the
-    // number explained.
+    // The log line first: the journal's end of a number then always has
+    // its line, and a kill between the two leaves the number unexplained,
+    // to be looked for, rather than explained with no record of the unit.
+    if (records.log != nullptr &&
+        !records.log->append(unitRecord(result, records.port, records.chip, records.imageSha256), result.recordError))
+        return result;
     if (result.serial) {
         if (result.passed) records.numbers->passed(*result.serial, records.port, result.recordError);
         else records.numbers->failed(*result.serial, records.port, result.recordError);
-    }
-    if (records.log != nullptr) {
-        std::string error;
-        if (!records.log->append(unitRecord(result, records.port, records.chip, records.imageSha256), error))
-            result.recordError += (result.recordError.empty() ? "" : "; ") + error;
     }
     return result;
 }

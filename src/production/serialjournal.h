@@ -14,6 +14,9 @@
 //   passed  the unit with serial passed
 //   failed  the unit with serial failed or never started; the number goes
 //           to the next unit of the run, or stays unused
+// A unit's end is written after its production log line, so an end here
+// always has its line there; a number cut off between the two is left
+// unexplained, to be looked for.
 
 #include <cstdint>
 #include <filesystem>
