@@ -60,7 +60,7 @@ int runSerials(const CliOptions& options, ConsoleOutput& output) {
                                        {QStringLiteral("taken"), QString::fromStdString(u.utcTime)},
                                        {QStringLiteral("port"), QString::fromStdString(u.port)}});
     output.set(QStringLiteral("next"), number(*next));
-    output.set(QStringLiteral("passed"), number(account.passed));
+    output.set(QStringLiteral("passed"), static_cast<qint64>(account.passed));
     output.set(QStringLiteral("unused"), unused);
     output.set(QStringLiteral("unexplained"), unexplained);
     return output.finish(ExitCode::kDone);
