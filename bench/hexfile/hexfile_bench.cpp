@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "image/tmylistword.h"
+#include "image/wordbuffer.h"
 #include "image/tworkhexfile.h"
 
 namespace {
@@ -32,26 +32,26 @@ std::uint32_t hexValue(const char* p, int digits) {
 }
 
 // Every word of the file lands at its address; words not in the file stay 0.
-void readImage(const std::string& path, TMyListWord& words) {
+void readImage(const std::string& path, WordBuffer& words) {
     TWorkHexFile hex;
     hex.prFormatData = TFormatData::fdWord;
     if (!hex.myOpenRead(path)) die(hex.myErrorText());
-    if (!words.myReset(TMyListWord::kMaxWords)) die(words.errorText());
+    if (!words.reset(WordBuffer::kMaxWords)) die(words.errorText());
     DataText block;
     std::int32_t highest = 0;
     while (hex.myReadBlock(block) && !block.empty()) {
         const auto address = static_cast<std::int32_t>(hexValue(block.data(), 6));
         const auto count = static_cast<std::int32_t>((block.size() - 6) / 4);
-        while (words.count() < address + count) (void)words.myAdd(0);
+        while (words.count() < address + count) (void)words.append(0);
         for (std::int32_t k = 0; k < count; ++k)
-            (void)words.myPutWord(address + k, static_cast<std::uint16_t>(hexValue(block.data() + 6 + 4 * k, 4)));
+            (void)words.setWord(address + k, static_cast<std::uint16_t>(hexValue(block.data() + 6 + 4 * k, 4)));
         highest = std::max(highest, address + count);
     }
     if (hex.errorCode() != 0) die(hex.myErrorText());
     if (!hex.myClose()) die(hex.myErrorText());
 }
 
-void writeImage(const std::string& path, const TMyListWord& words) {
+void writeImage(const std::string& path, const WordBuffer& words) {
     TWorkHexFile hex;
     hex.prFormatData = TFormatData::fdWord;
     if (!hex.myOpenWrite(path)) die(hex.myErrorText());
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     double bestRead = 1e9;
     double bestWrite = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        TMyListWord words;
+        WordBuffer words;
         auto start = Clock::now();
         readImage(argv[1], words);
         bestRead = std::min(bestRead, secondsSince(start));

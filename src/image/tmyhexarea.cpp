@@ -21,8 +21,8 @@ void TMyHexArea::setError(std::uint8_t code) {
 
 bool TMyHexArea::takeBufferErrors(bool reference) {
     bool taken = false;
-    for (const TMyListWord* buffer : {reference ? &m_reference : nullptr, &m_image}) {
-        if (buffer == nullptr || buffer->errorCode() == TMyListWord::kNoError) continue;
+    for (const WordBuffer* buffer : {reference ? &m_reference : nullptr, &m_image}) {
+        if (buffer == nullptr || buffer->errorCode() == WordBuffer::kNoError) continue;
         m_error = buffer->errorCode();
         m_errorText = buffer->errorText();
         taken = true;
@@ -45,10 +45,10 @@ bool TMyHexArea::mySetArea(std::int32_t start, std::int32_t size, std::uint16_t 
     m_size = size;
     m_mask = mask;
     m_readCursor = 0;
-    for (TMyListWord* buffer : {&m_image, &m_reference}) {
-        if (!buffer->myReset(size)) return fail(kUnexpected);
+    for (WordBuffer* buffer : {&m_image, &m_reference}) {
+        if (!buffer->reset(size)) return fail(kUnexpected);
         for (std::int32_t k = 0; k < size; ++k)
-            if (!buffer->myAdd(mask)) return fail(kUnexpected);
+            if (!buffer->append(mask)) return fail(kUnexpected);
     }
     myRefresh();
     setError(kNoError);
@@ -101,20 +101,20 @@ bool TMyHexArea::walk(Walk kind, std::string_view text, bool& result, bool& allI
         switch (kind) {
             case Walk::Save: {
                 const auto masked = static_cast<std::uint16_t>(word & m_mask);
-                if (!m_image.myPutWord(k, masked) || !m_reference.myPutWord(k, masked)) return fail(kBadInput);
+                if (!m_image.setWord(k, masked) || !m_reference.setWord(k, masked)) return fail(kBadInput);
                 break;
             }
             case Walk::BlankRead:
-                if (!m_reference.myPutWord(k, word)) return fail(kBadInput);
+                if (!m_reference.setWord(k, word)) return fail(kBadInput);
                 [[fallthrough]];
             case Walk::BlankTest:
                 if (word != m_mask) result = false;
                 break;
             case Walk::VerifRead:
-                if (!m_reference.myPutWord(k, word)) return fail(kBadInput);
+                if (!m_reference.setWord(k, word)) return fail(kBadInput);
                 [[fallthrough]];
             case Walk::VerifTest: {
-                const auto image = m_image.myGetWord(k);
+                const auto image = m_image.wordAt(k);
                 if (!image) return fail(kBadInput, !onlyImage);
                 if (word != *image) result = false;
                 break;
@@ -153,8 +153,8 @@ bool TMyHexArea::myAcceptData() {
     const std::uint16_t* image = m_image.data();
     for (std::int32_t k = 0; k < m_size; ++k) {
         // A buffer left short by a failed BIN load reports its own error.
-        const std::optional<std::uint16_t> word = k < held ? std::optional<std::uint16_t>(image[k]) : m_image.myGetWord(k);
-        if (!word || !m_reference.myPutWord(k, *word)) return fail(kUnexpected);
+        const std::optional<std::uint16_t> word = k < held ? std::optional<std::uint16_t>(image[k]) : m_image.wordAt(k);
+        if (!word || !m_reference.setWord(k, *word)) return fail(kUnexpected);
     }
     myRepaint();
     return true;
@@ -182,21 +182,21 @@ bool TMyHexArea::myReadData(int n, DataText& text) {
 bool TMyHexArea::myLoadBin(std::string_view path, bool& complete) {
     setError(kNoError);
     complete = true;
-    for (TMyListWord* buffer : {&m_image, &m_reference}) {
-        const TMyListWord::LoadResult loaded =
-            isByteArea(m_mask) ? buffer->myLoadBytes(path, m_size) : buffer->myLoadWords(path, m_size);
+    for (WordBuffer* buffer : {&m_image, &m_reference}) {
+        const WordBuffer::LoadResult loaded =
+            isByteArea(m_mask) ? buffer->loadBytes(path, m_size) : buffer->loadWords(path, m_size);
         if (!loaded.ok) return fail(kBadInput);
         if (loaded.truncated) complete = false;
     }
     for (std::int32_t k = m_image.count(); k < m_size; ++k)
-        if (!m_image.myAdd(m_mask) || !m_reference.myAdd(m_mask)) return fail(kBadInput);
+        if (!m_image.append(m_mask) || !m_reference.append(m_mask)) return fail(kBadInput);
     myRefresh();
     return true;
 }
 
 bool TMyHexArea::mySaveBin(std::string_view path) {
     setError(kNoError);
-    const bool saved = isByteArea(m_mask) ? m_image.mySaveBytes(path) : m_image.mySaveWords(path);
+    const bool saved = isByteArea(m_mask) ? m_image.saveBytes(path) : m_image.saveWords(path);
     if (!saved) return fail(kUnexpected, false);
     return true;
 }
@@ -213,7 +213,7 @@ bool TMyHexArea::myEditWord(std::int64_t index, std::string_view text, std::stri
         v &= m_mask;
         shownText = ValueToHex(v, 4);
     }
-    if (!m_image.myPutWord(static_cast<std::int32_t>(index), static_cast<std::uint16_t>(v))) {
+    if (!m_image.setWord(static_cast<std::int32_t>(index), static_cast<std::uint16_t>(v))) {
         m_error = m_image.errorCode();
         m_errorText = m_image.errorText();
         return false;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "image/tmylistword.h"
+#include "image/wordbuffer.h"
 #include "text/hextext.h"
 
 class AreaDisplay;
@@ -76,8 +76,8 @@ public:
     // Words held by the image buffer (the area size, unless a BIN load failed
     // half-way).
     std::int32_t count() const { return m_image.count(); }
-    const TMyListWord& image() const { return m_image; }
-    const TMyListWord& reference() const { return m_reference; }
+    const WordBuffer& image() const { return m_image; }
+    const WordBuffer& reference() const { return m_reference; }
 
     std::uint8_t prError() const { return m_error; }
     const std::string& prStError() const { return m_errorText; }
@@ -91,8 +91,8 @@ private:
     bool takeBufferErrors(bool reference);
     bool fail(std::uint8_t fallback, bool reference = true);
 
-    TMyListWord m_image;
-    TMyListWord m_reference;
+    WordBuffer m_image;
+    WordBuffer m_reference;
     AreaDisplay* m_display = nullptr;
     std::int32_t m_start = 0;
     std::int32_t m_size = 0;

@@ -248,7 +248,7 @@ std::uint8_t DeviceSteps::WriteArea(int kind, bool usedOnly) {
 std::uint32_t DeviceSteps::usedWords(const TMyHexArea& area, int blockWords) {
     // Words are compared under the mask: a file may hold bits the chip has
     // not, and those never reach it.
-    const TMyListWord& image = area.image();
+    const WordBuffer& image = area.image();
     std::int64_t last = image.count() - 1;
     while (last >= 0 && (image.data()[last] & area.mask()) == area.mask()) --last;
     if (last < 0) return 0;

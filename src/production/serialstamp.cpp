@@ -85,7 +85,7 @@ std::vector<std::uint16_t> serialWords(const ChipRecord& chip, const SerialStamp
 std::optional<StampedWord> imageWordUnderStamp(const ChipSession& session, const SerialStamp& stamp) {
     const std::optional<AreaSpan> span = stampArea(session.chip(), stamp.address);
     if (!span) return std::nullopt;
-    const TMyListWord& image = session.area(span->view).image();
+    const WordBuffer& image = session.area(span->view).image();
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(stamp.words); ++i) {
         const std::uint32_t index = stamp.address - span->start + i;
         if (index >= static_cast<std::uint32_t>(image.count())) break;

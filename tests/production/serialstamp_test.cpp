@@ -72,7 +72,7 @@ TEST(SerialStampTest, StampChangesOnlyItsWordsOfTheImage) {
     session.applyChip(midRangeChip(0x800, 0x100));
     ASSERT_TRUE(stampSerial(session, {0x10, SerialFormat::kRetlw, 2}, 0x0102));
     ASSERT_TRUE(stampSerial(session, {0x2101, SerialFormat::kRaw, 1}, 0x7F));
-    const TMyListWord& prog = session.area(ChipSession::kProg).image();
+    const WordBuffer& prog = session.area(ChipSession::kProg).image();
     EXPECT_EQ(prog.data()[0x0F], 0x3FFF);
     EXPECT_EQ(prog.data()[0x10], 0x3401);
     EXPECT_EQ(prog.data()[0x11], 0x3402);

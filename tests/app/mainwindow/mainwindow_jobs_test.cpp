@@ -54,7 +54,7 @@ double processSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-std::vector<std::uint16_t> words(const TMyListWord& list) {
+std::vector<std::uint16_t> words(const WordBuffer& list) {
     return {list.data(), list.data() + list.count()};
 }
 

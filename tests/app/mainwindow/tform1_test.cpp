@@ -202,7 +202,7 @@ private slots:
             // Only the HEX filter: the chip has program and data areas.
             QCOMPARE(m_dialogs.lastFilters.size(), std::size_t{1});
             QCOMPARE(toQString(m_dialogs.lastFilters[0].label), QStringLiteral("Формат INHX8M (*.hex)"));
-            const TMyListWord& program = form.session().area(ChipSession::kProg).image();
+            const WordBuffer& program = form.session().area(ChipSession::kProg).image();
             QCOMPARE(program.data()[0], std::uint16_t{0x2800});   // goto 0
             QCOMPARE(program.data()[0x1FFF], std::uint16_t{0x3480});  // retlw 0x80
             QCOMPARE(form.session().area(ChipSession::kData).image().data()[0x10], std::uint16_t{0x10});

@@ -259,7 +259,7 @@ TEST(TMyHexArea, LoadsBinFilesUpToTheAreaSizeAndPadsWithBlankWords) {
 
     const std::string missing = dir.file("missing.bin");
     EXPECT_FALSE(w.myLoadBin(missing, complete));
-    EXPECT_EQ(w.prError(), TMyListWord::kFileMissing);
+    EXPECT_EQ(w.prError(), WordBuffer::kFileMissing);
     EXPECT_NE(w.prStError().find(missing), std::string::npos);
 }
 
@@ -288,7 +288,7 @@ TEST(TMyHexArea, SavesBinFilesInTheAreaWordLength) {
     setUp(a, kDataArea);
     const std::string badPath = dir.file("no_such_dir/x.bin");
     EXPECT_FALSE(a.mySaveBin(badPath));
-    EXPECT_EQ(a.prError(), TMyListWord::kCreateFailed);
+    EXPECT_EQ(a.prError(), WordBuffer::kCreateFailed);
 }
 
 TEST(TMyHexArea, RepaintsOnlyWhenAChangedWordIsOnScreen) {

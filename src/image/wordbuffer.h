@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-class TMyListWord {
+class WordBuffer {
 public:
     // 16,777,216 words (32 MiB): the largest area a chip record can describe.
     static constexpr std::int32_t kMaxWords = 0x1000000;
@@ -33,33 +33,33 @@ public:
         bool truncated = false;  // the file held more words than allowed
     };
 
-    TMyListWord() = default;
-    TMyListWord(const TMyListWord&) = delete;
-    TMyListWord& operator=(const TMyListWord&) = delete;
+    WordBuffer() = default;
+    WordBuffer(const WordBuffer&) = delete;
+    WordBuffer& operator=(const WordBuffer&) = delete;
 
     // Every operation returns false on failure, leaving errorCode()/errorText()
     // set for the owner to pass on; success clears them.
 
     // Empties the buffer with room for n words (clamped to kMaxWords).
-    bool myReset(std::int32_t n);
-    void myRelease();
+    bool reset(std::int32_t n);
+    void release();
     // Enlarges the capacity by n words (clamped), keeping the words held.
-    bool myGrow(std::int32_t n);
+    bool grow(std::int32_t n);
     // Appends a word, growing by 511 words when full; unchanged on failure.
-    bool myAdd(std::uint16_t word);
-    std::optional<std::uint16_t> myGetWord(std::int32_t index);
-    bool myPutWord(std::int32_t index, std::uint16_t word);
+    bool append(std::uint16_t word);
+    std::optional<std::uint16_t> wordAt(std::int32_t index);
+    bool setWord(std::int32_t index, std::uint16_t word);
 
     // Replace the content with the words of a file. maxWords < 0 means no
     // limit other than kMaxWords; more words than allowed are cut off and
     // reported as truncated. A failed load before the refill leaves the
     // buffer as it was; a failure after it leaves the buffer empty.
-    LoadResult myLoadWords(std::string_view path, std::int32_t maxWords);
-    LoadResult myLoadBytes(std::string_view path, std::int32_t maxWords);
+    LoadResult loadWords(std::string_view path, std::int32_t maxWords);
+    LoadResult loadBytes(std::string_view path, std::int32_t maxWords);
     // Write all words; an existing file is overwritten, an empty buffer makes
-    // an empty file. mySaveBytes keeps the low byte of each word.
-    bool mySaveWords(std::string_view path);
-    bool mySaveBytes(std::string_view path);
+    // an empty file. saveBytes keeps the low byte of each word.
+    bool saveWords(std::string_view path);
+    bool saveBytes(std::string_view path);
 
     std::int32_t count() const { return m_count; }
     std::int32_t capacity() const { return m_capacity; }

@@ -1,4 +1,4 @@
-#include "image/tmylistword.h"
+#include "image/wordbuffer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,24 +9,24 @@
 #include "text/cp1251.h"
 
 namespace {
-std::string errorTextFor(TMyListWord::ErrorCode code, std::string_view path) {
+std::string errorTextFor(WordBuffer::ErrorCode code, std::string_view path) {
     std::string text;
     switch (code) {
-        case TMyListWord::kNoError: break;
-        case TMyListWord::kReserveFailed: text = "Ошибка при резервировании динамической памяти"_w; break;
-        case TMyListWord::kReleaseFailed: text = "Ошибка при освобождении динамической памяти"_w; break;
-        case TMyListWord::kOutOfRange: text = "Обращение за пределы области данных"_w; break;
-        case TMyListWord::kFileMissing:
+        case WordBuffer::kNoError: break;
+        case WordBuffer::kReserveFailed: text = "Ошибка при резервировании динамической памяти"_w; break;
+        case WordBuffer::kReleaseFailed: text = "Ошибка при освобождении динамической памяти"_w; break;
+        case WordBuffer::kOutOfRange: text = "Обращение за пределы области данных"_w; break;
+        case WordBuffer::kFileMissing:
             text = "файл: "_w;
             text += path;
             text += " не существует"_w;
             break;
-        case TMyListWord::kOpenFailed: text = "Невозможно открыть файл: "_w; text += path; break;
-        case TMyListWord::kCreateFailed: text = "ошибка создания файла: "_w; text += path; break;
-        case TMyListWord::kCloseFailed: text = "Ошибка закрытия файла: "_w; text += path; break;
-        case TMyListWord::kReadFailed: text = "Ошибка считывания данных из файла: "_w; text += path; break;
-        case TMyListWord::kWriteFailed: text = "Ошибка записи данных в файла: "_w; text += path; break;
-        case TMyListWord::kUnexpected: text = "Непредвиденная ошибка"_w; break;
+        case WordBuffer::kOpenFailed: text = "Невозможно открыть файл: "_w; text += path; break;
+        case WordBuffer::kCreateFailed: text = "ошибка создания файла: "_w; text += path; break;
+        case WordBuffer::kCloseFailed: text = "Ошибка закрытия файла: "_w; text += path; break;
+        case WordBuffer::kReadFailed: text = "Ошибка считывания данных из файла: "_w; text += path; break;
+        case WordBuffer::kWriteFailed: text = "Ошибка записи данных в файла: "_w; text += path; break;
+        case WordBuffer::kUnexpected: text = "Непредвиденная ошибка"_w; break;
     }
     return text;
 }
@@ -44,15 +44,15 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 bool closeFile(FileHandle& file) { return std::fclose(file.release()) == 0; }
 }  // namespace
 
-void TMyListWord::setStep(ErrorCode code, std::string_view path) {
+void WordBuffer::setStep(ErrorCode code, std::string_view path) {
     m_errorCode = code;
     m_errorText = errorTextFor(code, path);
 }
 
-void TMyListWord::clearError() { setStep(kNoError); }
+void WordBuffer::clearError() { setStep(kNoError); }
 
-bool TMyListWord::myReset(std::int32_t n) {
-    myRelease();
+bool WordBuffer::reset(std::int32_t n) {
+    release();
     n = std::clamp(n, 0, kMaxWords);
     setStep(kReserveFailed);
     if (n > 0) {
@@ -65,14 +65,14 @@ bool TMyListWord::myReset(std::int32_t n) {
     return true;
 }
 
-void TMyListWord::myRelease() {
+void WordBuffer::release() {
     m_storage.reset();
     m_capacity = 0;
     m_count = 0;
     clearError();
 }
 
-bool TMyListWord::myGrow(std::int32_t n) {
+bool WordBuffer::grow(std::int32_t n) {
     setStep(kReserveFailed);
     if (m_capacity >= kMaxWords) return false;
     const auto wanted = static_cast<std::int64_t>(m_capacity) + std::max(n, 0);
@@ -87,15 +87,15 @@ bool TMyListWord::myGrow(std::int32_t n) {
     return true;
 }
 
-bool TMyListWord::myAdd(std::uint16_t word) {
-    if (m_count >= m_capacity && !myGrow(511)) return false;
+bool WordBuffer::append(std::uint16_t word) {
+    if (m_count >= m_capacity && !grow(511)) return false;
     m_storage[static_cast<std::size_t>(m_count++)] = word;
     return true;
 }
 
 // Indexed access sits in every paint and every load, so the error state is
 // only touched when it changes.
-std::optional<std::uint16_t> TMyListWord::myGetWord(std::int32_t index) {
+std::optional<std::uint16_t> WordBuffer::wordAt(std::int32_t index) {
     if (index < 0 || index >= m_count) {
         setStep(kOutOfRange);
         return std::nullopt;
@@ -104,7 +104,7 @@ std::optional<std::uint16_t> TMyListWord::myGetWord(std::int32_t index) {
     return m_storage[static_cast<std::size_t>(index)];
 }
 
-bool TMyListWord::myPutWord(std::int32_t index, std::uint16_t word) {
+bool WordBuffer::setWord(std::int32_t index, std::uint16_t word) {
     if (index < 0 || index >= m_count) {
         setStep(kOutOfRange);
         return false;
@@ -114,15 +114,15 @@ bool TMyListWord::myPutWord(std::int32_t index, std::uint16_t word) {
     return true;
 }
 
-TMyListWord::LoadResult TMyListWord::myLoadWords(std::string_view path, std::int32_t maxWords) {
+WordBuffer::LoadResult WordBuffer::loadWords(std::string_view path, std::int32_t maxWords) {
     return load(path, maxWords, 2);
 }
 
-TMyListWord::LoadResult TMyListWord::myLoadBytes(std::string_view path, std::int32_t maxWords) {
+WordBuffer::LoadResult WordBuffer::loadBytes(std::string_view path, std::int32_t maxWords) {
     return load(path, maxWords, 1);
 }
 
-TMyListWord::LoadResult TMyListWord::load(std::string_view path, std::int32_t maxWords, int bytesPerWord) {
+WordBuffer::LoadResult WordBuffer::load(std::string_view path, std::int32_t maxWords, int bytesPerWord) {
     const std::filesystem::path fsPath = cp1251::toFsPath(path);
     std::error_code ec;
     if (!std::filesystem::exists(fsPath, ec)) {
@@ -169,7 +169,7 @@ TMyListWord::LoadResult TMyListWord::load(std::string_view path, std::int32_t ma
         result.truncated = true;
         n = limit;
     }
-    if (!myReset(n)) return {};
+    if (!reset(n)) return {};
     std::uint16_t* out = m_storage.get();
     if (bytesPerWord == 2) {
         for (std::int32_t k = 0; k < n; ++k)
@@ -183,11 +183,11 @@ TMyListWord::LoadResult TMyListWord::load(std::string_view path, std::int32_t ma
     return result;
 }
 
-bool TMyListWord::mySaveWords(std::string_view path) { return save(path, 2); }
+bool WordBuffer::saveWords(std::string_view path) { return save(path, 2); }
 
-bool TMyListWord::mySaveBytes(std::string_view path) { return save(path, 1); }
+bool WordBuffer::saveBytes(std::string_view path) { return save(path, 1); }
 
-bool TMyListWord::save(std::string_view path, int bytesPerWord) {
+bool WordBuffer::save(std::string_view path, int bytesPerWord) {
     setStep(kReserveFailed, path);
     std::vector<unsigned char> bytes;
     try {
