@@ -58,7 +58,7 @@ int save(const char* path, int runs) {
         const bool saved = db.mySaveBase();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         if (!saved) {
-            std::fprintf(stderr, "save failed (%u)\n", db.prError());
+            std::fprintf(stderr, "save failed (%u)\n", db.errorCode());
             return 1;
         }
         best = std::min(best, took.count());

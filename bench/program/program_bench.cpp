@@ -14,7 +14,7 @@
 #include "chipdb/chiprecord.h"
 #include "deviceline.h"
 #include "fakelineport.h"
-#include "image/tmyhexarea.h"
+#include "image/areaimage.h"
 #include "image/tworkhexfile.h"
 #include "link/devicelink.h"
 #include "ops/jobrunner.h"
@@ -114,11 +114,11 @@ double usedOnlyRatio() {
 int main() {
     ChipSession session;
     if (!session.applyChip(midRangeChip(8192, 256)).empty()) return 1;
-    TMyHexArea& prog = session.area(ChipSession::kProg);
+    AreaImage& prog = session.area(ChipSession::kProg);
     for (int i = 0; i < 8192; ++i) {
         std::string text, shown;
         AppendHex(text, static_cast<std::uint32_t>((i * 2654435761u) & 0x3FFF), 4);
-        prog.myEditWord(i, text, shown);
+        prog.editWord(i, text, shown);
     }
 
     const JobRequest programAll{JobKind::kProgramAll, 0, {}};

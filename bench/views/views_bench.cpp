@@ -34,7 +34,7 @@ long residentBytes() {
 // A view with the area it shows, which, as a base, is made before the view
 // and goes after it.
 struct AreaModel {
-    TMyHexArea model;
+    AreaImage model;
 };
 struct AreaView : AreaModel, TMyHexGrid {
     AreaView() : TMyHexGrid(model) {}
@@ -42,7 +42,7 @@ struct AreaView : AreaModel, TMyHexGrid {
 
 std::unique_ptr<AreaView> shownView(std::int32_t words, int format) {
     auto view = std::make_unique<AreaView>();
-    view->area().mySetArea(0, words, 0x3FFF);
+    view->area().setArea(0, words, 0x3FFF);
     view->setPrScrFormat(format);
     view->resize(view->width(), 600);
     view->show();

@@ -293,7 +293,7 @@ PropertyOkResult PropertyOk(TIniBrisel& store, PropertyMode mode, const ChipProp
                                                    : "Возможно указанная микросхема отсутствует в БД."_w));
             return PropertyOkResult::kStayOpen;
         case TIniBrisel::Outcome::kAbort:
-            messages.inform(OperatorMessages::Title::kError, store.prStError());
+            messages.inform(OperatorMessages::Title::kError, store.errorText());
             return PropertyOkResult::kClose;
     }
     return PropertyOkResult::kClose;

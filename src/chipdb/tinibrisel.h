@@ -5,7 +5,7 @@
 // the file when it is needed. Every rewrite goes through the scratch file
 // "temp.ini" beside the database, which replaces it in one step.
 //
-// Failures set prError()/prStError() (texts in Windows-1251) and make the
+// Failures set errorCode()/errorText() (texts in Windows-1251) and make the
 // operation return false or Outcome::kAbort; refusals are plain results and
 // leave the error as it was.
 
@@ -94,8 +94,8 @@ public:
     std::string myChipName(int group, int chip) const;
 
     const std::string& myBasePath() const { return m_basePath; }
-    std::uint8_t prError() const { return m_error; }
-    const std::string& prStError() const { return m_errorText; }
+    std::uint8_t errorCode() const { return m_error; }
+    const std::string& errorText() const { return m_errorText; }
 
 private:
     struct Group {

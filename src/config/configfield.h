@@ -41,8 +41,8 @@ public:
     std::uint16_t keepMask(int option) const { return m_keepMask[static_cast<std::size_t>(option)]; }
     std::uint16_t setBits(int option) const { return m_setBits[static_cast<std::size_t>(option)]; }
 
-    std::uint8_t prError() const { return m_error; }
-    const std::string& prStError() const { return m_errorText; }
+    std::uint8_t errorCode() const { return m_error; }
+    const std::string& errorText() const { return m_errorText; }
 
 private:
     bool fail(std::uint8_t code);

@@ -22,7 +22,7 @@ public:
 
     void setDisplay(ConfigDisplay* display) { m_display = display; }
 
-    // Operations return false on failure ("abort"), with prError 1 and the
+    // Operations return false on failure ("abort"), with errorCode 1 and the
     // grid's text; what was set before the failure stays.
 
     // Sets the grid up for a chip: count words of the mask value from start
@@ -65,8 +65,8 @@ public:
     std::uint16_t usedBits(int row) const { return m_usedBits[static_cast<std::size_t>(row)]; }
     const ConfigField& field(int n) const { return m_fields[static_cast<std::size_t>(n)]; }
 
-    std::uint8_t prError() const { return m_error; }
-    const std::string& prStError() const { return m_errorText; }
+    std::uint8_t errorCode() const { return m_error; }
+    const std::string& errorText() const { return m_errorText; }
 
 private:
     enum class Check { Blank, Verify };

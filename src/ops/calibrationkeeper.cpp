@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "chipdb/chiprecord.h"
-#include "image/tmyhexarea.h"
+#include "image/areaimage.h"
 #include "ops/calibrationbackup.h"
 #include "ops/devicesteps.h"
 #include "ops/opstexts.h"
@@ -37,7 +37,7 @@ std::uint8_t CalibrationKeeper::keep(DeviceSteps& steps, bool programs) {
         m_report.ReportLine(named + std::string(opstext::kCalibrationUnread), ReportColour::kRed);
         return kStepFailed;
     }
-    TMyHexArea& program = m_env.session.area(ChipSession::kProg);
+    AreaImage& program = m_env.session.area(ChipSession::kProg);
     const std::uint16_t mask = program.mask();
     const std::uint16_t chipWord = *read & mask;
     if (chipWord == mask) {
@@ -57,8 +57,8 @@ std::uint8_t CalibrationKeeper::keep(DeviceSteps& steps, bool programs) {
         // An image that leaves the word blank takes the chip's: the words
         // sent carry it, and a verify after finds it in the image.
         std::string shown;
-        if (!program.myEditWord(index, word4(chipWord), shown)) {
-            m_report.ReportLine(program.prStError(), ReportColour::kRed);
+        if (!program.editWord(index, word4(chipWord), shown)) {
+            m_report.ReportLine(program.errorText(), ReportColour::kRed);
             return kStepFailed;
         }
         m_report.ReportLine(found + std::string(opstext::kCalibrationToImage), ReportColour::kBlack);
@@ -82,19 +82,19 @@ std::uint8_t CalibrationKeeper::restore(DeviceSteps& steps) {
     if (!m_address || !m_kept) return kStepOk;
     // The program area goes out blank but for the kept word, through the
     // image, which is the operator's again afterwards.
-    TMyHexArea& program = m_env.session.area(ChipSession::kProg);
+    AreaImage& program = m_env.session.area(ChipSession::kProg);
     std::vector<DataText> image;
-    program.myDataBegin();
-    for (DataText block; program.myReadData(64, block) && !block.empty();) image.push_back(block);
+    program.beginReading();
+    for (DataText block; program.readData(64, block) && !block.empty();) image.push_back(block);
     DataText word;
     AppendHex(word, *m_address, kDataTextAddressDigits);
     AppendHex(word, *m_kept, kDataTextWordDigits);
     bool inside = true;
     std::uint8_t result = kStepFailed;
-    if (program.myClearArea() && program.mySaveData(word, inside)) result = steps.WriteArea(kAreaProg, true);
-    program.myClearArea();
-    for (const DataText& block : image) program.mySaveData(block, inside);
-    program.myRefresh();
+    if (program.clearArea() && program.placeWords(word, inside)) result = steps.WriteArea(kAreaProg, true);
+    program.clearArea();
+    for (const DataText& block : image) program.placeWords(block, inside);
+    program.refreshView();
     return result;
 }
 

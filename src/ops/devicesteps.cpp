@@ -6,7 +6,7 @@
 #include "chipdb/chiprecord.h"
 #include "config/configgrid.h"
 #include "config/protection.h"
-#include "image/tmyhexarea.h"
+#include "image/areaimage.h"
 #include "link/devicelink.h"
 #include "link/initdata.h"
 #include "link/linktexts.h"
@@ -202,11 +202,11 @@ bool DeviceSteps::nextBlock(int kind, int words, std::string& block, std::string
         block = cfg->myReadConfig(words, done);
         return true;
     }
-    TMyHexArea* area = m_env.session.presentAreas()[static_cast<std::size_t>(kind)];
+    AreaImage* area = m_env.session.presentAreas()[static_cast<std::size_t>(kind)];
     if (area == nullptr) return true;
     DataText text;
-    if (!area->myReadData(words, text)) {
-        error = errorOf(area->prStError());
+    if (!area->readData(words, text)) {
+        error = errorOf(area->errorText());
         return false;
     }
     block = std::move(text);
@@ -239,13 +239,13 @@ std::uint8_t DeviceSteps::WriteArea(int kind, bool usedOnly) {
     // The configuration always goes whole: its words are few, and a blank
     // configuration word is as much the operator's choice as any other.
     if (usedOnly && kind != kAreaCfg) {
-        if (const TMyHexArea* area = m_env.session.presentAreas()[static_cast<std::size_t>(kind)])
+        if (const AreaImage* area = m_env.session.presentAreas()[static_cast<std::size_t>(kind)])
             job.sendWords = usedWords(*area, blockWords);
     }
     return writeWords(job, kind);
 }
 
-std::uint32_t DeviceSteps::usedWords(const TMyHexArea& area, int blockWords) {
+std::uint32_t DeviceSteps::usedWords(const AreaImage& area, int blockWords) {
     // Words are compared under the mask: a file may hold bits the chip has
     // not, and those never reach it.
     const WordBuffer& image = area.image();
@@ -286,7 +286,7 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, int kind) {
     if (kind == kAreaCfg) {
         if (ConfigGrid* cfg = m_env.session.presentConfig()) cfg->myPntBegin();
     } else {
-        if (TMyHexArea* area = m_env.session.presentAreas()[static_cast<std::size_t>(kind)]) area->myDataBegin();
+        if (AreaImage* area = m_env.session.presentAreas()[static_cast<std::size_t>(kind)]) area->beginReading();
     }
 
     switch (openExchange(job.command)) {
@@ -343,11 +343,11 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, int kind) {
 BlockCheck DeviceSteps::VerifyBlock(std::string_view text, int mode) {
     bool equal = false;
     const ChipSession::WalkResult walk = m_env.session.walkAreas(
-        [&](TMyHexArea& area, ChipSession::AreaView view, bool& allInside) {
+        [&](AreaImage& area, ChipSession::AreaView view, bool& allInside) {
             // The signature is the chip's own and never the operator's to match.
             const bool sign = view == ChipSession::kSign;
             bool same = false;
-            const bool ok = sign ? area.myVerifTest(text, same, allInside) : area.myVerifRead(text, same, allInside);
+            const bool ok = sign ? area.verifyTest(text, same, allInside) : area.verifyRead(text, same, allInside);
             equal = sign || same;
             return ok;
         },
@@ -384,7 +384,7 @@ std::vector<VerifyDifference> DeviceSteps::blockDifferences(std::string_view tex
         const auto at = static_cast<std::uint32_t>(address);
         bool placed = false;
         for (const auto& [view, memory] : compared) {
-            const TMyHexArea* area = withAreas ? areas[view] : nullptr;
+            const AreaImage* area = withAreas ? areas[view] : nullptr;
             if (area == nullptr || address < static_cast<std::uint64_t>(area->start()) ||
                 address >= static_cast<std::uint64_t>(area->start()) + static_cast<std::uint64_t>(area->count()))
                 continue;
@@ -459,7 +459,7 @@ void DeviceSteps::gatherDifferences() {
                                                                      {ChipSession::kData, MemoryArea::kData},
                                                                      {ChipSession::kId, MemoryArea::kIdentifier}};
     for (const auto& [view, memory] : compared) {
-        const TMyHexArea* area = areas[view];
+        const AreaImage* area = areas[view];
         if (area == nullptr) continue;
         const std::int32_t count = std::min(area->image().count(), area->reference().count());
         for (std::int32_t k = 0; k < count; ++k) {
@@ -476,12 +476,12 @@ void DeviceSteps::gatherDifferences() {
 BlockCheck DeviceSteps::BlankBlock(std::string_view text, int mode) {
     bool blank = false;
     const ChipSession::WalkResult walk = m_env.session.walkAreas(
-        [&](TMyHexArea& area, ChipSession::AreaView view, bool& allInside) {
+        [&](AreaImage& area, ChipSession::AreaView view, bool& allInside) {
             const bool sign = view == ChipSession::kSign;
             // Only the reading blank check keeps the words as the reference.
             const bool keep = mode == kReadBlank && !sign;
             bool empty = false;
-            const bool ok = keep ? area.myBlankRead(text, empty, allInside) : area.myBlankTest(text, empty, allInside);
+            const bool ok = keep ? area.blankRead(text, empty, allInside) : area.blankTest(text, empty, allInside);
             blank = sign || empty;
             return ok;
         },

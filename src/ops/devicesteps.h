@@ -19,7 +19,7 @@
 #include "ops/joboutcome.h"
 
 class ConfigGrid;
-class TMyHexArea;
+class AreaImage;
 
 enum StepResult : std::uint8_t { kStepOk = 0, kStepFailed = 1 };
 
@@ -130,7 +130,7 @@ private:
     std::uint8_t writeWords(const WriteJob& job, int kind);
     // The words up to the end of the area's last block that holds a word
     // other than blank; 0 when the whole area is blank.
-    static std::uint32_t usedWords(const TMyHexArea& area, int blockWords);
+    static std::uint32_t usedWords(const AreaImage& area, int blockWords);
     bool nextBlock(int kind, int words, std::string& block, std::string& error);
     void setGauge(int maximum);
     void advanceGauge(std::int64_t by);

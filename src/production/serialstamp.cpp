@@ -98,13 +98,13 @@ std::optional<StampedWord> imageWordUnderStamp(const ChipSession& session, const
 bool stampSerial(ChipSession& session, const SerialStamp& stamp, std::uint64_t number) {
     const std::optional<AreaSpan> span = stampArea(session.chip(), stamp.address);
     if (!span) return false;
-    TMyHexArea& area = session.area(span->view);
+    AreaImage& area = session.area(span->view);
     const std::vector<std::uint16_t> words = serialWords(session.chip(), stamp, number);
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::int64_t index = static_cast<std::int64_t>(stamp.address - span->start) + static_cast<std::int64_t>(i);
         if (index >= area.count()) return false;
         std::string shown;
-        if (!area.myEditWord(index, ValueToHex(words[i], 4), shown) || !shown.empty()) return false;
+        if (!area.editWord(index, ValueToHex(words[i], 4), shown) || !shown.empty()) return false;
     }
     return true;
 }

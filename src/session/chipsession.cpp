@@ -18,10 +18,10 @@ std::vector<std::string> ChipSession::applyChip(const ChipRecord& record) {
     m_facts = m_factsTable.find(record);
     std::vector<std::string> errors;
     auto setUp = [&](AreaView view, bool present, std::uint32_t start, std::uint32_t size, std::uint16_t mask) {
-        TMyHexArea& area = m_areas[view];
-        if (!present || area.mySetArea(static_cast<std::int32_t>(start), static_cast<std::int32_t>(size), mask))
+        AreaImage& area = m_areas[view];
+        if (!present || area.setArea(static_cast<std::int32_t>(start), static_cast<std::int32_t>(size), mask))
             return;
-        errors.push_back(area.prStError());
+        errors.push_back(area.errorText());
     };
     setUp(kProg, m_chip.hasProgArea(), m_chip.ProgStart, m_chip.ProgSize, m_chip.ProgMask);
     setUp(kData, m_chip.hasDataArea(), m_chip.DataStart, m_chip.DataSize, m_chip.DataMask);
@@ -32,14 +32,14 @@ std::vector<std::string> ChipSession::applyChip(const ChipRecord& record) {
             if (!trimmed.empty()) lines.push_back(std::move(trimmed));
         }
         if (!m_config.myInit(m_chip.CfgStart, m_chip.CfgSize, lines, m_chip.CfgMask))
-            errors.push_back(m_config.prStError());
+            errors.push_back(m_config.errorText());
     }
     setUp(kId, m_chip.hasIdArea(), m_chip.IdStart, m_chip.IdSize, m_chip.IdMask);
     setUp(kSign, m_chip.hasSignArea(), m_chip.SignStart, m_chip.SignSize, m_chip.SignMask);
     return errors;
 }
 
-std::array<TMyHexArea*, ChipSession::kViewCount> ChipSession::presentAreas() {
+std::array<AreaImage*, ChipSession::kViewCount> ChipSession::presentAreas() {
     return {m_chip.hasProgArea() ? &m_areas[kProg] : nullptr, m_chip.hasDataArea() ? &m_areas[kData] : nullptr,
             m_chip.hasIdArea() ? &m_areas[kId] : nullptr, m_chip.hasSignArea() ? &m_areas[kSign] : nullptr};
 }
@@ -58,7 +58,7 @@ ChipSession::WalkResult ChipSession::walkAreas(const AreaStep& areaStep, const C
         if (areas[i] == nullptr) continue;
         bool allInside = false;
         if (!areaStep(*areas[i], static_cast<AreaView>(i), allInside)) {
-            result.error = errorOf(areas[i]->prStError());
+            result.error = errorOf(areas[i]->errorText());
             return result;
         }
         if (allInside) {
@@ -69,7 +69,7 @@ ChipSession::WalkResult ChipSession::walkAreas(const AreaStep& areaStep, const C
     if (ConfigGrid* cfg = presentConfig()) {
         bool outside = true;
         if (!configStep(*cfg, outside)) {
-            result.error = errorOf(cfg->prStError());
+            result.error = errorOf(cfg->errorText());
             return result;
         }
         result.taken = !outside;
@@ -79,7 +79,7 @@ ChipSession::WalkResult ChipSession::walkAreas(const AreaStep& areaStep, const C
 
 ChipSession::PlaceResult ChipSession::placeData(std::string_view text) {
     const WalkResult walk = walkAreas(
-        [text](TMyHexArea& area, AreaView, bool& allInside) { return area.mySaveData(text, allInside); },
+        [text](AreaImage& area, AreaView, bool& allInside) { return area.placeWords(text, allInside); },
         [text](ConfigGrid& grid, bool& outside) { return grid.mySaveConfig(text, outside); });
     PlaceResult result;
     result.error = walk.error;
@@ -88,11 +88,11 @@ ChipSession::PlaceResult ChipSession::placeData(std::string_view text) {
     if (!first) return result;
     const std::uint64_t words = (text.size() - kDataTextAddressDigits) / kDataTextWordDigits;
     // An area model takes the words from the start of the text up to the
-    // first one outside it (TMyHexArea::mySaveData), so only the area that
+    // first one outside it (AreaImage::placeWords), so only the area that
     // holds the first word took any; the grid took every word inside it,
     // wherever it stood in the text.
     std::uint64_t takenEnd = *first;
-    for (const TMyHexArea* area : presentAreas()) {
+    for (const AreaImage* area : presentAreas()) {
         if (area == nullptr || area->size() <= 0) continue;
         const auto start = static_cast<std::uint64_t>(area->start());
         const std::uint64_t end = start + static_cast<std::uint64_t>(area->size());

@@ -162,8 +162,8 @@ void ImageFileCommands::SaveAs() {
 
 void ImageFileCommands::Clear() {
     bool ok = true;
-    for (TMyHexArea* area : m_session.presentAreas())
-        if (area != nullptr) ok = area->myClearArea() && ok;
+    for (AreaImage* area : m_session.presentAreas())
+        if (area != nullptr) ok = area->clearArea() && ok;
     if (ConfigGrid* cfg = m_session.presentConfig()) {
         bool done = false;
         bool outside = false;

@@ -50,12 +50,12 @@ std::string ImageFiles::dataLossText() {
     return text;
 }
 
-std::array<TMyHexArea*, 3> ImageFiles::fileAreas() {
+std::array<AreaImage*, 3> ImageFiles::fileAreas() {
     const auto present = m_session.presentAreas();
     return {present[ChipSession::kProg], present[ChipSession::kData], present[ChipSession::kId]};
 }
 
-std::array<TMyHexArea*, 2> ImageFiles::binAreas() {
+std::array<AreaImage*, 2> ImageFiles::binAreas() {
     const auto present = m_session.presentAreas();
     return {present[ChipSession::kProg], present[ChipSession::kData]};
 }
@@ -66,8 +66,8 @@ ImageFileResult ImageFiles::failed(std::string_view text, int line) {
 }
 
 void ImageFiles::refreshViews() {
-    for (TMyHexArea* area : m_session.presentAreas())
-        if (area != nullptr) area->myRefresh();
+    for (AreaImage* area : m_session.presentAreas())
+        if (area != nullptr) area->refreshView();
 }
 
 ImageFileResult ImageFiles::loaded(ImageFileResult result) {
@@ -136,10 +136,10 @@ ImageFileResult ImageFiles::LoadBinImage(std::string_view path) {
     ImageFileResult result;
     result.ok = true;
     result.hadData = !sizeError && bytes > 0;
-    for (TMyHexArea* area : areas) {
+    for (AreaImage* area : areas) {
         if (area == nullptr) continue;
         bool areaComplete = true;
-        if (!area->myLoadBin(path, areaComplete)) return loaded(failed(orUnexpected(area->prStError())));
+        if (!area->loadBin(path, areaComplete)) return loaded(failed(orUnexpected(area->errorText())));
         result.dataLost = result.dataLost || !areaComplete;
         if (sizeError) continue;
         // The words past the area's end, one or two file bytes each as the
@@ -162,12 +162,12 @@ ImageFileResult ImageFiles::LoadBinImage(std::string_view path) {
 
 bool ImageFiles::writeHexAreas(int wordsPerRecord, std::string& error) {
     DataText block;
-    for (TMyHexArea* area : fileAreas()) {
+    for (AreaImage* area : fileAreas()) {
         if (area == nullptr) continue;
-        area->myDataBegin();
+        area->beginReading();
         for (;;) {
-            if (!area->myReadData(wordsPerRecord, block)) {
-                error = area->prStError();
+            if (!area->readData(wordsPerRecord, block)) {
+                error = area->errorText();
                 return false;
             }
             if (block.empty()) break;
@@ -210,9 +210,9 @@ ImageFileResult ImageFiles::SaveHexImage(std::string_view path) {
     if (!scratch.commit()) return failed(scratch.commitErrorText());
     // Only now is the image in the operator's file, so only now may the
     // views drop their red marks.
-    for (TMyHexArea* area : fileAreas()) {
+    for (AreaImage* area : fileAreas()) {
         if (area == nullptr) continue;
-        if (!area->myAcceptData()) return failed(orUnexpected(area->prStError()));
+        if (!area->acceptImage()) return failed(orUnexpected(area->errorText()));
     }
     return {true, {}, false, 0};
 }
@@ -281,15 +281,15 @@ std::uint64_t ImageFiles::savedSizeBound(const ChipRecord& chip, bool hex) {
 ImageFileResult ImageFiles::SaveBinImage(std::string_view path) {
     const auto areas = binAreas();
     if (areas[0] == nullptr && areas[1] == nullptr) return failed(kUnexpected);
-    for (TMyHexArea* area : areas) {
+    for (AreaImage* area : areas) {
         if (area == nullptr) continue;
         ImageScratch scratch(*m_fileSystem, path);
-        if (!area->mySaveBin(scratch.path())) {
+        if (!area->saveBin(scratch.path())) {
             scratch.discard();
-            return failed(scratch.targetText(orUnexpected(area->prStError())));
+            return failed(scratch.targetText(orUnexpected(area->errorText())));
         }
         if (!scratch.commit()) return failed(scratch.commitErrorText());
-        if (!area->myAcceptData()) return failed(orUnexpected(area->prStError()));
+        if (!area->acceptImage()) return failed(orUnexpected(area->errorText()));
     }
     return {true, {}, false, 0};
 }

@@ -15,7 +15,7 @@ struct ChipRecord;
 class ChipSession;
 class FileSystem;
 class OperatorMessages;
-class TMyHexArea;
+class AreaImage;
 class TWorkHexFile;
 
 struct ImageFileResult {
@@ -87,10 +87,10 @@ private:
     void refreshViews();
     // The present areas a HEX file carries: program, data, identifier. The
     // signature is the chip's own and never goes into a file.
-    std::array<TMyHexArea*, 3> fileAreas();
+    std::array<AreaImage*, 3> fileAreas();
     // The present areas a BIN file fills or takes: program and data (a chip
     // that may use BIN has only one of them).
-    std::array<TMyHexArea*, 2> binAreas();
+    std::array<AreaImage*, 2> binAreas();
     // Writes the program, data and identifier areas, then the configuration
     // words, to the open codec. On a failure of an area, error is its text.
     bool writeHexAreas(int wordsPerRecord, std::string& error);

@@ -26,7 +26,7 @@ StartupOutcome LoadChipDatabase(TIniBrisel& store, std::string_view startupDirec
     const std::string path = TIniBrisel::databasePath(startupDirectory);
     if (store.myLoadBase(path)) return StartupOutcome::kContinue;
 
-    const std::string question = store.prStError() + '\r' +
+    const std::string question = store.errorText() + '\r' +
                                  std::string("Возможно программа запущена первый раз и файл не существует."_w) +
                                  '\r' + std::string("Создать файл ?"_w) + '\r' +
                                  std::string("Внимание! Загрузка программы при отсутствии файла будет завершена."_w);

@@ -266,8 +266,8 @@ TEST(PropertyOkTest, StoresRefusesAndReportsFailures) {
     texts.group = "PIC18";
     std::filesystem::remove_all(dir.path());
     EXPECT_EQ(PropertyOk(db, PropertyMode::kAdd, texts, messages), PropertyOkResult::kClose);
-    EXPECT_EQ(messages.shown.back(), std::make_pair(Title::kError, db.prStError()));
-    EXPECT_NE(db.prError(), TIniBrisel::kNoError);
+    EXPECT_EQ(messages.shown.back(), std::make_pair(Title::kError, db.errorText()));
+    EXPECT_NE(db.errorCode(), TIniBrisel::kNoError);
     EXPECT_EQ(messages.shown.size(), 4u);
 }
 

@@ -70,8 +70,8 @@ TEST(ScratchFailureTest, EveryFailingStepLeavesTheDatabaseWholeAndNoScratch) {
             EXPECT_EQ(chipdbtest::listing(db), op.listsAfter);
             EXPECT_EQ(readFile(dir / "DataChip.cfg"), original);
             EXPECT_FALSE(std::filesystem::exists(dir / "temp.ini"));
-            EXPECT_EQ(db.prError(), TIniBrisel::kFileError);
-            EXPECT_EQ(db.prStError(), step == Step::kCreate
+            EXPECT_EQ(db.errorCode(), TIniBrisel::kFileError);
+            EXPECT_EQ(db.errorText(), step == Step::kCreate
                                           ? std::string("TIniBrisel. Невозможно создать файл: temp.ini"_w)
                                           : std::string("TIniBrisel. Ошибка при работе с диском"_w));
         }

@@ -60,8 +60,8 @@ TEST_F(TIniBriselTest, LoadListsGroupsByFirstAppearanceAndChipsInFileOrder) {
         writeBase(c.pairs, c.tail);
         EXPECT_EQ(m_db.myLoadBase(basePath()), c.loaded);
         EXPECT_EQ(listing(m_db), c.listing);
-        EXPECT_EQ(m_db.prError(), c.loaded ? 0 : 1);
-        EXPECT_EQ(m_db.prStError(), c.loaded ? "" : readText(basePath()));
+        EXPECT_EQ(m_db.errorCode(), c.loaded ? 0 : 1);
+        EXPECT_EQ(m_db.errorText(), c.loaded ? "" : readText(basePath()));
     }
 }
 
@@ -72,8 +72,8 @@ TEST_F(TIniBriselTest, MissingFileKeepsPathAndGivesOpenError) {
     EXPECT_FALSE(m_db.myLoadBase(missing));
     EXPECT_EQ(m_db.myBasePath(), missing);
     EXPECT_EQ(listing(m_db), "");
-    EXPECT_EQ(m_db.prError(), TIniBrisel::kFileError);
-    EXPECT_EQ(m_db.prStError(), openText(missing));
+    EXPECT_EQ(m_db.errorCode(), TIniBrisel::kFileError);
+    EXPECT_EQ(m_db.errorText(), openText(missing));
 }
 
 TEST_F(TIniBriselTest, GroupAndChipLimitsRefuseTheExtraName) {
@@ -140,7 +140,7 @@ TEST_F(TIniBriselTest, ReadChipOutcomes) {
         if (c.outcome == Outcome::kTrue) {
             EXPECT_EQ(r, makeChip(c.group, c.chip, c.tag));
         }
-        EXPECT_EQ(m_db.prStError(), c.readError ? readText(basePath()) : "");
+        EXPECT_EQ(m_db.errorText(), c.readError ? readText(basePath()) : "");
     }
 }
 
@@ -156,7 +156,7 @@ TEST_F(TIniBriselTest, AddChip) {
     const std::string before = baseBytes();
     EXPECT_EQ(m_db.myAddChip(makeChip("PIC16", "PIC16F84A", 8)), Outcome::kFalse);
     EXPECT_EQ(baseBytes(), before);
-    EXPECT_EQ(m_db.prError(), 0);
+    EXPECT_EQ(m_db.errorCode(), 0);
 
     // A name longer than 40 characters is known by its stored first 40.
     const std::string forty(40, 'n');
@@ -319,7 +319,7 @@ TEST_F(TIniBriselTest, SaveBaseFailsOnAReadFailureAndKeepsTheFile) {
         writeBase(c.onDisk, c.tail);
         const std::string before = baseBytes();
         EXPECT_EQ(m_db.mySaveBase(), c.saved);
-        EXPECT_EQ(m_db.prStError(), c.text.empty() ? "" : readText(basePath()));
+        EXPECT_EQ(m_db.errorText(), c.text.empty() ? "" : readText(basePath()));
         if (!c.saved) {
             EXPECT_EQ(baseBytes(), before);
         }

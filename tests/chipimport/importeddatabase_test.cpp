@@ -85,7 +85,7 @@ TEST(ImportedDatabaseTest, EveryChipsOptionsRoundTripThroughTheEditor) {
         }
         ASSERT_FALSE(lines.empty());
         ConfigGrid grid;
-        ASSERT_TRUE(grid.myInit(r.CfgStart, r.CfgSize, lines, r.CfgMask)) << grid.prStError();
+        ASSERT_TRUE(grid.myInit(r.CfgStart, r.CfgSize, lines, r.CfgMask)) << grid.errorText();
         for (int n = 0; n < ConfigGrid::kFieldCount; ++n) {
             if (!grid.field(n).prActive()) continue;
             const auto& items = grid.field(n).prItems();

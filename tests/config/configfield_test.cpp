@@ -26,7 +26,7 @@ TEST(ConfigField, OptionLinesBecomeMasksCaptionAndItems) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         ConfigField f;
-        ASSERT_TRUE(f.myAddOption(c.line)) << f.prStError();
+        ASSERT_TRUE(f.myAddOption(c.line)) << f.errorText();
         EXPECT_EQ(f.fieldAddress(), c.address);
         EXPECT_EQ(f.keepMask(0), c.keep);
         EXPECT_EQ(f.setBits(0), c.set);
@@ -34,7 +34,7 @@ TEST(ConfigField, OptionLinesBecomeMasksCaptionAndItems) {
         ASSERT_EQ(f.prItems().size(), 1u);
         EXPECT_EQ(f.prItems()[0], c.item);
         EXPECT_TRUE(f.prActive());
-        EXPECT_EQ(f.prError(), 0);
+        EXPECT_EQ(f.errorCode(), 0);
     }
 }
 
@@ -52,8 +52,8 @@ TEST(ConfigField, MalformedLinesAreRefusedAndLeaveTheFieldAsItWas) {
         ConfigField f;
         ASSERT_TRUE(f.myAddOption("F00=002008-XXXXXXXXXXXXXX00-Old-first"));
         EXPECT_FALSE(f.myAddOption(line));
-        EXPECT_EQ(f.prError(), ConfigField::kMalformed);
-        EXPECT_EQ(f.prStError(), "TTableComboBox. Неправильное предоставление данных"_w);
+        EXPECT_EQ(f.errorCode(), ConfigField::kMalformed);
+        EXPECT_EQ(f.errorText(), "TTableComboBox. Неправильное предоставление данных"_w);
         EXPECT_EQ(f.prItems().size(), 1u);
         EXPECT_EQ(f.fieldAddress(), 0x2008u);
         EXPECT_EQ(f.prCaption(), "Old");
@@ -65,8 +65,8 @@ TEST(ConfigField, The256thOptionIsRefused) {
     for (int k = 0; k < ConfigField::kMaxOptions; ++k)
         ASSERT_TRUE(f.myAddOption("F00=002007-XXXXXXXXXXXXXXXX-Osc-" + std::to_string(k)));
     EXPECT_FALSE(f.myAddOption("F00=002007-XXXXXXXXXXXXXXX1-Osc-last"));
-    EXPECT_EQ(f.prError(), ConfigField::kLimitReached);
-    EXPECT_EQ(f.prStError(), "TTableComboBox. Невозможно добавить индекс (достигнут максимум)"_w);
+    EXPECT_EQ(f.errorCode(), ConfigField::kLimitReached);
+    EXPECT_EQ(f.errorText(), "TTableComboBox. Невозможно добавить индекс (достигнут максимум)"_w);
     EXPECT_EQ(f.prItems().size(), 255u);
     EXPECT_EQ(f.prItems().back(), "254");
 

@@ -33,12 +33,12 @@ public:
 };
 
 void init(ConfigGrid& g, int count = 2, const std::vector<std::string>& lines = kLines) {
-    ASSERT_TRUE(g.myInit(kStart, count, lines, kMask)) << g.prStError();
+    ASSERT_TRUE(g.myInit(kStart, count, lines, kMask)) << g.errorText();
 }
 
 void expectFailure(const ConfigGrid& g) {
-    EXPECT_EQ(g.prError(), 1);
-    EXPECT_EQ(g.prStError(), "TGridConfigPic. Неправильно предоставлены данные"_w);
+    EXPECT_EQ(g.errorCode(), 1);
+    EXPECT_EQ(g.errorText(), "TGridConfigPic. Неправильно предоставлены данные"_w);
 }
 
 TEST(ConfigGrid, InitBuildsBlankWordsUsedBitsAndFields) {
@@ -87,7 +87,7 @@ TEST(ConfigGrid, InitRefusesTooManyWordsAndBadFieldNumbers) {
 
 TEST(ConfigGrid, InitRefusesAnAreaPastTheLastSixDigitAddress) {
     ConfigGrid g;
-    ASSERT_TRUE(g.myInit(0xFFFFF9, 7, {}, 0xFFFF)) << g.prStError();
+    ASSERT_TRUE(g.myInit(0xFFFFF9, 7, {}, 0xFFFF)) << g.errorText();
     g.myPntBegin();
     bool done = false;
     const DataText words = g.myReadConfig(50, done);

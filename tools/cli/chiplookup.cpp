@@ -13,7 +13,7 @@ std::optional<CliFailure> loadDatabase(TIniBrisel& store, const std::string& pat
     if (!cpPath) return CliFailure{ExitCode::kBadInput, "chip database " + path + ": the name cannot be stored"};
     if (!store.myLoadBase(*cpPath))
         return CliFailure{ExitCode::kBadInput,
-                          "chip database " + path + ": " + cp1251::toUtf8(store.prStError()) +
+                          "chip database " + path + ": " + cp1251::toUtf8(store.errorText()) +
                               " (give another with --db FILE)"};
     return std::nullopt;
 }
@@ -59,7 +59,7 @@ ChipLookup findChip(TIniBrisel& store, const std::string& name) {
         return out;
     }
     if (store.myReadChip(groups.front(), chip, out.record) != TIniBrisel::Outcome::kTrue)
-        out.failure = CliFailure{ExitCode::kBadInput, "chip \"" + name + "\": " + cp1251::toUtf8(store.prStError())};
+        out.failure = CliFailure{ExitCode::kBadInput, "chip \"" + name + "\": " + cp1251::toUtf8(store.errorText())};
     return out;
 }
 

@@ -131,11 +131,11 @@ void shootJob(Camera& camera, TFmActionChip& dialog, const JobRequest& request, 
     dialog.runJob(request);
 }
 
-void editWord(TMyHexArea& area, int index, unsigned value) {
+void editWord(AreaImage& area, int index, unsigned value) {
     std::string text;
     std::string shown;
     AppendHex(text, value, 4);
-    area.myEditWord(index, text, shown);
+    area.editWord(index, text, shown);
 }
 
 // The job and channel test dialogs over the main window, on a link to the

@@ -15,7 +15,7 @@ constexpr int kTitleAllowance = 32;
 constexpr int kGap = 8;
 }  // namespace
 
-TFmAreaWindow::TFmAreaWindow(TMyHexArea& area, const QString& caption, int slot, QWidget* parent)
+TFmAreaWindow::TFmAreaWindow(AreaImage& area, const QString& caption, int slot, QWidget* parent)
     : QDialog(parent), m_grid(new TMyHexGrid(area, this)), m_slot(slot) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -59,8 +59,8 @@ void TFmAreaWindow::showArea() {
     emit shownChanged(true);
 }
 
-TFmInd::TFmInd(TMyHexArea& identifier, QWidget* parent)
+TFmInd::TFmInd(AreaImage& identifier, QWidget* parent)
     : TFmAreaWindow(identifier, toQString("Идентификатор"_w), 0, parent) {}
 
-TFmSign::TFmSign(TMyHexArea& signature, QWidget* parent)
+TFmSign::TFmSign(AreaImage& signature, QWidget* parent)
     : TFmAreaWindow(signature, toQString("Сигнатура (только чтение)"_w), 1, parent) {}

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-class TMyHexArea;
+class AreaImage;
 class TMyHexGrid;
 
 class TFmAreaWindow : public QDialog {
@@ -14,7 +14,7 @@ public:
     // area must outlive the window. The windows stand one under the other
     // at the right of their parent, each in its own slot (0 the top one),
     // so that all of them can be read at once.
-    TFmAreaWindow(TMyHexArea& area, const QString& caption, int slot, QWidget* parent = nullptr);
+    TFmAreaWindow(AreaImage& area, const QString& caption, int slot, QWidget* parent = nullptr);
 
     TMyHexGrid* grid() const { return m_grid; }
 
@@ -37,13 +37,13 @@ private:
 class TFmInd : public TFmAreaWindow {
     Q_OBJECT
 public:
-    explicit TFmInd(TMyHexArea& identifier, QWidget* parent = nullptr);
+    explicit TFmInd(AreaImage& identifier, QWidget* parent = nullptr);
     TMyHexGrid* MyHexGridInd() const { return grid(); }
 };
 
 class TFmSign : public TFmAreaWindow {
     Q_OBJECT
 public:
-    explicit TFmSign(TMyHexArea& signature, QWidget* parent = nullptr);
+    explicit TFmSign(AreaImage& signature, QWidget* parent = nullptr);
     TMyHexGrid* MyHexGridSign() const { return grid(); }
 };

@@ -24,8 +24,8 @@ public:
 
     QLineEdit* editBox() const { return m_edit; }
 
-    std::uint8_t prError() const { return 0; }
-    QString prStError() const { return {}; }
+    std::uint8_t errorCode() const { return 0; }
+    QString errorText() const { return {}; }
 
 signals:
     // The operator changed the text of the edit box.

@@ -29,7 +29,7 @@ QFrame* sunkenPanel(const char* name, QWidget* parent) {
     return panel;
 }
 
-TMyHexGrid* areaView(TMyHexArea& area, const char* name, std::string_view title, QWidget* parent) {
+TMyHexGrid* areaView(AreaImage& area, const char* name, std::string_view title, QWidget* parent) {
     auto* view = new TMyHexGrid(area, parent);
     view->setObjectName(QLatin1String(name));
     view->setTitle(toQString(title));

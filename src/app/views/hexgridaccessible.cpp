@@ -4,7 +4,7 @@
 
 #include "app/views/hexgridtable.h"
 #include "image/hexviewgeometry.h"
-#include "image/tmyhexarea.h"
+#include "image/areaimage.h"
 #include "text/hextext.h"
 
 namespace {
@@ -112,7 +112,7 @@ QString HexGridAccessible::columnDescription(int column) const {
 QString HexGridAccessible::rowDescription(int row) const { return partText(Part::kRowHeader, row, -1); }
 
 QString HexGridAccessible::partText(Part which, int row, int column) const {
-    const TMyHexArea& area = table()->area();
+    const AreaImage& area = table()->area();
     const int perRow = columnCount();
     switch (which) {
         case Part::kColumnHeader:

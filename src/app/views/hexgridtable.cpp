@@ -8,7 +8,7 @@
 
 #include "app/windowing/accessibility.h"
 #include "image/hexviewgeometry.h"
-#include "image/tmyhexarea.h"
+#include "image/areaimage.h"
 #include "qt/qtext.h"
 
 namespace {
@@ -47,7 +47,7 @@ bool isWordKey(const QKeyEvent* event) {
 
 }  // namespace
 
-HexGridTable::HexGridTable(TMyHexArea& area, HexViewGeometry& geometry, QWidget* parent)
+HexGridTable::HexGridTable(AreaImage& area, HexViewGeometry& geometry, QWidget* parent)
     : QWidget(parent), m_area(area), m_geometry(geometry), m_editor(new QLineEdit(this)) {
     installAccessibility();
     setFocusPolicy(Qt::StrongFocus);
@@ -255,7 +255,7 @@ void HexGridTable::closeEditor() {
 void HexGridTable::editorTextEdited(const QString& text) {
     const std::optional<std::string> typed = fromQString(text);
     std::string shown;
-    if (!m_area.myEditWord(m_editedWord, typed.value_or(std::string()), shown)) return;
+    if (!m_area.editWord(m_editedWord, typed.value_or(std::string()), shown)) return;
     if (!shown.empty()) m_editor->setText(QString::fromStdString(shown));
     update();
 }

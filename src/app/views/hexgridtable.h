@@ -10,7 +10,7 @@
 class QLineEdit;
 class QPainter;
 class HexViewGeometry;
-class TMyHexArea;
+class AreaImage;
 
 class HexGridTable : public QWidget {
     Q_OBJECT
@@ -20,7 +20,7 @@ public:
     static constexpr int kBorder = 1;
     static constexpr int kAddressWidth = 50;
 
-    HexGridTable(TMyHexArea& area, HexViewGeometry& geometry, QWidget* parent = nullptr);
+    HexGridTable(AreaImage& area, HexViewGeometry& geometry, QWidget* parent = nullptr);
 
     static int dataColumnWidth(int format);
     static int gridWidth(int format);
@@ -32,7 +32,7 @@ public:
     QRect cellRect(int row, int column) const;
 
     // What the table shows: the area's words in the view's geometry.
-    const TMyHexArea& area() const { return m_area; }
+    const AreaImage& area() const { return m_area; }
     const HexViewGeometry& viewGeometry() const { return m_geometry; }
 
     // The open cell editor, or nullptr.
@@ -63,7 +63,7 @@ private:
     bool cellAt(const QPoint& point, int& row, int& column) const;
     void paintCell(QPainter& painter, int row, int column);
 
-    TMyHexArea& m_area;
+    AreaImage& m_area;
     HexViewGeometry& m_geometry;
     QLineEdit* m_editor;
     std::int64_t m_editedWord = -1;

@@ -13,7 +13,7 @@ constexpr int kScrollWidth = 16;
 constexpr int kBoxExtraWidth = 25;
 }  // namespace
 
-TMyHexGrid::TMyHexGrid(TMyHexArea& area, QWidget* parent)
+TMyHexGrid::TMyHexGrid(AreaImage& area, QWidget* parent)
     : QGroupBox(parent),
       m_area(area),
       m_table(new HexGridTable(m_area, m_geometry, this)),
@@ -33,7 +33,7 @@ TMyHexGrid::~TMyHexGrid() { m_area.setDisplay(nullptr); }
 void TMyHexGrid::setPrScrFormat(int format) {
     m_table->closeEditor();
     m_geometry.setFormat(format);
-    myRefresh();
+    refreshView();
 }
 
 void TMyHexGrid::placeChildren() {
@@ -44,17 +44,17 @@ void TMyHexGrid::placeChildren() {
     m_scroll->setGeometry(inside.left() + gridWidth + kScrollGap, inside.top(), kScrollWidth, inside.height());
 }
 
-void TMyHexGrid::myRefresh() {
+void TMyHexGrid::refreshView() {
     const std::int64_t first = m_geometry.firstWord();
     placeChildren();
     m_geometry.setVisibleRows(m_table->fittingRows());
     m_geometry.setWordCount(m_area.count());
     m_geometry.relayout(first);
     syncScrollBar();
-    myRepaint();
+    repaintView();
 }
 
-void TMyHexGrid::myRepaint() {
+void TMyHexGrid::repaintView() {
     m_geometry.keepCurrentRowVisible();
     m_table->update();
 }
@@ -70,10 +70,10 @@ void TMyHexGrid::scrolled(int position) {
     m_table->closeEditor();
     m_geometry.setPosition(position);
     m_table->setFocus();
-    myRepaint();
+    repaintView();
 }
 
 void TMyHexGrid::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
-    myRefresh();
+    refreshView();
 }

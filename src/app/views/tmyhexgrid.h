@@ -8,7 +8,7 @@
 
 #include "image/areadisplay.h"
 #include "image/hexviewgeometry.h"
-#include "image/tmyhexarea.h"
+#include "image/areaimage.h"
 
 class QScrollBar;
 class HexGridTable;
@@ -17,25 +17,25 @@ class TMyHexGrid : public QGroupBox, public AreaDisplay {
     Q_OBJECT
 public:
     // area must outlive the view.
-    explicit TMyHexGrid(TMyHexArea& area, QWidget* parent = nullptr);
+    explicit TMyHexGrid(AreaImage& area, QWidget* parent = nullptr);
     ~TMyHexGrid() override;
 
-    TMyHexArea& area() { return m_area; }
+    AreaImage& area() { return m_area; }
     const HexViewGeometry& geometry() const { return m_geometry; }
 
     int prScrFormat() const { return m_geometry.format(); }
     // Eight (0) or sixteen (1) words per row; keeps the first shown word.
     void setPrScrFormat(int format);
 
-    void myRefresh();
-    void myRepaint();
+    void refreshView();
+    void repaintView();
 
     HexGridTable* table() const { return m_table; }
     QScrollBar* scrollBar() const { return m_scroll; }
 
     WordWindow areaVisibleWords() const override { return m_geometry.visibleWords(); }
-    void areaRefresh() override { myRefresh(); }
-    void areaRepaint() override { myRepaint(); }
+    void areaRefresh() override { refreshView(); }
+    void areaRepaint() override { repaintView(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -45,7 +45,7 @@ private:
     void syncScrollBar();
     void scrolled(int position);
 
-    TMyHexArea& m_area;
+    AreaImage& m_area;
     HexViewGeometry m_geometry;
     HexGridTable* m_table;
     QScrollBar* m_scroll;

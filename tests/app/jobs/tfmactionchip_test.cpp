@@ -16,7 +16,7 @@
 
 #include "app/jobs/tfmactionchip.h"
 #include "childprocess.h"
-#include "image/tmyhexarea.h"
+#include "image/areaimage.h"
 #include "link/devicelink.h"
 #include "link/steadylinkclock.h"
 #include "qt/comportmap.h"
@@ -94,7 +94,7 @@ private slots:
         QStringList kept;
         for (const ReportEntry& entry : verified.report) kept << toQString(entry.text);
         QCOMPARE(m_shownReport, kept.join('\n'));
-        const TMyHexArea& program = m_session->area(ChipSession::kProg);
+        const AreaImage& program = m_session->area(ChipSession::kProg);
         QVERIFY(program.image().data()[10] != program.reference().data()[10]);
         QVERIFY(m_owner.isEnabled());
         QVERIFY(!m_dialog->isVisible());
@@ -254,7 +254,7 @@ private:
     void edit(int index, unsigned value) {
         std::string text, shown;
         AppendHex(text, value, 4);
-        m_session->area(ChipSession::kProg).myEditWord(index, text, shown);
+        m_session->area(ChipSession::kProg).editWord(index, text, shown);
     }
     // Runs a job; the operator presses "Ok"/"Выполнить" m_pressStart times,
     // or "Отмена" at once when m_cancelAtStart, then "Отмена" once the last

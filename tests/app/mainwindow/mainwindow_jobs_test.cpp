@@ -163,7 +163,7 @@ class MainWindowJobsTest : public QObject {
         return m_report.split('\n').back();
     }
 
-    TMyHexArea& program() { return m_form->session().area(ChipSession::kProg); }
+    AreaImage& program() { return m_form->session().area(ChipSession::kProg); }
 
     // The questions over the job dialog the operator answered with OK.
     QStringList m_risksAllowed;
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
         QCOMPARE(run({JobKind::kVerify, 0, {}}), kDone);
         std::string shown;
-        program().myEditWord(3, "1234", shown);
+        program().editWord(3, "1234", shown);
         QCOMPARE(run({JobKind::kVerify, 0, {}}), kStopped);
         QVERIFY(m_report.contains(QStringLiteral("Данные микросхемы не соответствуют загруженным данным.")));
         // The differing word is drawn red: its image is not what the chip holds.

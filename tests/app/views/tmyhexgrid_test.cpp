@@ -14,7 +14,7 @@ constexpr int kTableHeightFor17Rows = 2 + 16 + 17 * 16 + 8;
 // A view with the area it shows, which, as a base, is made before the view
 // and goes after it.
 struct AreaModel {
-    TMyHexArea model;
+    AreaImage model;
 };
 struct AreaView : AreaModel, TMyHexGrid {
     AreaView() : TMyHexGrid(model) {}
@@ -28,7 +28,7 @@ class TMyHexGridTest : public QObject {
     std::unique_ptr<AreaView> makeView(std::int32_t size, std::uint16_t mask) {
         auto view = std::make_unique<AreaView>();
         view->setTitle(QStringLiteral(" Программная область: "));
-        view->area().mySetArea(0, size, mask);
+        view->area().setArea(0, size, mask);
         view->show();
         const int chrome = view->height() - view->table()->height();
         view->resize(view->width(), kTableHeightFor17Rows + chrome);
@@ -143,7 +143,7 @@ private slots:
             HexGridTable* table = view->table();
             // A loaded word, so that image and reference agree before typing.
             bool inside = false;
-            QVERIFY(view->area().mySaveData("0000090055", inside));
+            QVERIFY(view->area().placeWords("0000090055", inside));
             QVERIFY(!hasRedText(table, 2, 2));
             press(table, Qt::Key_Right);
             press(table, Qt::Key_Down);  // word 9
@@ -151,7 +151,7 @@ private slots:
             QLineEdit* editor = table->cellEditor();
             QVERIFY2(editor != nullptr, c.name);
             QCOMPARE(editor->text(), QString::fromLatin1(c.shown));
-            const TMyHexArea& area = view->area();
+            const AreaImage& area = view->area();
             QCOMPARE(area.image().data()[9], c.stored);
             QCOMPARE(area.reference().data()[9], 0x0055);
             press(editor, Qt::Key_Return);
@@ -162,7 +162,7 @@ private slots:
             QVERIFY2(!hasRedText(table, 2, 2), c.name);
             press(table, Qt::Key_Down);
             QVERIFY2(hasRedText(table, 2, 2), c.name);
-            QVERIFY(view->area().myAcceptData());
+            QVERIFY(view->area().acceptImage());
             QVERIFY2(!hasRedText(table, 2, 2), c.name);
         }
     }

@@ -164,11 +164,11 @@ protected:
         for (int i = 0; i < chip.IdSize; ++i) edit(id, i, 0x100 + i);
         cfg.editWord(0, 0x3F32);
     }
-    static void edit(TMyHexArea& area, int index, unsigned value) {
+    static void edit(AreaImage& area, int index, unsigned value) {
         std::string shown;
         std::string text;
         AppendHex(text, value, 4);
-        ASSERT_TRUE(area.myEditWord(index, text, shown));
+        ASSERT_TRUE(area.editWord(index, text, shown));
     }
     std::uint8_t programAll() {
         std::uint8_t r = steps.InitDevice();
@@ -184,8 +184,8 @@ TEST_F(DeviceRoundTrips, ProgramReadVerifyBlank) {
     const std::uint16_t cfgWord = cfg.word(0);
 
     // Read into cleared areas: the same words come back.
-    prog.myClearArea();
-    data.myClearArea();
+    prog.clearArea();
+    data.clearArea();
     cfg.editWord(0, 0x3FFF);
     dialog.lines.clear();
     ASSERT_EQ(steps.InitDevice(), 0);
@@ -259,8 +259,8 @@ TEST_F(DeviceRoundTrips, Pic18AreasOfSixteenBitWords) {
     cfg.editWord(2, 0x0F1E);
     ASSERT_EQ(programAll(), 0) << ::testing::PrintToString(dialog.texts());
     const std::uint16_t written97 = prog.image().data()[97];
-    prog.myClearArea();
-    data.myClearArea();
+    prog.clearArea();
+    data.clearArea();
     cfg.editWord(2, 0xFFFF);
     ASSERT_EQ(steps.ReadChip(kReadImage), 0) << ::testing::PrintToString(dialog.texts());
     EXPECT_EQ(prog.image().data()[97], written97);

@@ -166,7 +166,7 @@ TEST_F(Jobs, LateFunctionAnswerFollowedAtOnceByAnotherJob) {
     useDevice({"--no-line-time", "--function-ms", "6000"});
     runner.runJob({JobKind::kFunction, 0, std::string("Стирание микросхемы"_w)});
     EXPECT_EQ(dialog.redTexts(), (Lines{"Ошибка! Внешнее устройство не отвечает.", "Задание прервано."}));
-    prog.myClearArea();
+    prog.clearArea();
     runner.runJob({JobKind::kRead, 0, {}});
     EXPECT_EQ(dialog.texts(), (Lines{"Инициализация внешнего устройства - Норма.", "Чтение микросхемы - Норма.",
                                      "Задание выполнено."}));
@@ -228,9 +228,9 @@ TEST_F(Jobs, AFailedVerifyListsTheDifferingWords) {
     // The chip is blank; the image differs in two program words, one data
     // word, and in the configuration bits a field describes.
     std::string shown;
-    ASSERT_TRUE(prog.myEditWord(40, "1234", shown));
-    ASSERT_TRUE(prog.myEditWord(99, "0000", shown));
-    ASSERT_TRUE(data.myEditWord(3, "12", shown));
+    ASSERT_TRUE(prog.editWord(40, "1234", shown));
+    ASSERT_TRUE(prog.editWord(99, "0000", shown));
+    ASSERT_TRUE(data.editWord(3, "12", shown));
     cfg.editWord(0, 0x3FFD);
     const JobOutcome outcome = runner.runJob({JobKind::kVerify, 0, {}});
     EXPECT_EQ(outcome.status, JobStatus::kChipFailure);
@@ -251,7 +251,7 @@ TEST_F(Jobs, AFailedVerifyOfAProtectingConfigurationNamesTheLikelyCause) {
         SCOPED_TRACE(protecting);
         cfg.editWord(0, protecting ? 0x1FFF : 0x3FFF);
         std::string shown;
-        ASSERT_TRUE(prog.myEditWord(0, "1234", shown));
+        ASSERT_TRUE(prog.editWord(0, "1234", shown));
         const JobOutcome outcome = runner.runJob({JobKind::kVerify, 0, {}});
         EXPECT_EQ(outcome.status, JobStatus::kChipFailure);
         EXPECT_EQ(outcome.protectionLikely, protecting);
@@ -337,7 +337,7 @@ TEST_F(Jobs, AnotherTypesDeviceIdIsAWrongChip) {
         if (c.deviceId) args.insert(args.end(), {"--device-id", c.deviceId});
         useDevice(args);
         std::string shown;
-        ASSERT_TRUE(prog.myEditWord(0, "1234", shown));
+        ASSERT_TRUE(prog.editWord(0, "1234", shown));
         const JobOutcome outcome = runner.runJob({c.kind, 0, {}});
         EXPECT_EQ(outcome.wrongChip, c.wrong);
         if (c.wrong) {
@@ -379,7 +379,7 @@ protected:
     std::uint16_t chipWord() { return port.device()->memory().word(0x3FF, 0x3FFF); }
     void putImageWord(const char* word) {
         std::string shown;
-        ASSERT_TRUE(prog.myEditWord(0x3FF, word, shown));
+        ASSERT_TRUE(prog.editWord(0x3FF, word, shown));
     }
 
     Backup backup;
@@ -410,9 +410,9 @@ TEST_F(CalibrationJobs, ProgrammingAndErasingKeepTheChipsWord) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         useDevice({"--no-line-time", "--calibration", "3FF=3480"});
-        session.area(ChipSession::kProg).myClearArea();
+        session.area(ChipSession::kProg).clearArea();
         std::string shown;
-        ASSERT_TRUE(prog.myEditWord(0, "2805", shown));
+        ASSERT_TRUE(prog.editWord(0, "2805", shown));
         putImageWord(c.imageWord);
         turns.calibrationOverwriteAllowed = c.allowOverwrite;
         turns.calibrationAsked.clear();
@@ -451,11 +451,11 @@ TEST_F(Jobs, UsedOnlyErasesThenSendsTheAreasUpToTheirLastUsedBlock) {
     setChip(erasable);
     std::string shown;
     // A word the chip must lose: programmed whole first, blank in the image.
-    ASSERT_TRUE(prog.myEditWord(700, "0001", shown));
+    ASSERT_TRUE(prog.editWord(700, "0001", shown));
     ASSERT_EQ(runner.runJob({JobKind::kProgramAll, 0, {}}).status, JobStatus::kDone);
-    ASSERT_TRUE(prog.myEditWord(700, "3FFF", shown));
-    ASSERT_TRUE(prog.myEditWord(3, "1234", shown));
-    ASSERT_TRUE(prog.myEditWord(100, "0ABC", shown));  // in the fourth block of 32 words
+    ASSERT_TRUE(prog.editWord(700, "3FFF", shown));
+    ASSERT_TRUE(prog.editWord(3, "1234", shown));
+    ASSERT_TRUE(prog.editWord(100, "0ABC", shown));  // in the fourth block of 32 words
     cfg.editWord(0, 0x3F32);
     port.writes.clear();
 
@@ -499,8 +499,8 @@ TEST_F(Jobs, UsedOnlyNeverErasesForOneArea) {
 TEST_F(Jobs, FailFastEndsTheReadAtTheFirstDifference) {
     setChip(midRangeChip(1000, 16));
     std::string shown;
-    ASSERT_TRUE(prog.myEditWord(70, "1234", shown));
-    ASSERT_TRUE(prog.myEditWord(900, "0000", shown));
+    ASSERT_TRUE(prog.editWord(70, "1234", shown));
+    ASSERT_TRUE(prog.editWord(900, "0000", shown));
     for (const JobKind kind : {JobKind::kVerify, JobKind::kBlankCheck}) {
         SCOPED_TRACE(static_cast<int>(kind));
         // The chip is blank: the verify differs at word 70, the blank check

@@ -10,7 +10,7 @@
 #include "chipdb/chiprecord.h"
 #include "config/configgrid.h"
 #include "fakelineport.h"
-#include "image/tmyhexarea.h"
+#include "image/areaimage.h"
 #include "link/devicelink.h"
 #include "link/linkframe.h"
 #include "ops/devicesteps.h"
@@ -93,10 +93,10 @@ protected:
         return s;
     }();
     ChipSession session;
-    TMyHexArea& prog = session.area(ChipSession::kProg);
-    TMyHexArea& data = session.area(ChipSession::kData);
-    TMyHexArea& id = session.area(ChipSession::kId);
-    TMyHexArea& sign = session.area(ChipSession::kSign);
+    AreaImage& prog = session.area(ChipSession::kProg);
+    AreaImage& data = session.area(ChipSession::kData);
+    AreaImage& id = session.area(ChipSession::kId);
+    AreaImage& sign = session.area(ChipSession::kSign);
     ConfigGrid& cfg = session.config();
     JobEnvironment env{session, settings, link};
     RecordingDisplay dialog;

@@ -49,7 +49,7 @@ TEST(ChipSession, AFailingModelSaysWhyAndTheOthersAreStillSetUp) {
     chip.EditorLines[0] = "not an editor line";
     const std::vector<std::string> errors = session.applyChip(chip);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], session.config().prStError());
+    EXPECT_EQ(errors[0], session.config().errorText());
     EXPECT_EQ(session.area(ChipSession::kProg).count(), 64);
     EXPECT_EQ(session.area(ChipSession::kId).count(), 4);
 }

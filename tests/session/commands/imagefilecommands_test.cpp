@@ -8,7 +8,7 @@
 
 #include "chipdb/chiprecord.h"
 #include "config/configgrid.h"
-#include "image/tmyhexarea.h"
+#include "image/areaimage.h"
 #include "image/tworkhexfile.h"
 #include "scriptedseams.h"
 #include "session/chipsession.h"
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 struct Fixture {
     ChipSession session;
-    TMyHexArea& prog = session.area(ChipSession::kProg);
+    AreaImage& prog = session.area(ChipSession::kProg);
     ConfigGrid& cfg = session.config();
     TWorkHexFile codec;
     ScriptedMessages messages;

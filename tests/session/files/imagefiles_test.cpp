@@ -82,9 +82,9 @@ std::string hexLine(std::uint16_t address, std::uint8_t type, const std::vector<
 
 const std::string kEof = ":00000001FF\r\n";
 
-std::uint16_t imageAt(const TMyHexArea& a, std::int32_t k) { return a.image().data()[k]; }
+std::uint16_t imageAt(const AreaImage& a, std::int32_t k) { return a.image().data()[k]; }
 
-bool noRedWords(const TMyHexArea& a) {
+bool noRedWords(const AreaImage& a) {
     for (std::int32_t k = 0; k < a.count(); ++k)
         if (a.image().data()[k] != a.reference().data()[k]) return false;
     return true;
@@ -93,9 +93,9 @@ bool noRedWords(const TMyHexArea& a) {
 // A chip session, its models by name and a flow object over them.
 struct Bench {
     ChipSession session;
-    TMyHexArea& prog = session.area(ChipSession::kProg);
-    TMyHexArea& data = session.area(ChipSession::kData);
-    TMyHexArea& id = session.area(ChipSession::kId);
+    AreaImage& prog = session.area(ChipSession::kProg);
+    AreaImage& data = session.area(ChipSession::kData);
+    AreaImage& id = session.area(ChipSession::kId);
     ConfigGrid& cfg = session.config();
     TWorkHexFile codec;
     RecordingMessages messages;
@@ -257,7 +257,7 @@ TEST(ImageFilesLoadHex, KeepsWhatTheFileDoesNotCoverAndReportsAMissingFile) {
     ScratchDir dir;
     Bench bench(starterChip("PIC16F84A"));
     bool inside = false;
-    ASSERT_TRUE(bench.prog.mySaveData("0000000001", inside));
+    ASSERT_TRUE(bench.prog.placeWords("0000000001", inside));
     const std::string path = dir.file("image.hex");
     ScratchDir::write(path, hexLine(0x0002, 0, {0x02, 0x00}) + kEof);
     EXPECT_TRUE(bench.files.LoadHexImage(path).ok);
@@ -382,8 +382,8 @@ TEST(ImageFilesSaveHex, WritesProgramIdentifierConfigurationThenTheEnd) {
     chip.DataSize = 0;
     Bench bench(chip);
     std::string edited;
-    ASSERT_TRUE(bench.prog.myEditWord(3, "1234", edited));
-    ASSERT_TRUE(bench.id.myEditWord(0, "000A", edited));
+    ASSERT_TRUE(bench.prog.editWord(3, "1234", edited));
+    ASSERT_TRUE(bench.id.editWord(0, "000A", edited));
     bench.cfg.editWord(0, 0x3FF1);
     ASSERT_FALSE(noRedWords(bench.prog));
 
@@ -409,8 +409,8 @@ TEST(ImageFilesSaveHex, AreasAboveByte10000hGetExtendedAddressesAndLoadBack) {
     const ChipRecord chip = starterChip("PIC18F452");
     Bench saved(chip);
     std::string edited;
-    ASSERT_TRUE(saved.prog.myEditWord(0x3FFF, "BEEF", edited));
-    ASSERT_TRUE(saved.data.myEditWord(1, "1234", edited));
+    ASSERT_TRUE(saved.prog.editWord(0x3FFF, "BEEF", edited));
+    ASSERT_TRUE(saved.data.editWord(1, "1234", edited));
     saved.cfg.editWord(1, 0x0E0F);
     ScratchDir dir;
     ASSERT_TRUE(saved.files.SaveHexImage(dir.file("p18.hex")).ok);
@@ -435,7 +435,7 @@ TEST(ImageFilesCyrillicFolder, OpensAndSavesHexAndBin) {
     chip.DataSize = 0;  // BIN wants one area
     Bench saved(chip);
     std::string edited;
-    ASSERT_TRUE(saved.prog.myEditWord(0x123, "2ABC", edited));
+    ASSERT_TRUE(saved.prog.editWord(0x123, "2ABC", edited));
     const std::string hexPath = folder + "/" + std::string("образ.hex"_w);
     const std::string binPath = folder + "/" + std::string("образ.bin"_w);
     EXPECT_TRUE(saved.files.SaveHexImage(hexPath).ok);
@@ -485,7 +485,7 @@ TEST(ImageFilesGpasm, Pic16f877aWordForWordAsSrecCatReadsIt) {
     ASSERT_TRUE(bench.files.LoadHexImage(hex).ok);
     EXPECT_TRUE(bench.messages.boxes.empty());
     int defined = 0;
-    for (const TMyHexArea* area : {&bench.prog, &bench.data, &bench.id}) {
+    for (const AreaImage* area : {&bench.prog, &bench.data, &bench.id}) {
         for (std::int32_t k = 0; k < area->size(); ++k) {
             const std::uint32_t word = static_cast<std::uint32_t>(area->start() + k);
             const std::uint16_t expected = fileWord(word, area->mask()) & area->mask();

@@ -56,7 +56,7 @@ ChipRecord bigChip() {
 
 struct Saver {
     ChipSession session;
-    TMyHexArea& prog = session.area(ChipSession::kProg);
+    AreaImage& prog = session.area(ChipSession::kProg);
     TWorkHexFile codec;
     CountingMessages messages;
     ImageFiles files{session, codec, messages};
@@ -64,7 +64,7 @@ struct Saver {
     Saver() {
         EXPECT_TRUE(session.applyChip(bigChip()).empty());
         std::string shown;
-        for (int k = 0; k < 0x2000; k += 7) EXPECT_TRUE(prog.myEditWord(k, "1234", shown));
+        for (int k = 0; k < 0x2000; k += 7) EXPECT_TRUE(prog.editWord(k, "1234", shown));
     }
     bool save(bool hex, const std::string& path) { return (hex ? files.SaveHexImage(path) : files.SaveBinImage(path)).ok; }
 };
@@ -287,7 +287,7 @@ TEST(ImageFilesSave, AFailedSaveKeepsTheImageElsewhere) {
 
         // What was kept loads back as the image that could not be saved.
         Saver loaded;
-        ASSERT_TRUE(loaded.prog.myClearArea());
+        ASSERT_TRUE(loaded.prog.clearArea());
         EXPECT_TRUE((c.hex ? loaded.files.LoadHexImage(kept) : loaded.files.LoadBinImage(kept)).ok);
         EXPECT_EQ(std::vector<std::uint16_t>(loaded.prog.image().data(), loaded.prog.image().data() + 0x2000),
                   std::vector<std::uint16_t>(saver.prog.image().data(), saver.prog.image().data() + 0x2000));

@@ -14,7 +14,7 @@
 
 class AreaDisplay;
 
-class TMyHexArea {
+class AreaImage {
 public:
     enum ErrorCode : std::uint8_t {
         kNoError = 0,
@@ -22,53 +22,53 @@ public:
         kUnexpected = 255,
     };
 
-    TMyHexArea() = default;
-    TMyHexArea(const TMyHexArea&) = delete;
-    TMyHexArea& operator=(const TMyHexArea&) = delete;
+    AreaImage() = default;
+    AreaImage(const AreaImage&) = delete;
+    AreaImage& operator=(const AreaImage&) = delete;
 
     // The view that shows this area, or nullptr; not owned.
     void setDisplay(AreaDisplay* display) { m_display = display; }
 
-    // Operations return false on failure ("abort"), leaving prError and
-    // prStError for the caller to show.
+    // Operations return false on failure ("abort"), leaving errorCode and
+    // errorText for the caller to show.
 
     // Both buffers become size words of the mask value (a blank area).
-    bool mySetArea(std::int32_t start, std::int32_t size, std::uint16_t mask);
-    bool myClearArea();
-    void myRefresh();
-    void myRepaint();
+    bool setArea(std::int32_t start, std::int32_t size, std::uint16_t mask);
+    bool clearArea();
+    void refreshView();
+    void repaintView();
 
     // Words of a DataText that lie inside the area go into both buffers, cut
     // to the mask. The walk stops taking words at the first one outside the
     // area; allInside then comes back false.
-    bool mySaveData(std::string_view text, bool& allInside);
+    bool placeWords(std::string_view text, bool& allInside);
     // Blank check of words read from the chip; the Read forms also keep them
     // as the reference, so differences show red.
-    bool myBlankRead(std::string_view text, bool& blank, bool& allInside);
-    bool myBlankTest(std::string_view text, bool& blank, bool& allInside);
+    bool blankRead(std::string_view text, bool& blank, bool& allInside);
+    bool blankTest(std::string_view text, bool& blank, bool& allInside);
     // Comparison of words read from the chip with the image, 16 bits exactly.
-    bool myVerifRead(std::string_view text, bool& equal, bool& allInside);
-    bool myVerifTest(std::string_view text, bool& equal, bool& allInside);
+    bool verifyRead(std::string_view text, bool& equal, bool& allInside);
+    bool verifyTest(std::string_view text, bool& equal, bool& allInside);
     // The image becomes the reference (after a save), clearing all red marks.
-    bool myAcceptData();
+    bool acceptImage();
 
-    void myDataBegin() { m_readCursor = 0; }
+    void beginReading() { m_readCursor = 0; }
     // The next at most n words of the image (n = 0 gives the address alone);
     // an empty text once the whole area has been handed out.
-    bool myReadData(int n, DataText& text);
+    bool readData(int n, DataText& text);
 
     // A raw file: one byte per word for masks below 0x100, else two bytes
     // low first. complete is false when the file held more words than the
     // area; a shorter file leaves blank words at the end. Words are kept as
     // they are in the file, not cut to the mask.
-    bool myLoadBin(std::string_view path, bool& complete);
-    bool mySaveBin(std::string_view path);
+    bool loadBin(std::string_view path, bool& complete);
+    bool saveBin(std::string_view path);
 
     // The operator typed text into the cell of word index. Text that is not
     // hex stores the mask, a value above the mask is cut to it; shownText
     // then receives what the cell must show instead of the typed text, and
     // stays empty otherwise. Only the image changes.
-    bool myEditWord(std::int64_t index, std::string_view text, std::string& shownText);
+    bool editWord(std::int64_t index, std::string_view text, std::string& shownText);
 
     std::int32_t start() const { return m_start; }
     std::int32_t size() const { return m_size; }
@@ -79,8 +79,8 @@ public:
     const WordBuffer& image() const { return m_image; }
     const WordBuffer& reference() const { return m_reference; }
 
-    std::uint8_t prError() const { return m_error; }
-    const std::string& prStError() const { return m_errorText; }
+    std::uint8_t errorCode() const { return m_error; }
+    const std::string& errorText() const { return m_errorText; }
 
 private:
     enum class Walk { Save, BlankRead, BlankTest, VerifRead, VerifTest };

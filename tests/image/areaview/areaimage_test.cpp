@@ -1,4 +1,4 @@
-#include "image/tmyhexarea.h"
+#include "image/areaimage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,11 @@ struct Area {
 constexpr Area kDataArea{0x2100, 0x80, 0x00FF};
 constexpr Area kProgramArea{0x0000, 0x800, 0x3FFF};
 
-std::uint16_t imageAt(const TMyHexArea& a, std::int32_t k) { return a.image().data()[k]; }
-std::uint16_t referenceAt(const TMyHexArea& a, std::int32_t k) { return a.reference().data()[k]; }
+std::uint16_t imageAt(const AreaImage& a, std::int32_t k) { return a.image().data()[k]; }
+std::uint16_t referenceAt(const AreaImage& a, std::int32_t k) { return a.reference().data()[k]; }
 
-void setUp(TMyHexArea& a, const Area& area) {
-    ASSERT_TRUE(a.mySetArea(area.start, area.size, area.mask));
+void setUp(AreaImage& a, const Area& area) {
+    ASSERT_TRUE(a.setArea(area.start, area.size, area.mask));
     ASSERT_EQ(a.count(), area.size);
 }
 
@@ -37,12 +37,12 @@ public:
     void areaRepaint() override { ++repaints; }
 };
 
-TEST(TMyHexArea, HandsTheBlankAreaOutInBlocksThatNeverCrossItsEnd) {
-    TMyHexArea a;
+TEST(AreaImage, HandsTheBlankAreaOutInBlocksThatNeverCrossItsEnd) {
+    AreaImage a;
     setUp(a, kDataArea);
-    a.myDataBegin();
+    a.beginReading();
     std::vector<DataText> blocks;
-    for (DataText t; a.myReadData(16, t) && !t.empty();) blocks.push_back(t);
+    for (DataText t; a.readData(16, t) && !t.empty();) blocks.push_back(t);
     ASSERT_EQ(blocks.size(), 8u);
     std::string sixteenBlank;
     for (int i = 0; i < 16; ++i) sixteenBlank += "00FF";
@@ -50,14 +50,14 @@ TEST(TMyHexArea, HandsTheBlankAreaOutInBlocksThatNeverCrossItsEnd) {
     EXPECT_EQ(blocks[7], "002170" + sixteenBlank);
 
     // n = 0 gives the address alone; a large n stops at the area's end.
-    a.myDataBegin();
+    a.beginReading();
     DataText t;
-    ASSERT_TRUE(a.myReadData(0, t));
+    ASSERT_TRUE(a.readData(0, t));
     EXPECT_EQ(t, "002100");
-    ASSERT_TRUE(a.myReadData(255, t));
+    ASSERT_TRUE(a.readData(255, t));
     EXPECT_EQ(t.size(), 6u + 4u * 0x80);
     EXPECT_EQ(t.substr(0, 6), "002100");
-    ASSERT_TRUE(a.myReadData(255, t));
+    ASSERT_TRUE(a.readData(255, t));
     EXPECT_TRUE(t.empty());
 }
 
@@ -75,19 +75,19 @@ struct WalkCase {
     std::vector<std::tuple<std::int32_t, std::uint16_t, std::uint16_t>> words;
 };
 
-bool run(TMyHexArea& a, Op op, const std::string& text, bool& result, bool& allInside) {
+bool run(AreaImage& a, Op op, const std::string& text, bool& result, bool& allInside) {
     result = true;
     switch (op) {
-        case Op::Save: return a.mySaveData(text, allInside);
-        case Op::BlankRead: return a.myBlankRead(text, result, allInside);
-        case Op::BlankTest: return a.myBlankTest(text, result, allInside);
-        case Op::VerifRead: return a.myVerifRead(text, result, allInside);
-        case Op::VerifTest: return a.myVerifTest(text, result, allInside);
+        case Op::Save: return a.placeWords(text, allInside);
+        case Op::BlankRead: return a.blankRead(text, result, allInside);
+        case Op::BlankTest: return a.blankTest(text, result, allInside);
+        case Op::VerifRead: return a.verifyRead(text, result, allInside);
+        case Op::VerifTest: return a.verifyTest(text, result, allInside);
     }
     return false;
 }
 
-TEST(TMyHexArea, StoresAndChecksDataTextWordsByTheAreaRules) {
+TEST(AreaImage, StoresAndChecksDataTextWordsByTheAreaRules) {
     const std::vector<WalkCase> cases = {
         {"save masks to the area", kDataArea, Op::Save, "0021001234ABCD", true, true, true,
          {{0, 0x34, 0x34}, {1, 0xCD, 0xCD}, {2, 0xFF, 0xFF}}},
@@ -114,7 +114,7 @@ TEST(TMyHexArea, StoresAndChecksDataTextWordsByTheAreaRules) {
     };
     for (const WalkCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TMyHexArea a;
+        AreaImage a;
         setUp(a, c.area);
         bool result = true;
         bool allInside = true;
@@ -123,11 +123,11 @@ TEST(TMyHexArea, StoresAndChecksDataTextWordsByTheAreaRules) {
         if (ok) {
             EXPECT_EQ(result, c.result);
             EXPECT_EQ(allInside, c.allInside);
-            EXPECT_EQ(a.prError(), 0);
-            EXPECT_TRUE(a.prStError().empty());
+            EXPECT_EQ(a.errorCode(), 0);
+            EXPECT_TRUE(a.errorText().empty());
         } else {
-            EXPECT_EQ(a.prError(), TMyHexArea::kBadInput);
-            EXPECT_EQ(a.prStError(), "Неправильный формат входных данных"_w);
+            EXPECT_EQ(a.errorCode(), AreaImage::kBadInput);
+            EXPECT_EQ(a.errorText(), "Неправильный формат входных данных"_w);
         }
         for (const auto& [k, image, reference] : c.words) {
             EXPECT_EQ(imageAt(a, k), image) << "index " << k;
@@ -136,56 +136,56 @@ TEST(TMyHexArea, StoresAndChecksDataTextWordsByTheAreaRules) {
     }
 }
 
-TEST(TMyHexArea, AnAreaMustEndByTheLastSixDigitAddress) {
+TEST(AreaImage, AnAreaMustEndByTheLastSixDigitAddress) {
     // The last word of an area that fits is handed out at FFFFFF; one word
     // more would come out at 000000 if the area were taken.
-    TMyHexArea a;
-    ASSERT_TRUE(a.mySetArea(0xFFFFF0, 0x10, 0x3FFF));
-    a.myDataBegin();
+    AreaImage a;
+    ASSERT_TRUE(a.setArea(0xFFFFF0, 0x10, 0x3FFF));
+    a.beginReading();
     DataText t;
-    ASSERT_TRUE(a.myReadData(8, t));
-    ASSERT_TRUE(a.myReadData(8, t));
+    ASSERT_TRUE(a.readData(8, t));
+    ASSERT_TRUE(a.readData(8, t));
     EXPECT_EQ(t.substr(0, 6), "FFFFF8");
-    ASSERT_TRUE(a.myReadData(8, t));
+    ASSERT_TRUE(a.readData(8, t));
     EXPECT_EQ(t, "");
 
     const Area refused[] = {{0xFFFFF0, 0x11, 0x3FFF}, {0xFFFFFF, 2, 0x00FF}, {2, 0xFFFFFF, 0xFFFF}, {-1, 1, 0xFF}};
     for (const Area& r : refused) {
         SCOPED_TRACE(r.start);
-        EXPECT_FALSE(a.mySetArea(r.start, r.size, r.mask));
-        EXPECT_EQ(a.prError(), TMyHexArea::kUnexpected);
-        EXPECT_EQ(a.prStError(), "Непредвиденная ошибка"_w);
+        EXPECT_FALSE(a.setArea(r.start, r.size, r.mask));
+        EXPECT_EQ(a.errorCode(), AreaImage::kUnexpected);
+        EXPECT_EQ(a.errorText(), "Непредвиденная ошибка"_w);
         // The view keeps the area it had.
         EXPECT_EQ(a.start(), 0xFFFFF0);
         EXPECT_EQ(a.size(), 0x10);
         EXPECT_EQ(a.count(), 0x10);
     }
     // An absent area's start plays no part.
-    EXPECT_TRUE(a.mySetArea(0x7FFFFFFF, 0, 0x3FFF));
+    EXPECT_TRUE(a.setArea(0x7FFFFFFF, 0, 0x3FFF));
 }
 
-TEST(TMyHexArea, AcceptingMakesTheImageTheReferenceAndClearAreaBlanksBoth) {
-    TMyHexArea a;
+TEST(AreaImage, AcceptingMakesTheImageTheReferenceAndClearAreaBlanksBoth) {
+    AreaImage a;
     setUp(a, kProgramArea);
     std::string shown;
-    ASSERT_TRUE(a.myEditWord(5, "1234", shown));
+    ASSERT_TRUE(a.editWord(5, "1234", shown));
     bool equal = true;
     bool inside = true;
-    ASSERT_TRUE(a.myVerifRead("0000040000", equal, inside));
+    ASSERT_TRUE(a.verifyRead("0000040000", equal, inside));
     EXPECT_EQ(referenceAt(a, 4), 0);
     EXPECT_NE(referenceAt(a, 5), imageAt(a, 5));
 
-    ASSERT_TRUE(a.myAcceptData());
+    ASSERT_TRUE(a.acceptImage());
     for (std::int32_t k = 0; k < a.size(); ++k) ASSERT_EQ(referenceAt(a, k), imageAt(a, k)) << k;
     EXPECT_EQ(imageAt(a, 5), 0x1234);
 
-    ASSERT_TRUE(a.myClearArea());
+    ASSERT_TRUE(a.clearArea());
     EXPECT_EQ(a.count(), kProgramArea.size);
     EXPECT_EQ(imageAt(a, 5), 0x3FFF);
     EXPECT_EQ(referenceAt(a, 4), 0x3FFF);
 }
 
-TEST(TMyHexArea, EditedTextIsClampedToTheMaskAndLeavesTheReference) {
+TEST(AreaImage, EditedTextIsClampedToTheMaskAndLeavesTheReference) {
     struct Case {
         Area area;
         const char* typed;
@@ -203,22 +203,22 @@ TEST(TMyHexArea, EditedTextIsClampedToTheMaskAndLeavesTheReference) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        TMyHexArea a;
+        AreaImage a;
         setUp(a, c.area);
         std::string shown = "stale";
-        ASSERT_TRUE(a.myEditWord(3, c.typed, shown));
+        ASSERT_TRUE(a.editWord(3, c.typed, shown));
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(imageAt(a, 3), c.stored);
         EXPECT_EQ(referenceAt(a, 3), c.area.mask);
     }
-    TMyHexArea a;
+    AreaImage a;
     setUp(a, kDataArea);
     std::string shown;
-    EXPECT_TRUE(a.myEditWord(kDataArea.size, "12", shown));  // beyond the last word: nothing happens
+    EXPECT_TRUE(a.editWord(kDataArea.size, "12", shown));  // beyond the last word: nothing happens
     EXPECT_TRUE(shown.empty());
 }
 
-TEST(TMyHexArea, LoadsBinFilesUpToTheAreaSizeAndPadsWithBlankWords) {
+TEST(AreaImage, LoadsBinFilesUpToTheAreaSizeAndPadsWithBlankWords) {
     ScratchDir dir;
     std::string hundred(100, '\0');
     for (std::size_t i = 0; i < hundred.size(); ++i) hundred[i] = static_cast<char>(i);
@@ -229,12 +229,12 @@ TEST(TMyHexArea, LoadsBinFilesUpToTheAreaSizeAndPadsWithBlankWords) {
     ScratchDir::write(longFile, std::string(200, '\x5A'));
     ScratchDir::write(wordFile, "\x34\x12\xFF\xFF\x01");
 
-    TMyHexArea a;
+    AreaImage a;
     setUp(a, kDataArea);
     std::string shown;
-    ASSERT_TRUE(a.myEditWord(120, "12", shown));
+    ASSERT_TRUE(a.editWord(120, "12", shown));
     bool complete = false;
-    ASSERT_TRUE(a.myLoadBin(shortFile, complete));
+    ASSERT_TRUE(a.loadBin(shortFile, complete));
     EXPECT_TRUE(complete);
     ASSERT_EQ(a.count(), 0x80);
     EXPECT_EQ(imageAt(a, 99), 99);
@@ -243,27 +243,27 @@ TEST(TMyHexArea, LoadsBinFilesUpToTheAreaSizeAndPadsWithBlankWords) {
     EXPECT_EQ(imageAt(a, 120), 0xFF);
     EXPECT_EQ(referenceAt(a, 127), 0xFF);
 
-    ASSERT_TRUE(a.myLoadBin(longFile, complete));
+    ASSERT_TRUE(a.loadBin(longFile, complete));
     EXPECT_FALSE(complete);
     ASSERT_EQ(a.count(), 0x80);
     EXPECT_EQ(imageAt(a, 127), 0x5A);
 
     // Two bytes per word, low first, stored unmasked; an odd last byte is no word.
-    TMyHexArea w;
+    AreaImage w;
     setUp(w, kProgramArea);
-    ASSERT_TRUE(w.myLoadBin(wordFile, complete));
+    ASSERT_TRUE(w.loadBin(wordFile, complete));
     EXPECT_TRUE(complete);
     EXPECT_EQ(imageAt(w, 0), 0x1234);
     EXPECT_EQ(imageAt(w, 1), 0xFFFF);
     EXPECT_EQ(imageAt(w, 2), 0x3FFF);
 
     const std::string missing = dir.file("missing.bin");
-    EXPECT_FALSE(w.myLoadBin(missing, complete));
-    EXPECT_EQ(w.prError(), WordBuffer::kFileMissing);
-    EXPECT_NE(w.prStError().find(missing), std::string::npos);
+    EXPECT_FALSE(w.loadBin(missing, complete));
+    EXPECT_EQ(w.errorCode(), WordBuffer::kFileMissing);
+    EXPECT_NE(w.errorText().find(missing), std::string::npos);
 }
 
-TEST(TMyHexArea, SavesBinFilesInTheAreaWordLength) {
+TEST(AreaImage, SavesBinFilesInTheAreaWordLength) {
     struct Case {
         Area area;
         const char* data;
@@ -276,22 +276,22 @@ TEST(TMyHexArea, SavesBinFilesInTheAreaWordLength) {
     ScratchDir dir;
     const std::string path = dir.file("save.bin");
     for (const Case& c : cases) {
-        TMyHexArea a;
+        AreaImage a;
         setUp(a, c.area);
         bool inside = false;
-        ASSERT_TRUE(a.mySaveData(c.data, inside));
-        ASSERT_TRUE(a.mySaveBin(path));
+        ASSERT_TRUE(a.placeWords(c.data, inside));
+        ASSERT_TRUE(a.saveBin(path));
         EXPECT_EQ(ScratchDir::read(path), c.expected);
     }
 
-    TMyHexArea a;
+    AreaImage a;
     setUp(a, kDataArea);
     const std::string badPath = dir.file("no_such_dir/x.bin");
-    EXPECT_FALSE(a.mySaveBin(badPath));
-    EXPECT_EQ(a.prError(), WordBuffer::kCreateFailed);
+    EXPECT_FALSE(a.saveBin(badPath));
+    EXPECT_EQ(a.errorCode(), WordBuffer::kCreateFailed);
 }
 
-TEST(TMyHexArea, RepaintsOnlyWhenAChangedWordIsOnScreen) {
+TEST(AreaImage, RepaintsOnlyWhenAChangedWordIsOnScreen) {
     struct Case {
         const char* name;
         Op op;
@@ -311,7 +311,7 @@ TEST(TMyHexArea, RepaintsOnlyWhenAChangedWordIsOnScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMyHexArea a;
+        AreaImage a;
         FakeDisplay display;
         a.setDisplay(&display);
         setUp(a, kDataArea);

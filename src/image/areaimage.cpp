@@ -1,4 +1,4 @@
-#include "image/tmyhexarea.h"
+#include "image/areaimage.h"
 
 #include <optional>
 
@@ -10,7 +10,7 @@ namespace {
 constexpr bool isByteArea(std::uint16_t mask) { return mask < 0x100; }
 }  // namespace
 
-void TMyHexArea::setError(std::uint8_t code) {
+void AreaImage::setError(std::uint8_t code) {
     m_error = code;
     switch (code) {
         case kNoError: m_errorText.clear(); break;
@@ -19,7 +19,7 @@ void TMyHexArea::setError(std::uint8_t code) {
     }
 }
 
-bool TMyHexArea::takeBufferErrors(bool reference) {
+bool AreaImage::takeBufferErrors(bool reference) {
     bool taken = false;
     for (const WordBuffer* buffer : {reference ? &m_reference : nullptr, &m_image}) {
         if (buffer == nullptr || buffer->errorCode() == WordBuffer::kNoError) continue;
@@ -30,12 +30,12 @@ bool TMyHexArea::takeBufferErrors(bool reference) {
     return taken;
 }
 
-bool TMyHexArea::fail(std::uint8_t fallback, bool reference) {
+bool AreaImage::fail(std::uint8_t fallback, bool reference) {
     if (!takeBufferErrors(reference)) setError(fallback);
     return false;
 }
 
-bool TMyHexArea::mySetArea(std::int32_t start, std::int32_t size, std::uint16_t mask) {
+bool AreaImage::setArea(std::int32_t start, std::int32_t size, std::uint16_t mask) {
     setError(kUnexpected);
     // Words are handed out with six-digit addresses: an area reaching past
     // FFFFFFh would give its last words wrong ones. Refused before anything
@@ -50,22 +50,22 @@ bool TMyHexArea::mySetArea(std::int32_t start, std::int32_t size, std::uint16_t 
         for (std::int32_t k = 0; k < size; ++k)
             if (!buffer->append(mask)) return fail(kUnexpected);
     }
-    myRefresh();
+    refreshView();
     setError(kNoError);
     return true;
 }
 
-bool TMyHexArea::myClearArea() { return mySetArea(m_start, m_size, m_mask); }
+bool AreaImage::clearArea() { return setArea(m_start, m_size, m_mask); }
 
-void TMyHexArea::myRefresh() {
+void AreaImage::refreshView() {
     if (m_display != nullptr) m_display->areaRefresh();
 }
 
-void TMyHexArea::myRepaint() {
+void AreaImage::repaintView() {
     if (m_display != nullptr) m_display->areaRepaint();
 }
 
-bool TMyHexArea::walk(Walk kind, std::string_view text, bool& result, bool& allInside) {
+bool AreaImage::walk(Walk kind, std::string_view text, bool& result, bool& allInside) {
     setError(kNoError);
     allInside = true;
     result = true;
@@ -122,32 +122,32 @@ bool TMyHexArea::walk(Walk kind, std::string_view text, bool& result, bool& allI
         }
         ++index;
     }
-    if (repaint) myRepaint();
+    if (repaint) repaintView();
     return true;
 }
 
-bool TMyHexArea::mySaveData(std::string_view text, bool& allInside) {
+bool AreaImage::placeWords(std::string_view text, bool& allInside) {
     bool unused = true;
     return walk(Walk::Save, text, unused, allInside);
 }
 
-bool TMyHexArea::myBlankRead(std::string_view text, bool& blank, bool& allInside) {
+bool AreaImage::blankRead(std::string_view text, bool& blank, bool& allInside) {
     return walk(Walk::BlankRead, text, blank, allInside);
 }
 
-bool TMyHexArea::myBlankTest(std::string_view text, bool& blank, bool& allInside) {
+bool AreaImage::blankTest(std::string_view text, bool& blank, bool& allInside) {
     return walk(Walk::BlankTest, text, blank, allInside);
 }
 
-bool TMyHexArea::myVerifRead(std::string_view text, bool& equal, bool& allInside) {
+bool AreaImage::verifyRead(std::string_view text, bool& equal, bool& allInside) {
     return walk(Walk::VerifRead, text, equal, allInside);
 }
 
-bool TMyHexArea::myVerifTest(std::string_view text, bool& equal, bool& allInside) {
+bool AreaImage::verifyTest(std::string_view text, bool& equal, bool& allInside) {
     return walk(Walk::VerifTest, text, equal, allInside);
 }
 
-bool TMyHexArea::myAcceptData() {
+bool AreaImage::acceptImage() {
     setError(kNoError);
     const std::int32_t held = m_image.count();
     const std::uint16_t* image = m_image.data();
@@ -156,11 +156,11 @@ bool TMyHexArea::myAcceptData() {
         const std::optional<std::uint16_t> word = k < held ? std::optional<std::uint16_t>(image[k]) : m_image.wordAt(k);
         if (!word || !m_reference.setWord(k, *word)) return fail(kUnexpected);
     }
-    myRepaint();
+    repaintView();
     return true;
 }
 
-bool TMyHexArea::myReadData(int n, DataText& text) {
+bool AreaImage::readData(int n, DataText& text) {
     setError(kNoError);
     text.clear();
     const std::int32_t count = m_image.count();
@@ -179,7 +179,7 @@ bool TMyHexArea::myReadData(int n, DataText& text) {
     return true;
 }
 
-bool TMyHexArea::myLoadBin(std::string_view path, bool& complete) {
+bool AreaImage::loadBin(std::string_view path, bool& complete) {
     setError(kNoError);
     complete = true;
     for (WordBuffer* buffer : {&m_image, &m_reference}) {
@@ -190,18 +190,18 @@ bool TMyHexArea::myLoadBin(std::string_view path, bool& complete) {
     }
     for (std::int32_t k = m_image.count(); k < m_size; ++k)
         if (!m_image.append(m_mask) || !m_reference.append(m_mask)) return fail(kBadInput);
-    myRefresh();
+    refreshView();
     return true;
 }
 
-bool TMyHexArea::mySaveBin(std::string_view path) {
+bool AreaImage::saveBin(std::string_view path) {
     setError(kNoError);
     const bool saved = isByteArea(m_mask) ? m_image.saveBytes(path) : m_image.saveWords(path);
     if (!saved) return fail(kUnexpected, false);
     return true;
 }
 
-bool TMyHexArea::myEditWord(std::int64_t index, std::string_view text, std::string& shownText) {
+bool AreaImage::editWord(std::int64_t index, std::string_view text, std::string& shownText) {
     shownText.clear();
     if (index < 0 || index >= m_image.count() || index >= m_size) return true;
     const ParsedValue parsed = HexToValue(text);
