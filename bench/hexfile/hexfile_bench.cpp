@@ -1,5 +1,5 @@
 // Reads an Intel HEX file into a word buffer and writes the words back, the
-// way an image load and save use the codec (fdWord, eight words a record),
+// way an image load and save use the codec (kWord, eight words a record),
 // and prints the best wall time of several rounds of each:
 //   hexfile_bench <in.hex> <out.hex> [rounds]
 // run.sh beside this file sets these figures beside srec_cat's.
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "image/wordbuffer.h"
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -33,13 +33,13 @@ std::uint32_t hexValue(const char* p, int digits) {
 
 // Every word of the file lands at its address; words not in the file stay 0.
 void readImage(const std::string& path, WordBuffer& words) {
-    TWorkHexFile hex;
-    hex.prFormatData = TFormatData::fdWord;
-    if (!hex.myOpenRead(path)) die(hex.myErrorText());
+    IntelHexFile hex;
+    hex.wordFormat = HexWordFormat::kWord;
+    if (!hex.openRead(path)) die(hex.errorText());
     if (!words.reset(WordBuffer::kMaxWords)) die(words.errorText());
     DataText block;
     std::int32_t highest = 0;
-    while (hex.myReadBlock(block) && !block.empty()) {
+    while (hex.readBlock(block) && !block.empty()) {
         const auto address = static_cast<std::int32_t>(hexValue(block.data(), 6));
         const auto count = static_cast<std::int32_t>((block.size() - 6) / 4);
         while (words.count() < address + count) (void)words.append(0);
@@ -47,22 +47,22 @@ void readImage(const std::string& path, WordBuffer& words) {
             (void)words.setWord(address + k, static_cast<std::uint16_t>(hexValue(block.data() + 6 + 4 * k, 4)));
         highest = std::max(highest, address + count);
     }
-    if (hex.errorCode() != 0) die(hex.myErrorText());
-    if (!hex.myClose()) die(hex.myErrorText());
+    if (hex.errorCode() != 0) die(hex.errorText());
+    if (!hex.close()) die(hex.errorText());
 }
 
 void writeImage(const std::string& path, const WordBuffer& words) {
-    TWorkHexFile hex;
-    hex.prFormatData = TFormatData::fdWord;
-    if (!hex.myOpenWrite(path)) die(hex.myErrorText());
+    IntelHexFile hex;
+    hex.wordFormat = HexWordFormat::kWord;
+    if (!hex.openWrite(path)) die(hex.errorText());
     DataText block;
     for (std::int32_t first = 0; first < words.count(); first += 8) {
         block.clear();
         AppendHex(block, static_cast<std::uint32_t>(first), 6);
         for (std::int32_t k = first; k < std::min(first + 8, words.count()); ++k) AppendHex(block, words.data()[k], 4);
-        if (!hex.myWriteBlock(block)) die(hex.myErrorText());
+        if (!hex.writeBlock(block)) die(hex.errorText());
     }
-    if (!hex.myClose()) die(hex.myErrorText());
+    if (!hex.close()) die(hex.errorText());
 }
 }  // namespace
 

@@ -15,7 +15,7 @@
 #include "deviceline.h"
 #include "fakelineport.h"
 #include "image/areaimage.h"
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 #include "link/devicelink.h"
 #include "ops/jobrunner.h"
 #include "recordingdisplay.h"
@@ -94,7 +94,7 @@ double usedOnlyRatio() {
                                    [](const ChipRecord& r) { return r.ChipName == "PIC16F877A"; });
     ChipSession session;
     if (chip == records.end() || !session.applyChip(*chip).empty()) return -1;
-    TWorkHexFile codec;
+    IntelHexFile codec;
     SilentMessages messages;
     ImageFiles files(session, codec, messages);
     if (!files.LoadHexImage(BRISEL_SOURCE_DIR "/data/demo/blink16f877a.hex").ok) return -1;

@@ -8,7 +8,7 @@
 #include "files/filesystem.h"
 #include "files/imagescratch.h"
 #include "files/linktarget.h"
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 #include "session/chipsession.h"
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
@@ -25,7 +25,7 @@ constexpr int kWordsPerRecordNarrow = 16;
 
 }  // namespace
 
-ImageFiles::ImageFiles(ChipSession& session, TWorkHexFile& codec, OperatorMessages& messages)
+ImageFiles::ImageFiles(ChipSession& session, IntelHexFile& codec, OperatorMessages& messages)
     : m_session(session), m_codec(codec), m_messages(messages), m_fileSystem(&platformFileSystem()) {}
 
 bool ImageFiles::usesWordFormat(const ChipRecord& chip) {
@@ -77,19 +77,19 @@ ImageFileResult ImageFiles::loaded(ImageFileResult result) {
 }
 
 ImageFileResult ImageFiles::LoadHexImage(std::string_view path) {
-    m_codec.prFormatData = usesWordFormat(m_session.chip()) ? TFormatData::fdWord : TFormatData::fdByte;
+    m_codec.wordFormat = usesWordFormat(m_session.chip()) ? HexWordFormat::kWord : HexWordFormat::kByte;
     std::string error;
     int badLine = 0;
     ImageFileResult counted;
-    if (!m_codec.myOpenRead(path)) {
-        error = orUnexpected(m_codec.myErrorText());
+    if (!m_codec.openRead(path)) {
+        error = orUnexpected(m_codec.errorText());
     } else {
         bool failed = false;
         DataText block;
         while (!m_codec.atEnd()) {
-            if (!m_codec.myReadBlock(block)) {
+            if (!m_codec.readBlock(block)) {
                 failed = true;
-                if (m_codec.errorCode() == TWorkHexFile::kBadDataRead) badLine = m_codec.lineNumber();
+                if (m_codec.errorCode() == IntelHexFile::kBadDataRead) badLine = m_codec.lineNumber();
                 break;
             }
             if (m_codec.atEnd()) break;
@@ -106,11 +106,11 @@ ImageFileResult ImageFiles::LoadHexImage(std::string_view path) {
         }
         if (failed) {
             // The first failure is the one to show, not what closing adds.
-            const std::string codecText = m_codec.myErrorText();
-            m_codec.myClose();
+            const std::string codecText = m_codec.errorText();
+            m_codec.close();
             if (error.empty()) error = orUnexpected(codecText);
-        } else if (!m_codec.myClose()) {
-            error = orUnexpected(m_codec.myErrorText());
+        } else if (!m_codec.close()) {
+            error = orUnexpected(m_codec.errorText());
         }
     }
 
@@ -171,7 +171,7 @@ bool ImageFiles::writeHexAreas(int wordsPerRecord, std::string& error) {
                 return false;
             }
             if (block.empty()) break;
-            if (!m_codec.myWriteBlock(block)) return false;
+            if (!m_codec.writeBlock(block)) return false;
         }
     }
     if (ConfigGrid* cfg = m_session.presentConfig()) {
@@ -180,7 +180,7 @@ bool ImageFiles::writeHexAreas(int wordsPerRecord, std::string& error) {
             bool done = false;
             block = cfg->myReadConfig(wordsPerRecord, done);
             if (block.empty()) break;
-            if (!m_codec.myWriteBlock(block)) return false;
+            if (!m_codec.writeBlock(block)) return false;
         }
     }
     return true;
@@ -188,22 +188,22 @@ bool ImageFiles::writeHexAreas(int wordsPerRecord, std::string& error) {
 
 ImageFileResult ImageFiles::SaveHexImage(std::string_view path) {
     const bool words = usesWordFormat(m_session.chip());
-    m_codec.prFormatData = words ? TFormatData::fdWord : TFormatData::fdByte;
+    m_codec.wordFormat = words ? HexWordFormat::kWord : HexWordFormat::kByte;
     ImageScratch scratch(*m_fileSystem, path);
-    if (!m_codec.myOpenWrite(scratch.path())) {
-        const std::string codecText = m_codec.myErrorText();
+    if (!m_codec.openWrite(scratch.path())) {
+        const std::string codecText = m_codec.errorText();
         scratch.discard();
         return failed(scratch.targetText(orUnexpected(codecText)));
     }
     std::string error;
     if (!writeHexAreas(words ? kWordsPerRecordWide : kWordsPerRecordNarrow, error)) {
-        const std::string codecText = m_codec.myErrorText();
-        m_codec.myClose();
+        const std::string codecText = m_codec.errorText();
+        m_codec.close();
         scratch.discard();
         return failed(scratch.targetText(!codecText.empty() ? codecText : orUnexpected(error)));
     }
-    if (!m_codec.myClose()) {
-        const std::string codecText = m_codec.myErrorText();
+    if (!m_codec.close()) {
+        const std::string codecText = m_codec.errorText();
         scratch.discard();
         return failed(scratch.targetText(orUnexpected(codecText)));
     }

@@ -16,7 +16,7 @@ class ChipSession;
 class FileSystem;
 class OperatorMessages;
 class AreaImage;
-class TWorkHexFile;
+class IntelHexFile;
 
 struct ImageFileResult {
     // The file was read or written; a load that lost words is still ok.
@@ -42,7 +42,7 @@ struct ImageFileResult {
 class ImageFiles {
 public:
     // All three outlive this object; the chip is read afresh by every call.
-    ImageFiles(ChipSession& session, TWorkHexFile& codec, OperatorMessages& messages);
+    ImageFiles(ChipSession& session, IntelHexFile& codec, OperatorMessages& messages);
 
     ImageFileResult LoadHexImage(std::string_view path);
     ImageFileResult LoadBinImage(std::string_view path);
@@ -96,7 +96,7 @@ private:
     bool writeHexAreas(int wordsPerRecord, std::string& error);
 
     ChipSession& m_session;
-    TWorkHexFile& m_codec;
+    IntelHexFile& m_codec;
     OperatorMessages& m_messages;
     FileSystem* m_fileSystem;
     ImageFileResult m_lastLoad;

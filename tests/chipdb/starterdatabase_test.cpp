@@ -13,7 +13,7 @@
 #include "chipdb/chipfacts.h"
 #include "chipdb/tinibrisel.h"
 #include "chipdbtestfiles.h"
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 #include "text/cp1251.h"
 #include "text/hextext.h"
 
@@ -195,13 +195,13 @@ TEST(StarterDatabaseTest, GpasmHexFilesLoadIntoTheChipsAreas) {
         bool wide = false;
         for (const Area& a : areas) wide = wide || (a.size > 0 && a.mask > 0xFF);
 
-        TWorkHexFile hex;
-        hex.prFormatData = wide ? TFormatData::fdWord : TFormatData::fdByte;
+        IntelHexFile hex;
+        hex.wordFormat = wide ? HexWordFormat::kWord : HexWordFormat::kByte;
         const std::string file = kGpasmDir + "/" + LowerText(chip) + ".hex";
-        ASSERT_TRUE(hex.myOpenRead(file)) << hex.myErrorText();
+        ASSERT_TRUE(hex.openRead(file)) << hex.errorText();
         std::vector<int> firstAndLastHit(areas.size() * 2, 0);
         DataText text;
-        while (hex.myReadBlock(text) && !hex.atEnd()) {
+        while (hex.readBlock(text) && !hex.atEnd()) {
             const std::uint32_t first = HexToValue(text.substr(0, 6)).value;
             const std::uint32_t count = static_cast<std::uint32_t>((text.size() - 6) / 4);
             const auto home = std::find_if(areas.begin(), areas.end(), [&](const Area& a) {
@@ -216,8 +216,8 @@ TEST(StarterDatabaseTest, GpasmHexFilesLoadIntoTheChipsAreas) {
                 if (first + k == home->start + home->size - 1) ++firstAndLastHit[2 * index + 1];
             }
         }
-        ASSERT_EQ(hex.errorCode(), 0) << hex.myErrorText();
-        hex.myClose();
+        ASSERT_EQ(hex.errorCode(), 0) << hex.errorText();
+        hex.close();
         // The samples touch both ends of the program and EEPROM areas.
         for (int k : {0, 1, 2, 3}) EXPECT_EQ(firstAndLastHit[static_cast<std::size_t>(k)], 1) << k;
     }

@@ -11,7 +11,7 @@
 
 #include "chipdbtestfiles.h"
 #include "config/configgrid.h"
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 #include "importtestfiles.h"
 #include "text/cp1251.h"
 
@@ -102,7 +102,7 @@ struct ByteRange {
     std::uint32_t first, end;
 };
 ByteRange configBytes(const ChipRecord& chip) {
-    const std::uint32_t perWord = importtest::imageFormat(chip) == TFormatData::fdWord ? 2 : 1;
+    const std::uint32_t perWord = importtest::imageFormat(chip) == HexWordFormat::kWord ? 2 : 1;
     return {chip.CfgStart * perWord, (chip.CfgStart + chip.CfgSize) * perWord};
 }
 
@@ -114,7 +114,7 @@ TEST_P(GpasmConfigTest, ModelSelectsTheAssembledOptionsAndWritesTheSameWords) {
     const auto records = importtest::readTextDatabase(importtest::kImportedDir / "DataChip.txt");
     const ChipRecord* chip = importtest::findChip(records, c.chip);
     ASSERT_NE(chip, nullptr);
-    ASSERT_EQ(importtest::imageFormat(*chip), TFormatData::fdWord);
+    ASSERT_EQ(importtest::imageFormat(*chip), HexWordFormat::kWord);
 
     chipdbtest::TempFolder dir;
     const std::string assembled = (dir / "gpasm.hex").string();
@@ -125,16 +125,16 @@ TEST_P(GpasmConfigTest, ModelSelectsTheAssembledOptionsAndWritesTheSameWords) {
     ConfigGrid grid;
     const std::vector<std::string> lines = editorLines(*chip);
     ASSERT_TRUE(grid.myInit(chip->CfgStart, chip->CfgSize, lines, chip->CfgMask));
-    TWorkHexFile reader;
-    reader.prFormatData = importtest::imageFormat(*chip);
-    ASSERT_TRUE(reader.myOpenRead(assembled)) << reader.myErrorText();
+    IntelHexFile reader;
+    reader.wordFormat = importtest::imageFormat(*chip);
+    ASSERT_TRUE(reader.openRead(assembled)) << reader.errorText();
     DataText block;
     bool outside = false;
-    while (reader.myReadBlock(block) && !reader.atEnd()) {
+    while (reader.readBlock(block) && !reader.atEnd()) {
         ASSERT_TRUE(grid.mySaveConfig(block, outside)) << block;
     }
-    ASSERT_EQ(reader.errorCode(), 0) << reader.myErrorText();
-    reader.myClose();
+    ASSERT_EQ(reader.errorCode(), 0) << reader.errorText();
+    reader.close();
 
     std::size_t seen = 0;
     for (int n = 0; n < ConfigGrid::kFieldCount; ++n) {
@@ -157,17 +157,17 @@ TEST_P(GpasmConfigTest, ModelSelectsTheAssembledOptionsAndWritesTheSameWords) {
     // configuration bytes; bytes gpasm leaves out (unimplemented PIC18
     // registers) come back erased.
     const std::string written = (dir / "model.hex").string();
-    TWorkHexFile writer;
-    writer.prFormatData = importtest::imageFormat(*chip);
-    ASSERT_TRUE(writer.myOpenWrite(written)) << writer.myErrorText();
+    IntelHexFile writer;
+    writer.wordFormat = importtest::imageFormat(*chip);
+    ASSERT_TRUE(writer.openWrite(written)) << writer.errorText();
     grid.myPntBegin();
     bool done = false;
     while (!done) {
         const DataText text = grid.myReadConfig(8, done);
         if (text.empty()) continue;
-        ASSERT_TRUE(writer.myWriteBlock(text)) << writer.myErrorText();
+        ASSERT_TRUE(writer.writeBlock(text)) << writer.errorText();
     }
-    ASSERT_TRUE(writer.myClose()) << writer.myErrorText();
+    ASSERT_TRUE(writer.close()) << writer.errorText();
 
     const auto gpasmBytes = importtest::hexFileBytes(assembled);
     const auto modelBytes = importtest::hexFileBytes(written);

@@ -53,10 +53,10 @@ std::map<std::uint32_t, std::uint8_t> hexFileBytes(const std::filesystem::path& 
 
 namespace importtest {
 
-TFormatData imageFormat(const ChipRecord& chip) {
+HexWordFormat imageFormat(const ChipRecord& chip) {
     const bool wide = (chip.hasProgArea() && chip.ProgMask > 0xFF) || (chip.hasDataArea() && chip.DataMask > 0xFF) ||
                       (chip.hasIdArea() && chip.IdMask > 0xFF) || (chip.hasCfgArea() && chip.CfgMask > 0xFF);
-    return wide ? TFormatData::fdWord : TFormatData::fdByte;
+    return wide ? HexWordFormat::kWord : HexWordFormat::kByte;
 }
 
 }  // namespace importtest

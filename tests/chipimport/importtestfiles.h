@@ -29,12 +29,12 @@ std::map<std::uint32_t, std::uint8_t> hexFileBytes(const std::filesystem::path& 
 
 }  // namespace importtest
 
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 
 namespace importtest {
 
 // Two file bytes per word as soon as a present program, data, ID or
 // configuration area has words wider than a byte.
-TFormatData imageFormat(const ChipRecord& chip);
+HexWordFormat imageFormat(const ChipRecord& chip);
 
 }  // namespace importtest

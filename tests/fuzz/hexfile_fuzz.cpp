@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 
 namespace {
 const std::string& scratchPath() {
@@ -24,7 +24,7 @@ void check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const TFormatData format = (data[0] & 1) ? TFormatData::fdWord : TFormatData::fdByte;
+    const HexWordFormat format = (data[0] & 1) ? HexWordFormat::kWord : HexWordFormat::kByte;
     {
         std::FILE* f = std::fopen(scratchPath().c_str(), "wb");
         if (!f) return 0;
@@ -32,16 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fclose(f);
     }
 
-    TWorkHexFile reader;
-    reader.prFormatData = format;
-    TWorkHexFile writer;
-    writer.prFormatData = format;
-    check(reader.myOpenRead(scratchPath()));
-    check(writer.myOpenWrite("/dev/null"));
+    IntelHexFile reader;
+    reader.wordFormat = format;
+    IntelHexFile writer;
+    writer.wordFormat = format;
+    check(reader.openRead(scratchPath()));
+    check(writer.openWrite("/dev/null"));
     DataText block;
     for (int guard = 0; guard < 100000; ++guard) {
-        if (!reader.myReadBlock(block)) {
-            check(reader.errorCode() != 0 && !reader.myErrorText().empty());
+        if (!reader.readBlock(block)) {
+            check(reader.errorCode() != 0 && !reader.errorText().empty());
             break;
         }
         if (block.empty()) {
@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(block.size() == kDataTextAddressDigits || isDataTextShape(block));
         check(!HexToValue(block).error);
         check(HexToValue(block.substr(0, kDataTextAddressDigits)).value + (block.size() - 6) / 4 <= 0x1000000);
-        if (block.size() > kDataTextAddressDigits && block.size() <= 6 + 4 * 127) check(writer.myWriteBlock(block));
+        if (block.size() > kDataTextAddressDigits && block.size() <= 6 + 4 * 127) check(writer.writeBlock(block));
     }
-    check(reader.myClose());
-    check(writer.myClose());
+    check(reader.close());
+    check(writer.close());
     return 0;
 }

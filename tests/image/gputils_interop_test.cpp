@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 #include "scratchdir.h"
 
 namespace {
@@ -49,18 +49,18 @@ struct CodecImage {
     ByteMap bytes;
 };
 
-CodecImage readWithCodec(const std::string& path, TFormatData format) {
-    TWorkHexFile hex;
-    hex.prFormatData = format;
+CodecImage readWithCodec(const std::string& path, HexWordFormat format) {
+    IntelHexFile hex;
+    hex.wordFormat = format;
     CodecImage image;
-    EXPECT_TRUE(hex.myOpenRead(path)) << hex.errorCode();
+    EXPECT_TRUE(hex.openRead(path)) << hex.errorCode();
     DataText block;
-    while (hex.myReadBlock(block) && !block.empty()) {
+    while (hex.readBlock(block) && !block.empty()) {
         image.blocks.push_back(block);
         std::uint32_t address = HexToValue(block.substr(0, 6)).value;
         for (std::size_t pos = 6; pos < block.size(); pos += 4, ++address) {
             const auto word = static_cast<std::uint16_t>(HexToValue(block.substr(pos, 4)).value);
-            if (format == TFormatData::fdWord) {
+            if (format == HexWordFormat::kWord) {
                 image.bytes[2 * address] = static_cast<std::uint8_t>(word & 0xFF);
                 image.bytes[2 * address + 1] = static_cast<std::uint8_t>(word >> 8);
             } else {
@@ -69,15 +69,15 @@ CodecImage readWithCodec(const std::string& path, TFormatData format) {
             }
         }
     }
-    EXPECT_EQ(hex.errorCode(), 0) << hex.myErrorText();
-    EXPECT_TRUE(hex.myClose());
+    EXPECT_EQ(hex.errorCode(), 0) << hex.errorText();
+    EXPECT_TRUE(hex.close());
     return image;
 }
 
 struct InteropCase {
     std::string source;  // under the test data folder
     const char* gpasmFormat;
-    TFormatData format;
+    HexWordFormat format;
     // srec_cat writes the file again with records of this many bytes, so
     // that words are split between records; 0 keeps gpasm's records.
     int blockSize;
@@ -124,30 +124,30 @@ TEST_P(GputilsInterop, CodecAgreesWithSrecCat) {
 
     // Back out through the codec, eight words a record as images are saved.
     const std::string outPath = dir.file("out.hex");
-    TWorkHexFile writer;
-    writer.prFormatData = c.format;
-    ASSERT_TRUE(writer.myOpenWrite(outPath));
+    IntelHexFile writer;
+    writer.wordFormat = c.format;
+    ASSERT_TRUE(writer.openWrite(outPath));
     for (const DataText& block : image.blocks) {
         std::uint32_t address = HexToValue(block.substr(0, 6)).value;
         for (std::size_t pos = 6; pos < block.size(); pos += 8 * 4, address += 8) {
-            ASSERT_TRUE(writer.myWriteBlock(ValueToHex(address, 6) + block.substr(pos, 8 * 4)))
-                << writer.myErrorText();
+            ASSERT_TRUE(writer.writeBlock(ValueToHex(address, 6) + block.substr(pos, 8 * 4)))
+                << writer.errorText();
         }
     }
-    ASSERT_TRUE(writer.myClose());
+    ASSERT_TRUE(writer.close());
     ASSERT_EQ(run("srec_cat '" + outPath + "' -intel -o '" + dir.file("out.bin") + "' -binary"), 0);
     EXPECT_TRUE(ScratchDir::read(dir.file("out.bin")) == expected) << "binaries differ";
 }
 
 const InteropCase kInteropCases[] = {
-    {"asm/p16f84a.asm", "inhx8m", TFormatData::fdWord, 0},
-    {"asm/p16f84a.asm", "inhx8m", TFormatData::fdByte, 0},
-    {"asm/p16f877a.asm", "inhx32", TFormatData::fdWord, 0},
-    {"asm/p18f452.asm", "inhx32", TFormatData::fdWord, 0},
+    {"asm/p16f84a.asm", "inhx8m", HexWordFormat::kWord, 0},
+    {"asm/p16f84a.asm", "inhx8m", HexWordFormat::kByte, 0},
+    {"asm/p16f877a.asm", "inhx32", HexWordFormat::kWord, 0},
+    {"asm/p18f452.asm", "inhx32", HexWordFormat::kWord, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, GputilsInterop, testing::ValuesIn(kInteropCases), [](const auto& info) {
-    std::string name = info.param.source.substr(4) + "_" + (info.param.format == TFormatData::fdWord ? "words" : "bytes");
+    std::string name = info.param.source.substr(4) + "_" + (info.param.format == HexWordFormat::kWord ? "words" : "bytes");
     for (char& ch : name)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
@@ -160,7 +160,7 @@ std::vector<InteropCase> reblockedCases() {
     std::vector<InteropCase> cases;
     for (const char* chip : {"pic12f675", "pic16f84a", "pic16f628a", "pic16f877a", "pic18f452"})
         for (const int blockSize : {1, 3, 5})
-            for (const TFormatData format : {TFormatData::fdWord, TFormatData::fdByte})
+            for (const HexWordFormat format : {HexWordFormat::kWord, HexWordFormat::kByte})
                 cases.push_back({std::string("../chipdb/gpasm/") + chip + ".asm", "inhx32", format, blockSize});
     return cases;
 }
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Reblocked, GputilsInterop, testing::ValuesIn(reblockedC
     const std::string& source = info.param.source;
     const std::size_t slash = source.find_last_of('/');
     std::string name = source.substr(slash + 1, source.size() - slash - 5) + "_" +
-                       (info.param.format == TFormatData::fdWord ? "words" : "bytes") + "_by" +
+                       (info.param.format == HexWordFormat::kWord ? "words" : "bytes") + "_by" +
                        std::to_string(info.param.blockSize);
     for (char& ch : name)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';

@@ -8,7 +8,7 @@
 #include "consolemessages.h"
 #include "consoleoutput.h"
 #include "files/linktarget.h"
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 #include "session/chipsession.h"
 #include "session/imagefilecommands.h"
 #include "session/imagefiles.h"
@@ -77,7 +77,7 @@ std::optional<CliFailure> loadImageFile(ChipSession& session, const std::string&
     std::error_code ec;
     if (const std::string what = notAFile(fs::status(pathOf(path), ec).type()); !what.empty())
         return CliFailure{ExitCode::kBadInput, path + ": " + what};
-    TWorkHexFile codec;
+    IntelHexFile codec;
     ConsoleMessages messages(output);
     ImageFiles files(session, codec, messages);
     const std::string cpPath = *cp1251::fromUtf8(path);
@@ -132,7 +132,7 @@ std::optional<CliFailure> checkSavePath(const ChipSession& session, const std::s
 std::optional<CliFailure> saveImageFile(ChipSession& session, const std::string& path, ConsoleOutput& output) {
     Format format = Format::kHex;
     if (auto failure = formatOf(session.chip(), path, format)) return failure;
-    TWorkHexFile codec;
+    IntelHexFile codec;
     ConsoleMessages messages(output);
     ImageFiles files(session, codec, messages);
     const std::string cpPath = *cp1251::fromUtf8(path);

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 #include "text/hextext.h"
 
 std::uint16_t ChipMemory::word(std::uint32_t address, std::uint16_t blank) const {
@@ -20,32 +20,32 @@ bool ChipMemory::load(const std::string& path, std::string& error) {
     m_words.clear();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return true;
-    TWorkHexFile file;
-    file.prFormatData = TFormatData::fdWord;
+    IntelHexFile file;
+    file.wordFormat = HexWordFormat::kWord;
     DataText block;
-    bool ok = file.myOpenRead(path);
-    while (ok && file.myReadBlock(block) && !block.empty()) {
+    bool ok = file.openRead(path);
+    while (ok && file.readBlock(block) && !block.empty()) {
         const std::uint32_t start = HexToValue(std::string_view(block).substr(0, kDataTextAddressDigits)).value;
         for (std::size_t pos = kDataTextAddressDigits, i = 0; pos < block.size(); pos += kDataTextWordDigits, ++i)
             m_words[start + static_cast<std::uint32_t>(i)] =
                 static_cast<std::uint16_t>(HexToValue(std::string_view(block).substr(pos, kDataTextWordDigits)).value);
     }
-    ok = ok && file.errorCode() == TWorkHexFile::kNoError;
-    if (!ok) error = file.myErrorText();
-    file.myClose();
+    ok = ok && file.errorCode() == IntelHexFile::kNoError;
+    if (!ok) error = file.errorText();
+    file.close();
     return ok;
 }
 
 bool ChipMemory::save(const std::string& path, std::string& error) const {
     // 16 words a record, the usual width of a HEX file line.
     constexpr std::size_t kRecordWords = 16;
-    TWorkHexFile file;
-    file.prFormatData = TFormatData::fdWord;
-    bool ok = file.myOpenWrite(path);
+    IntelHexFile file;
+    file.wordFormat = HexWordFormat::kWord;
+    bool ok = file.openWrite(path);
     DataText block;
     std::uint32_t next = 0;
     const auto flush = [&] {
-        if (ok && !block.empty()) ok = file.myWriteBlock(block);
+        if (ok && !block.empty()) ok = file.writeBlock(block);
         block.clear();
     };
     for (const auto& [address, value] : m_words) {
@@ -56,6 +56,6 @@ bool ChipMemory::save(const std::string& path, std::string& error) const {
         next = address + 1;
     }
     flush();
-    if (!ok) error = file.myErrorText();
-    return file.myClose() && ok;
+    if (!ok) error = file.errorText();
+    return file.close() && ok;
 }

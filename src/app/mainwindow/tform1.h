@@ -14,7 +14,7 @@
 #include <string>
 
 #include "chipdb/tinibrisel.h"
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 #include "link/devicelink.h"
 #include "link/linkflags.h"
 #include "link/steadylinkclock.h"
@@ -162,7 +162,7 @@ private:
 
     ShellState m_state;
     TIniBrisel m_store;
-    TWorkHexFile m_hexFile;
+    IntelHexFile m_hexFile;
     LinkFlags m_flags;
     TComPort m_port;
     QtEventPump m_pump;

@@ -9,7 +9,7 @@
 #include "chipdb/chiprecord.h"
 #include "config/configgrid.h"
 #include "image/areaimage.h"
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 #include "scriptedseams.h"
 #include "session/chipsession.h"
 #include "session/imagefiles.h"
@@ -23,7 +23,7 @@ struct Fixture {
     ChipSession session;
     AreaImage& prog = session.area(ChipSession::kProg);
     ConfigGrid& cfg = session.config();
-    TWorkHexFile codec;
+    IntelHexFile codec;
     ScriptedMessages messages;
     ScriptedFileDialogs dialogs;
     CommandStates commands = CommandStates::initial();

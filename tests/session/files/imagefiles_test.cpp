@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "chipdb/chipdbconvert.h"
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 #include "scratchdir.h"
 #include "session/chipsession.h"
 #include "text/cp1251.h"
@@ -97,7 +97,7 @@ struct Bench {
     AreaImage& data = session.area(ChipSession::kData);
     AreaImage& id = session.area(ChipSession::kId);
     ConfigGrid& cfg = session.config();
-    TWorkHexFile codec;
+    IntelHexFile codec;
     RecordingMessages messages;
     ImageFiles files{session, codec, messages};
 

@@ -18,7 +18,7 @@
 
 #include "chipdb/chipdbconvert.h"
 #include "files/filesystem.h"
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 #include "scratchdir.h"
 #include "session/chipsession.h"
 #include "session/imagefiles.h"
@@ -57,7 +57,7 @@ ChipRecord bigChip() {
 struct Saver {
     ChipSession session;
     AreaImage& prog = session.area(ChipSession::kProg);
-    TWorkHexFile codec;
+    IntelHexFile codec;
     CountingMessages messages;
     ImageFiles files{session, codec, messages};
 
@@ -323,7 +323,7 @@ TEST(ImageFilesSave, TheSizeBoundHoldsForEveryStarterChip) {
         SCOPED_TRACE(chip.ChipName);
         ChipSession session;
         ASSERT_TRUE(session.applyChip(chip).empty());
-        TWorkHexFile codec;
+        IntelHexFile codec;
         CountingMessages messages;
         ImageFiles files(session, codec, messages);
         for (const bool hex : {true, false}) {

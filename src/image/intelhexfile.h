@@ -21,12 +21,12 @@
 
 #include "text/hextext.h"
 
-enum class TFormatData {
-    fdByte,  // one file byte per memory word; word address = byte address
-    fdWord,  // two file bytes per word, low first; word address = byte address / 2
+enum class HexWordFormat {
+    kByte,  // one file byte per memory word; word address = byte address
+    kWord,  // two file bytes per word, low first; word address = byte address / 2
 };
 
-class TWorkHexFile {
+class IntelHexFile {
 public:
     enum ErrorCode : std::uint8_t {
         kNoError = 0,
@@ -42,7 +42,7 @@ public:
     };
 
     // One Intel HEX record as it stands in the file; data holds hex digit pairs.
-    struct TRecordHex32 {
+    struct HexRecord {
         std::uint16_t address = 0;
         std::uint8_t type = 0;
         std::string data;
@@ -54,31 +54,31 @@ public:
     // A record's count field is one byte.
     static constexpr std::size_t kMaxRecordBytes = 255;
 
-    TWorkHexFile();
-    ~TWorkHexFile();
-    TWorkHexFile(const TWorkHexFile&) = delete;
-    TWorkHexFile& operator=(const TWorkHexFile&) = delete;
+    IntelHexFile();
+    ~IntelHexFile();
+    IntelHexFile(const IntelHexFile&) = delete;
+    IntelHexFile& operator=(const IntelHexFile&) = delete;
 
     // Chosen by the caller before a file is read or written, kept for the file.
-    TFormatData prFormatData = TFormatData::fdByte;
+    HexWordFormat wordFormat = HexWordFormat::kByte;
 
     // Every operation returns false on failure and keeps the code for
-    // myErrorText(); the file then stays open until myClose.
+    // errorText(); the file then stays open until close.
 
     // Opening closes a file that is still open (writing its end record).
-    bool myOpenRead(std::string_view path);
-    bool myOpenWrite(std::string_view path);
+    bool openRead(std::string_view path);
+    bool openWrite(std::string_view path);
     // The next run of words as DataText, or an empty text once nothing more
     // is to be read (atEnd() is then true). Reuses out's storage. A run is a
-    // data record's words; with fdWord, minus a half word still waiting for
+    // data record's words; with kWord, minus a half word still waiting for
     // its other byte and plus a held-back half word the record completes.
     // A record without data gives no run.
-    bool myReadBlock(DataText& out);
-    bool myWriteBlock(std::string_view dataText);
+    bool readBlock(DataText& out);
+    bool writeBlock(std::string_view dataText);
     // Writes the end of file record when writing; harmless when closed.
-    bool myClose();
+    bool close();
 
-    std::string myErrorText() const;
+    std::string errorText() const;
     std::uint8_t errorCode() const { return m_error; }
     // The number (from 1) of the last line read from the file, so that a
     // record it could not read (kBadDataRead) can be named; 0 before the first.
@@ -86,15 +86,15 @@ public:
     bool atEnd() const { return m_endFlag; }
 
     // The line and record conversions, exposed for tests and fuzzing.
-    static bool parseLine(std::string_view line, TRecordHex32& record);
-    static bool formatLine(const TRecordHex32& record, std::string& line);
+    static bool parseLine(std::string_view line, HexRecord& record);
+    static bool formatLine(const HexRecord& record, std::string& line);
 
 private:
     bool open(std::string_view path, bool forWriting);
     bool fail(ErrorCode code);
     bool fillBuffer();
     bool readLine(std::string& line);
-    bool recordToDataText(const TRecordHex32& record, DataText& out);
+    bool recordToDataText(const HexRecord& record, DataText& out);
     bool wordsToDataText(std::uint64_t byteAddress, std::string_view data, DataText& out);
     bool nextUnpairedRun(DataText& out);
     struct WordPage;
@@ -105,7 +105,7 @@ private:
     bool takeHalf(std::uint32_t word, bool high, std::uint8_t value, std::uint16_t& whole);
     // The first word from word on with one byte given, or 0x1000000.
     std::uint32_t nextHalfWord(std::uint32_t word) const;
-    bool dataTextToRecord(std::string_view text, TRecordHex32& record);
+    bool dataTextToRecord(std::string_view text, HexRecord& record);
     bool flushOutput();
 
     std::uint8_t m_error = kNoError;
@@ -117,7 +117,7 @@ private:
     std::FILE* m_file = nullptr;
     std::uint16_t m_upperAddress = 0;
 
-    // Reading with fdWord: which bytes of each word some record has given
+    // Reading with kWord: which bytes of each word some record has given
     // (two bits a word) and, for a word with one byte given so far, that
     // byte. Pages are made when a record first touches them, so a file uses
     // 16 KiB per 64 Ki words it covers, plus 64 KiB per such page where a
@@ -141,5 +141,5 @@ private:
     // completed, so every later write and the close report it.
     bool m_writeFailed = false;
     std::string m_line;
-    TRecordHex32 m_record;
+    HexRecord m_record;
 };

@@ -1,4 +1,4 @@
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,14 @@ struct ReadOutcome {
 };
 
 // Reads a whole file, stopping at the first failure.
-ReadOutcome readAll(const std::string& path, TFormatData format) {
-    TWorkHexFile hex;
-    hex.prFormatData = format;
+ReadOutcome readAll(const std::string& path, HexWordFormat format) {
+    IntelHexFile hex;
+    hex.wordFormat = format;
     ReadOutcome outcome;
-    if (!hex.myOpenRead(path)) return {{}, hex.errorCode()};
+    if (!hex.openRead(path)) return {{}, hex.errorCode()};
     DataText block;
     for (;;) {
-        if (!hex.myReadBlock(block)) {
+        if (!hex.readBlock(block)) {
             outcome.error = hex.errorCode();
             break;
         }
@@ -34,14 +34,14 @@ ReadOutcome readAll(const std::string& path, TFormatData format) {
         }
         outcome.blocks.push_back(block);
     }
-    EXPECT_TRUE(hex.myClose());
+    EXPECT_TRUE(hex.close());
     return outcome;
 }
 
 struct ReadCase {
     const char* name;
     std::string file;
-    TFormatData format;
+    HexWordFormat format;
     std::vector<std::string> blocks;
     std::uint8_t error;
 };
@@ -49,41 +49,41 @@ struct ReadCase {
 const std::string kEof = ":00000001FF\r\n";
 
 const ReadCase kReadCases[] = {
-    {"words", ":0400000001A002B0A9\r\n" + kEof, TFormatData::fdWord, {"000000A001B002"}, 0},
-    {"bytes", ":0400000001A002B0A9\r\n" + kEof, TFormatData::fdByte, {"000000000100A0000200B0"}, 0},
-    {"config word", ":02400E00FF3F72\r\n" + kEof, TFormatData::fdWord, {"0020073FFF"}, 0},
-    {"lower case kept", ":02400e00ff3f72\n", TFormatData::fdWord, {"0020073fff"}, 0},
-    {"spaces ignored", ": 02 400E 00 FF3F 72\r\n", TFormatData::fdWord, {"0020073FFF"}, 0},
-    {"count disagrees", ":05400E00FF3F72\r\n", TFormatData::fdWord, {}, 7},  // checksum counts the count byte
-    {"count disagrees, sum right", ":05400E00FF3F6F\r\n", TFormatData::fdWord, {"0020073FFF"}, 0},
-    {"extended address", ":020000040030CA\r\n:02000000FF3FC0\r\n" + kEof, TFormatData::fdWord, {"1800003FFF"}, 0},
-    {"no end record", ":02400E00FF3F72\r\n:02400E00FF3F72", TFormatData::fdWord, {"0020073FFF", "0020073FFF"}, 0},
-    {"lines after end unread", kEof + "garbage\r\n", TFormatData::fdWord, {}, 0},
-    {"empty file", "", TFormatData::fdWord, {}, 0},
-    {"empty data record", ":00000000" "00\r\n", TFormatData::fdWord, {}, 0},
-    {"empty data record, bytes", ":00000000" "00\r\n", TFormatData::fdByte, {}, 0},
-    {"bad checksum", ":02400E00FF3F73\r\n", TFormatData::fdWord, {}, 7},
-    {"odd length", ":02400E00FF3F7\r\n", TFormatData::fdWord, {}, 7},
-    {"too short", ":00000001F\r\n", TFormatData::fdWord, {}, 7},
-    {"no colon", "02400E00FF3F72\r\n", TFormatData::fdWord, {}, 7},
-    {"type 02", ":020000021000EC\r\n", TFormatData::fdWord, {}, 7},
-    {"tab not removed", ":02400E00FF3F72\t\r\n", TFormatData::fdWord, {}, 7},
-    {"lone low byte, erased high byte", ":01400E003F72\r\n", TFormatData::fdWord, {"002007FF3F"}, 0},
+    {"words", ":0400000001A002B0A9\r\n" + kEof, HexWordFormat::kWord, {"000000A001B002"}, 0},
+    {"bytes", ":0400000001A002B0A9\r\n" + kEof, HexWordFormat::kByte, {"000000000100A0000200B0"}, 0},
+    {"config word", ":02400E00FF3F72\r\n" + kEof, HexWordFormat::kWord, {"0020073FFF"}, 0},
+    {"lower case kept", ":02400e00ff3f72\n", HexWordFormat::kWord, {"0020073fff"}, 0},
+    {"spaces ignored", ": 02 400E 00 FF3F 72\r\n", HexWordFormat::kWord, {"0020073FFF"}, 0},
+    {"count disagrees", ":05400E00FF3F72\r\n", HexWordFormat::kWord, {}, 7},  // checksum counts the count byte
+    {"count disagrees, sum right", ":05400E00FF3F6F\r\n", HexWordFormat::kWord, {"0020073FFF"}, 0},
+    {"extended address", ":020000040030CA\r\n:02000000FF3FC0\r\n" + kEof, HexWordFormat::kWord, {"1800003FFF"}, 0},
+    {"no end record", ":02400E00FF3F72\r\n:02400E00FF3F72", HexWordFormat::kWord, {"0020073FFF", "0020073FFF"}, 0},
+    {"lines after end unread", kEof + "garbage\r\n", HexWordFormat::kWord, {}, 0},
+    {"empty file", "", HexWordFormat::kWord, {}, 0},
+    {"empty data record", ":00000000" "00\r\n", HexWordFormat::kWord, {}, 0},
+    {"empty data record, bytes", ":00000000" "00\r\n", HexWordFormat::kByte, {}, 0},
+    {"bad checksum", ":02400E00FF3F73\r\n", HexWordFormat::kWord, {}, 7},
+    {"odd length", ":02400E00FF3F7\r\n", HexWordFormat::kWord, {}, 7},
+    {"too short", ":00000001F\r\n", HexWordFormat::kWord, {}, 7},
+    {"no colon", "02400E00FF3F72\r\n", HexWordFormat::kWord, {}, 7},
+    {"type 02", ":020000021000EC\r\n", HexWordFormat::kWord, {}, 7},
+    {"tab not removed", ":02400E00FF3F72\t\r\n", HexWordFormat::kWord, {}, 7},
+    {"lone low byte, erased high byte", ":01400E003F72\r\n", HexWordFormat::kWord, {"002007FF3F"}, 0},
     // The whole word comes at once; the lone high byte waits for a partner
     // to the end of the file.
-    {"odd address", ":03000100220C0EC0\r\n", TFormatData::fdWord, {"0000010E0C", "00000022FF"}, 0},
-    {"ends after address record", ":020000040030CA\r\n", TFormatData::fdWord, {}, 7},
-    {"blank line", ":02400E00FF3F72\r\n\r\n" + kEof, TFormatData::fdWord, {"0020073FFF"}, 7},
-    {"file cut inside a line", ":02400E00FF3F72\r\n:02400E00FF", TFormatData::fdWord, {"0020073FFF"}, 7},
-    {"binary garbage", std::string("\x00\xFF\x3A\x01\n\x1A", 6), TFormatData::fdWord, {}, 7},
-    {"address beyond six digits", ":020000040100F9\r\n:0100000000FF\r\n", TFormatData::fdByte, {}, 7},
-    {"last word past six digits", ":0200000400FFFB\r\n:04FFFE0001020304F7\r\n", TFormatData::fdByte, {}, 7},
-    {"word past six digits", ":02000004020" "0F8\r\n:0100000000FF\r\n", TFormatData::fdWord, {}, 7},
-    {"half word past six digits", ":0200000401FFFA\r\n:02FFFF001234BA\r\n", TFormatData::fdWord, {}, 7},
-    {"last word at six digits", ":0200000401FFFA\r\n:01FFFF0012EF\r\n", TFormatData::fdWord, {"FFFFFF12FF"}, 0},
-    {"overlong record", ":FF000000" + std::string(2 * 256, '0') + "01\r\n", TFormatData::fdByte, {}, 7},
-    {"line of 100000 characters", ":" + std::string(99999, '0') + "\r\n", TFormatData::fdByte, {}, 7},
-    {"no line ends at all", std::string(3 << 20, ' '), TFormatData::fdByte, {}, 7},
+    {"odd address", ":03000100220C0EC0\r\n", HexWordFormat::kWord, {"0000010E0C", "00000022FF"}, 0},
+    {"ends after address record", ":020000040030CA\r\n", HexWordFormat::kWord, {}, 7},
+    {"blank line", ":02400E00FF3F72\r\n\r\n" + kEof, HexWordFormat::kWord, {"0020073FFF"}, 7},
+    {"file cut inside a line", ":02400E00FF3F72\r\n:02400E00FF", HexWordFormat::kWord, {"0020073FFF"}, 7},
+    {"binary garbage", std::string("\x00\xFF\x3A\x01\n\x1A", 6), HexWordFormat::kWord, {}, 7},
+    {"address beyond six digits", ":020000040100F9\r\n:0100000000FF\r\n", HexWordFormat::kByte, {}, 7},
+    {"last word past six digits", ":0200000400FFFB\r\n:04FFFE0001020304F7\r\n", HexWordFormat::kByte, {}, 7},
+    {"word past six digits", ":02000004020" "0F8\r\n:0100000000FF\r\n", HexWordFormat::kWord, {}, 7},
+    {"half word past six digits", ":0200000401FFFA\r\n:02FFFF001234BA\r\n", HexWordFormat::kWord, {}, 7},
+    {"last word at six digits", ":0200000401FFFA\r\n:01FFFF0012EF\r\n", HexWordFormat::kWord, {"FFFFFF12FF"}, 0},
+    {"overlong record", ":FF000000" + std::string(2 * 256, '0') + "01\r\n", HexWordFormat::kByte, {}, 7},
+    {"line of 100000 characters", ":" + std::string(99999, '0') + "\r\n", HexWordFormat::kByte, {}, 7},
+    {"no line ends at all", std::string(3 << 20, ' '), HexWordFormat::kByte, {}, 7},
 };
 
 class HexRead : public testing::TestWithParam<ReadCase> {};
@@ -105,18 +105,18 @@ INSTANTIATE_TEST_SUITE_P(All, HexRead, testing::ValuesIn(kReadCases), [](const a
     return name;
 });
 
-std::string writeAll(const std::vector<std::string>& blocks, TFormatData format, std::uint8_t* error = nullptr) {
+std::string writeAll(const std::vector<std::string>& blocks, HexWordFormat format, std::uint8_t* error = nullptr) {
     ScratchDir dir;
     const std::string path = dir.file("out.hex");
-    TWorkHexFile hex;
-    hex.prFormatData = format;
-    EXPECT_TRUE(hex.myOpenWrite(path));
+    IntelHexFile hex;
+    hex.wordFormat = format;
+    EXPECT_TRUE(hex.openWrite(path));
     for (const auto& block : blocks) {
-        if (!hex.myWriteBlock(block)) {
+        if (!hex.writeBlock(block)) {
             if (error) *error = hex.errorCode();
         }
     }
-    EXPECT_TRUE(hex.myClose());
+    EXPECT_TRUE(hex.close());
     return ScratchDir::read(path);
 }
 }  // namespace
@@ -125,22 +125,22 @@ TEST(HexWrite, RecordsAndAddressRecords) {
     struct Case {
         const char* name;
         std::vector<std::string> blocks;
-        TFormatData format;
+        HexWordFormat format;
         std::string file;
         std::uint8_t error;
     };
     const Case cases[] = {
-        {"high address", {"1800003FFF"}, TFormatData::fdWord, ":020000040030CA\r\n:02000000FF3FC0\r\n" + kEof, 0},
-        {"byte drops high half", {"00210012AB"}, TFormatData::fdByte, ":01210000AB33\r\n" + kEof, 0},
-        {"same upper once", {"1800003FFF", "1800013FFF"}, TFormatData::fdWord,
+        {"high address", {"1800003FFF"}, HexWordFormat::kWord, ":020000040030CA\r\n:02000000FF3FC0\r\n" + kEof, 0},
+        {"byte drops high half", {"00210012AB"}, HexWordFormat::kByte, ":01210000AB33\r\n" + kEof, 0},
+        {"same upper once", {"1800003FFF", "1800013FFF"}, HexWordFormat::kWord,
          ":020000040030CA\r\n:02000000FF3FC0\r\n:02000200FF3FBE\r\n" + kEof, 0},
-        {"back to low addresses", {"0080003FFF", "0000003FFF"}, TFormatData::fdWord,
+        {"back to low addresses", {"0080003FFF", "0000003FFF"}, HexWordFormat::kWord,
          ":020000040001F9\r\n:02000000FF3FC0\r\n:020000040000FA\r\n:02000000FF3FC0\r\n" + kEof, 0},
-        {"too short", {"000000"}, TFormatData::fdWord, kEof, 6},
-        {"partial word", {"00000012345"}, TFormatData::fdWord, kEof, 6},
-        {"bad address", {"00G0001234"}, TFormatData::fdWord, kEof, 6},
-        {"bad word", {"000000123Z"}, TFormatData::fdWord, kEof, 6},
-        {"record over 255 bytes", {"000000" + std::string(4 * 128, 'A')}, TFormatData::fdWord, kEof, 6},
+        {"too short", {"000000"}, HexWordFormat::kWord, kEof, 6},
+        {"partial word", {"00000012345"}, HexWordFormat::kWord, kEof, 6},
+        {"bad address", {"00G0001234"}, HexWordFormat::kWord, kEof, 6},
+        {"bad word", {"000000123Z"}, HexWordFormat::kWord, kEof, 6},
+        {"record over 255 bytes", {"000000" + std::string(4 * 128, 'A')}, HexWordFormat::kWord, kEof, 6},
     };
     for (const auto& c : cases) {
         std::uint8_t error = 0;
@@ -151,47 +151,47 @@ TEST(HexWrite, RecordsAndAddressRecords) {
 
 TEST(HexWrite, FailedWriteKeepsTheUpperAddressForARetry) {
     ScratchDir dir;
-    TWorkHexFile hex;
-    hex.prFormatData = TFormatData::fdWord;
-    ASSERT_TRUE(hex.myOpenWrite(dir.file("out.hex")));
-    ASSERT_TRUE(hex.myWriteBlock("1800003FFF"));
-    EXPECT_FALSE(hex.myWriteBlock("18000X3FFF"));
-    ASSERT_TRUE(hex.myWriteBlock("1800013FFF"));
-    ASSERT_TRUE(hex.myClose());
+    IntelHexFile hex;
+    hex.wordFormat = HexWordFormat::kWord;
+    ASSERT_TRUE(hex.openWrite(dir.file("out.hex")));
+    ASSERT_TRUE(hex.writeBlock("1800003FFF"));
+    EXPECT_FALSE(hex.writeBlock("18000X3FFF"));
+    ASSERT_TRUE(hex.writeBlock("1800013FFF"));
+    ASSERT_TRUE(hex.close());
     EXPECT_EQ(ScratchDir::read(dir.file("out.hex")),
               ":020000040030CA\r\n:02000000FF3FC0\r\n:02000200FF3FBE\r\n" + kEof);
 }
 
 TEST(HexCodec, ClosedCodecRefusesAndNamesTheFile) {
-    TWorkHexFile hex;
+    IntelHexFile hex;
     DataText block;
-    EXPECT_FALSE(hex.myWriteBlock("0000001234"));
-    EXPECT_EQ(hex.errorCode(), TWorkHexFile::kNotOpenForWriting);
-    EXPECT_EQ(hex.myErrorText(), "TWorkHexFile. Сохранение данных невозможно (не открыт файл)."_w);
-    EXPECT_FALSE(hex.myReadBlock(block));
-    EXPECT_EQ(hex.errorCode(), TWorkHexFile::kNotOpenForReading);
-    EXPECT_TRUE(hex.myClose());
+    EXPECT_FALSE(hex.writeBlock("0000001234"));
+    EXPECT_EQ(hex.errorCode(), IntelHexFile::kNotOpenForWriting);
+    EXPECT_EQ(hex.errorText(), "TWorkHexFile. Сохранение данных невозможно (не открыт файл)."_w);
+    EXPECT_FALSE(hex.readBlock(block));
+    EXPECT_EQ(hex.errorCode(), IntelHexFile::kNotOpenForReading);
+    EXPECT_TRUE(hex.close());
 
     ScratchDir dir;
     const std::string missing = dir.file("missing.hex");
-    EXPECT_FALSE(hex.myOpenRead(missing));
-    EXPECT_EQ(hex.myErrorText(), std::string("TWorkHexFile. Невозможно открыть файл: "_w) + missing + ".");
+    EXPECT_FALSE(hex.openRead(missing));
+    EXPECT_EQ(hex.errorText(), std::string("TWorkHexFile. Невозможно открыть файл: "_w) + missing + ".");
     const std::string noFolder = dir.file("no/such.hex");
-    EXPECT_FALSE(hex.myOpenWrite(noFolder));
-    EXPECT_EQ(hex.myErrorText(), std::string("TWorkHexFile. Невозможно создать файл: "_w) + noFolder + ".");
+    EXPECT_FALSE(hex.openWrite(noFolder));
+    EXPECT_EQ(hex.errorText(), std::string("TWorkHexFile. Невозможно создать файл: "_w) + noFolder + ".");
 }
 
 TEST(HexCodec, OpeningAgainClosesTheFileBeingWritten) {
     ScratchDir dir;
-    TWorkHexFile hex;
-    hex.prFormatData = TFormatData::fdByte;
-    ASSERT_TRUE(hex.myOpenWrite(dir.file("a.hex")));
-    ASSERT_TRUE(hex.myWriteBlock("0000000012"));
-    ASSERT_TRUE(hex.myOpenRead(dir.file("a.hex")));
+    IntelHexFile hex;
+    hex.wordFormat = HexWordFormat::kByte;
+    ASSERT_TRUE(hex.openWrite(dir.file("a.hex")));
+    ASSERT_TRUE(hex.writeBlock("0000000012"));
+    ASSERT_TRUE(hex.openRead(dir.file("a.hex")));
     DataText block;
-    ASSERT_TRUE(hex.myReadBlock(block));
+    ASSERT_TRUE(hex.readBlock(block));
     EXPECT_EQ(block, "0000000012");
-    ASSERT_TRUE(hex.myReadBlock(block));
+    ASSERT_TRUE(hex.readBlock(block));
     EXPECT_EQ(block, "");
     EXPECT_TRUE(hex.atEnd());
 }
@@ -201,28 +201,28 @@ TEST(HexCodec, FullDiskIsAWriteErrorWhereverItIsMet) {
     const std::string writeError = std::string("TWorkHexFile. Ошибка записи в файл: "_w) + "/dev/full.";
     // A small file reaches the disk only when it is closed.
     {
-        TWorkHexFile hex;
-        ASSERT_TRUE(hex.myOpenWrite("/dev/full"));
-        ASSERT_TRUE(hex.myWriteBlock("0000001234"));
-        EXPECT_FALSE(hex.myClose());
-        EXPECT_EQ(hex.errorCode(), TWorkHexFile::kWriteError);
-        EXPECT_EQ(hex.myErrorText(), writeError);
+        IntelHexFile hex;
+        ASSERT_TRUE(hex.openWrite("/dev/full"));
+        ASSERT_TRUE(hex.writeBlock("0000001234"));
+        EXPECT_FALSE(hex.close());
+        EXPECT_EQ(hex.errorCode(), IntelHexFile::kWriteError);
+        EXPECT_EQ(hex.errorText(), writeError);
     }
     // A large one meets the full disk while it is written; the lines lost
     // then cannot be made good, so later writes and the close fail too.
     {
-        TWorkHexFile hex;
-        hex.prFormatData = TFormatData::fdWord;
-        ASSERT_TRUE(hex.myOpenWrite("/dev/full"));
+        IntelHexFile hex;
+        hex.wordFormat = HexWordFormat::kWord;
+        ASSERT_TRUE(hex.openWrite("/dev/full"));
         const std::string words(8 * 4, 'A');
         std::uint32_t address = 0;
-        while (address < 0x100000 && hex.myWriteBlock(ValueToHex(address, 6) + words)) address += 8;
+        while (address < 0x100000 && hex.writeBlock(ValueToHex(address, 6) + words)) address += 8;
         EXPECT_LT(address, 0x100000u) << "a megabyte went to /dev/full unnoticed";
-        EXPECT_EQ(hex.errorCode(), TWorkHexFile::kWriteError);
-        EXPECT_FALSE(hex.myWriteBlock(ValueToHex(address, 6) + words));
-        EXPECT_EQ(hex.errorCode(), TWorkHexFile::kWriteError);
-        EXPECT_FALSE(hex.myClose());
-        EXPECT_EQ(hex.errorCode(), TWorkHexFile::kWriteError);
+        EXPECT_EQ(hex.errorCode(), IntelHexFile::kWriteError);
+        EXPECT_FALSE(hex.writeBlock(ValueToHex(address, 6) + words));
+        EXPECT_EQ(hex.errorCode(), IntelHexFile::kWriteError);
+        EXPECT_FALSE(hex.close());
+        EXPECT_EQ(hex.errorCode(), IntelHexFile::kWriteError);
         EXPECT_TRUE(hex.atEnd());  // closed all the same
     }
 }
@@ -230,26 +230,26 @@ TEST(HexCodec, FullDiskIsAWriteErrorWhereverItIsMet) {
 namespace {
 // One record as a HEX line, with its checksum.
 std::string record(std::uint32_t address, const std::vector<std::uint8_t>& bytes,
-                   std::uint8_t type = TWorkHexFile::kRecordData) {
-    TWorkHexFile::TRecordHex32 r;
+                   std::uint8_t type = IntelHexFile::kRecordData) {
+    IntelHexFile::HexRecord r;
     r.address = static_cast<std::uint16_t>(address);
     r.type = type;
     for (const std::uint8_t b : bytes) r.data += ValueToHex(b, 2);
     std::string line;
-    EXPECT_TRUE(TWorkHexFile::formatLine(r, line));
+    EXPECT_TRUE(IntelHexFile::formatLine(r, line));
     return line + "\r\n";
 }
 
 std::string upper(std::uint16_t value) {
     return record(0, {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)},
-                  TWorkHexFile::kRecordExtendedLinearAddress);
+                  IntelHexFile::kRecordExtendedLinearAddress);
 }
 
 using WordImage = std::map<std::uint32_t, std::uint16_t>;
 
 // The words a whole file leaves in memory when every run is stored in turn,
 // later runs over earlier ones, as the areas store them.
-WordImage loadedWords(const std::string& file, TFormatData format, std::uint8_t* error = nullptr) {
+WordImage loadedWords(const std::string& file, HexWordFormat format, std::uint8_t* error = nullptr) {
     ScratchDir dir;
     const std::string path = dir.file("in.hex");
     ScratchDir::write(path, file);
@@ -297,7 +297,7 @@ TEST(HexRead, AWordsBytesMayComeFromAnyRecordsInAnyOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(loadedWords(c.file, TFormatData::fdWord), c.words);
+        EXPECT_EQ(loadedWords(c.file, HexWordFormat::kWord), c.words);
     }
 }
 
@@ -342,11 +342,11 @@ TEST(HexRead, RandomlyCutAndShuffledRecordsGiveTheImageBack) {
             words[word] = static_cast<std::uint16_t>(address % 2 == 0 ? (words[word] & 0xFF00) | value
                                                                       : (words[word] & 0x00FF) | (value << 8));
         }
-        EXPECT_EQ(loadedWords(file, TFormatData::fdWord), words);
+        EXPECT_EQ(loadedWords(file, HexWordFormat::kWord), words);
 
         WordImage byteWords;
         for (const auto& [address, value] : bytes) byteWords[address] = value;
-        EXPECT_EQ(loadedWords(file, TFormatData::fdByte), byteWords);
+        EXPECT_EQ(loadedWords(file, HexWordFormat::kByte), byteWords);
     }
 }
 
@@ -360,7 +360,7 @@ TEST(HexCodec, LongRecordReadAsBytes) {
         sum += static_cast<unsigned>(i);
     }
     ScratchDir::write(path, ":C8000000" + data + ValueToHex((256 - sum % 256) % 256, 2) + "\r\n");
-    const ReadOutcome outcome = readAll(path, TFormatData::fdByte);
+    const ReadOutcome outcome = readAll(path, HexWordFormat::kByte);
     ASSERT_EQ(outcome.error, 0);
     ASSERT_EQ(outcome.blocks.size(), 1u);
     EXPECT_EQ(outcome.blocks[0].size(), 6u + 200 * 4);

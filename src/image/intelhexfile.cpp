@@ -1,4 +1,4 @@
-#include "image/tworkhexfile.h"
+#include "image/intelhexfile.h"
 
 #include <array>
 #include <bit>
@@ -22,25 +22,25 @@ int hexPair(std::string_view text, std::size_t pos) {
 }
 }  // namespace
 
-struct TWorkHexFile::WordPage {
+struct IntelHexFile::WordPage {
     // Bit 2k: the low byte of word k was given; bit 2k+1: its high byte.
     std::array<std::uint64_t, kWordPageWords / 32> given{};
     // For a word with one byte given, that byte; made with the first such word.
     std::unique_ptr<std::uint8_t[]> half;
 };
 
-TWorkHexFile::TWorkHexFile() = default;
+IntelHexFile::IntelHexFile() = default;
 
-TWorkHexFile::~TWorkHexFile() {
-    (void)myClose();
+IntelHexFile::~IntelHexFile() {
+    (void)close();
 }
 
-bool TWorkHexFile::fail(ErrorCode code) {
+bool IntelHexFile::fail(ErrorCode code) {
     m_error = code;
     return false;
 }
 
-std::string TWorkHexFile::myErrorText() const {
+std::string IntelHexFile::errorText() const {
     auto withName = [this](std::string_view text) {
         std::string s(text);
         s += m_fileName;
@@ -62,14 +62,14 @@ std::string TWorkHexFile::myErrorText() const {
     }
 }
 
-bool TWorkHexFile::myOpenRead(std::string_view path) { return open(path, false); }
+bool IntelHexFile::openRead(std::string_view path) { return open(path, false); }
 
-bool TWorkHexFile::myOpenWrite(std::string_view path) { return open(path, true); }
+bool IntelHexFile::openWrite(std::string_view path) { return open(path, true); }
 
-bool TWorkHexFile::open(std::string_view path, bool forWriting) {
+bool IntelHexFile::open(std::string_view path, bool forWriting) {
     m_error = kNoError;
     if (m_reading || m_writing) {
-        if (!myClose()) return false;
+        if (!close()) return false;
     }
     m_fileName = std::string(path);
     m_file = std::fopen(cp1251::toFsPath(path).c_str(), forWriting ? "wb" : "rb");
@@ -93,7 +93,7 @@ bool TWorkHexFile::open(std::string_view path, bool forWriting) {
 }
 
 // Makes at least one unread byte available unless the file is exhausted.
-bool TWorkHexFile::fillBuffer() {
+bool IntelHexFile::fillBuffer() {
     if (m_bufferPos < m_bufferEnd || m_sourceDrained) return true;
     m_bufferEnd = std::fread(m_buffer.get(), 1, kBufferSize, m_file);
     m_bufferPos = 0;
@@ -106,7 +106,7 @@ bool TWorkHexFile::fillBuffer() {
 
 // Reads one line without its LF or CR LF end. Returns false with the error
 // set on a read failure or an overlong line.
-bool TWorkHexFile::readLine(std::string& line) {
+bool IntelHexFile::readLine(std::string& line) {
     line.clear();
     if (!fillBuffer()) return false;
     if (m_bufferPos < m_bufferEnd) ++m_lineNumber;
@@ -126,7 +126,7 @@ bool TWorkHexFile::readLine(std::string& line) {
     return true;
 }
 
-bool TWorkHexFile::parseLine(std::string_view raw, TRecordHex32& record) {
+bool IntelHexFile::parseLine(std::string_view raw, HexRecord& record) {
     std::string withoutSpaces;
     std::string_view line = raw;
     if (raw.find(' ') != std::string_view::npos) {
@@ -157,7 +157,7 @@ bool TWorkHexFile::parseLine(std::string_view raw, TRecordHex32& record) {
     return true;
 }
 
-bool TWorkHexFile::recordToDataText(const TRecordHex32& record, DataText& out) {
+bool IntelHexFile::recordToDataText(const HexRecord& record, DataText& out) {
     const std::uint64_t byteAddress = std::uint64_t{m_upperAddress} * 65536 + record.address;
     const std::string_view data = record.data;
     if (data.size() % 2 != 0) return false;
@@ -165,7 +165,7 @@ bool TWorkHexFile::recordToDataText(const TRecordHex32& record, DataText& out) {
     // A record without data gives no byte (srec_cat ignores it as well); it
     // must not turn into a word that overwrites one already loaded.
     if (data.empty()) return true;
-    if (prFormatData == TFormatData::fdWord) return wordsToDataText(byteAddress, data, out);
+    if (wordFormat == HexWordFormat::kWord) return wordsToDataText(byteAddress, data, out);
 
     const std::uint64_t wordCount = data.size() / 2;
     // Beyond six address digits the DataText would be misread downstream.
@@ -179,21 +179,21 @@ bool TWorkHexFile::recordToDataText(const TRecordHex32& record, DataText& out) {
     return true;
 }
 
-TWorkHexFile::WordPage& TWorkHexFile::pageOf(std::uint32_t word) {
+IntelHexFile::WordPage& IntelHexFile::pageOf(std::uint32_t word) {
     if (m_pages.empty()) m_pages.resize(kWordPageCount);
     std::unique_ptr<WordPage>& page = m_pages[word / kWordPageWords];
     if (!page) page = std::make_unique<WordPage>();
     return *page;
 }
 
-void TWorkHexFile::markWhole(std::uint32_t first, std::uint32_t end) {
+void IntelHexFile::markWhole(std::uint32_t first, std::uint32_t end) {
     for (std::uint32_t word = first; word < end; ++word) {
         const std::uint32_t k = word % kWordPageWords;
         pageOf(word).given[k / 32] |= std::uint64_t{3} << (2 * (k % 32));
     }
 }
 
-bool TWorkHexFile::takeHalf(std::uint32_t word, bool high, std::uint8_t value, std::uint16_t& whole) {
+bool IntelHexFile::takeHalf(std::uint32_t word, bool high, std::uint8_t value, std::uint16_t& whole) {
     WordPage& page = pageOf(word);
     const std::uint32_t k = word % kWordPageWords;
     std::uint64_t& bits = page.given[k / 32];
@@ -216,7 +216,7 @@ bool TWorkHexFile::takeHalf(std::uint32_t word, bool high, std::uint8_t value, s
     return true;
 }
 
-bool TWorkHexFile::wordsToDataText(std::uint64_t byteAddress, std::string_view data, DataText& out) {
+bool IntelHexFile::wordsToDataText(std::uint64_t byteAddress, std::string_view data, DataText& out) {
     const std::uint64_t byteEnd = byteAddress + data.size() / 2;
     // Beyond six address digits the DataText would be misread downstream.
     if ((byteEnd - 1) / 2 >= kWordAddressLimit) return false;
@@ -257,7 +257,7 @@ namespace {
 constexpr std::uint64_t loneBytes(std::uint64_t bits) { return (bits ^ (bits >> 1)) & 0x5555555555555555u; }
 }  // namespace
 
-std::uint32_t TWorkHexFile::nextHalfWord(std::uint32_t word) const {
+std::uint32_t IntelHexFile::nextHalfWord(std::uint32_t word) const {
     while (word < kWordAddressLimit) {
         const WordPage* page = m_pages.empty() ? nullptr : m_pages[word / kWordPageWords].get();
         const std::uint32_t pageBase = word - word % kWordPageWords;
@@ -272,7 +272,7 @@ std::uint32_t TWorkHexFile::nextHalfWord(std::uint32_t word) const {
     return kWordAddressLimit;
 }
 
-bool TWorkHexFile::nextUnpairedRun(DataText& out) {
+bool IntelHexFile::nextUnpairedRun(DataText& out) {
     // As long as the longest run a record can give.
     constexpr std::uint32_t kMaxRun = kMaxRecordBytes / 2 + 1;
     out.clear();
@@ -300,7 +300,7 @@ bool TWorkHexFile::nextUnpairedRun(DataText& out) {
     return true;
 }
 
-bool TWorkHexFile::myReadBlock(DataText& out) {
+bool IntelHexFile::readBlock(DataText& out) {
     m_error = kNoError;
     out.clear();
     if (!m_reading) return fail(kNotOpenForReading);
@@ -345,10 +345,10 @@ bool TWorkHexFile::myReadBlock(DataText& out) {
     return nextUnpairedRun(out);
 }
 
-bool TWorkHexFile::dataTextToRecord(std::string_view text, TRecordHex32& record) {
+bool IntelHexFile::dataTextToRecord(std::string_view text, HexRecord& record) {
     const std::optional<std::uint32_t> address = DataTextAddress(text);
     if (!address) return false;
-    const bool words = prFormatData == TFormatData::fdWord;
+    const bool words = wordFormat == HexWordFormat::kWord;
     const std::uint32_t byteAddress = words ? *address * 2 : *address;
     const auto upper = static_cast<std::uint16_t>(byteAddress / 65536);
     record.data.clear();
@@ -368,7 +368,7 @@ bool TWorkHexFile::dataTextToRecord(std::string_view text, TRecordHex32& record)
     return true;
 }
 
-bool TWorkHexFile::formatLine(const TRecordHex32& record, std::string& line) {
+bool IntelHexFile::formatLine(const HexRecord& record, std::string& line) {
     if (record.data.size() % 2 != 0) return false;
     const std::size_t count = record.data.size() / 2;
     // A longer record would need a three-digit count: no reader could take it.
@@ -390,7 +390,7 @@ bool TWorkHexFile::formatLine(const TRecordHex32& record, std::string& line) {
     return true;
 }
 
-bool TWorkHexFile::flushOutput() {
+bool IntelHexFile::flushOutput() {
     if (m_bufferEnd == 0) return true;
     const bool written = std::fwrite(m_buffer.get(), 1, m_bufferEnd, m_file) == m_bufferEnd;
     m_bufferEnd = 0;
@@ -398,7 +398,7 @@ bool TWorkHexFile::flushOutput() {
     return written;
 }
 
-bool TWorkHexFile::myWriteBlock(std::string_view dataText) {
+bool IntelHexFile::writeBlock(std::string_view dataText) {
     m_error = kNoError;
     if (!m_writing) return fail(kNotOpenForWriting);
     // Lines the disk refused are gone; nothing written after them can make
@@ -415,7 +415,7 @@ bool TWorkHexFile::myWriteBlock(std::string_view dataText) {
     }
 }
 
-bool TWorkHexFile::myClose() {
+bool IntelHexFile::close() {
     if (!m_reading && !m_writing) return true;
     // Most of a file reaches the disk only here, from the buffer: a refusal
     // now is a write error like any other, never a success.
