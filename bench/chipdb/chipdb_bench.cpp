@@ -1,6 +1,6 @@
-// Speed of TIniBrisel::mySaveBase on a large database, for bench/chipdb/run.sh.
+// Speed of ChipStore::saveDatabase on a large database, for bench/chipdb/run.sh.
 //   chipdb_bench make <DataChip.cfg> <records> listed|scattered
-//   chipdb_bench save <DataChip.cfg> <runs>      best time of mySaveBase, seconds
+//   chipdb_bench save <DataChip.cfg> <runs>      best time of saveDatabase, seconds
 //
 // The made database has 200 groups. "listed": each group's records stand
 // together, as after an earlier save. "scattered": record i belongs to group
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "chipdb/chipdbconvert.h"
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 
 namespace {
 
@@ -46,16 +46,16 @@ int make(const char* path, long count, std::string_view layout) {
 }
 
 int save(const char* path, int runs) {
-    TIniBrisel db;
-    if (!db.myLoadBase(path)) {
+    ChipStore db;
+    if (!db.loadDatabase(path)) {
         std::fprintf(stderr, "load failed\n");
         return 1;
     }
     double best = 1e9;
     for (int run = 0; run < runs; ++run) {
-        db.myGroupUp(db.myGroupName(db.myGroupCount() - 1));
+        db.moveGroupUp(db.groupName(db.groupCount() - 1));
         const auto start = std::chrono::steady_clock::now();
-        const bool saved = db.mySaveBase();
+        const bool saved = db.saveDatabase();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         if (!saved) {
             std::fprintf(stderr, "save failed (%u)\n", db.errorCode());

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# mySaveBase against `cp` followed by `sync` of the same file on the same
+# saveDatabase against `cp` followed by `sync` of the same file on the same
 # disk. The save is durable: it indexes the database, copies the records in
 # list order into the scratch file, syncs it to disk, renames it over the
 # database and syncs the folder. `cp` + `sync` is therefore the fair
@@ -53,8 +53,8 @@ measure() {  # name; the database is $work/DataChip.cfg
     "$ratio" "$verdict" "$over_time"
 }
 
-printf 'best of %d rounds; goal: mySaveBase at most %sx (cp + sync)\n' "$rounds" "$goal"
-printf '%-24s %8s %11s %13s %15s  %-6s %15s\n' database records "cp+sync s" "mySaveBase s" "/ (cp + sync)" goal \
+printf 'best of %d rounds; goal: saveDatabase at most %sx (cp + sync)\n' "$rounds" "$goal"
+printf '%-24s %8s %11s %13s %15s  %-6s %15s\n' database records "cp+sync s" "saveDatabase s" "/ (cp + sync)" goal \
   "cp over+sync s"
 cp "$root/data/imported/DataChip.cfg" "$work/DataChip.cfg"
 measure "imported library"

@@ -6,7 +6,7 @@
 
 #include "chipdb/chipdbconvert.h"
 #include "chipdb/chipfacts.h"
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 
 ChipDbMerge mergeChipRecords(std::span<const std::vector<ChipRecord>> sources) {
     ChipDbMerge merge;
@@ -29,12 +29,12 @@ ChipDbMerge mergeChipRecords(std::span<const std::vector<ChipRecord>> sources) {
 std::string chipDbLimitError(const std::vector<ChipRecord>& records) {
     std::map<std::string, std::set<std::string>> groups;
     for (const ChipRecord& r : records) groups[r.GroupName].insert(r.ChipName);
-    if (groups.size() > static_cast<std::size_t>(TIniBrisel::kMaxGroups))
-        return std::to_string(groups.size()) + " groups, more than " + std::to_string(TIniBrisel::kMaxGroups);
+    if (groups.size() > static_cast<std::size_t>(ChipStore::kMaxGroups))
+        return std::to_string(groups.size()) + " groups, more than " + std::to_string(ChipStore::kMaxGroups);
     for (const auto& [group, chips] : groups)
-        if (chips.size() > static_cast<std::size_t>(TIniBrisel::kMaxChips))
+        if (chips.size() > static_cast<std::size_t>(ChipStore::kMaxChips))
             return std::to_string(chips.size()) + " chips in one group, more than " +
-                   std::to_string(TIniBrisel::kMaxChips);
+                   std::to_string(ChipStore::kMaxChips);
     return {};
 }
 

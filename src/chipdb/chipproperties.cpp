@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 #include "text/cp1251.h"
 #include "text/hextext.h"
 #include "text/operatormessages.h"
@@ -273,7 +273,7 @@ bool ParseDialog(const ChipPropertyTexts& texts, ChipRecord& record, std::string
     return true;
 }
 
-PropertyOkResult PropertyOk(TIniBrisel& store, PropertyMode mode, const ChipPropertyTexts& texts,
+PropertyOkResult PropertyOk(ChipStore& store, PropertyMode mode, const ChipPropertyTexts& texts,
                             OperatorMessages& messages) {
     ChipRecord record;
     std::string message;
@@ -282,17 +282,17 @@ PropertyOkResult PropertyOk(TIniBrisel& store, PropertyMode mode, const ChipProp
         return PropertyOkResult::kStayOpen;
     }
     const bool adding = mode == PropertyMode::kAdd;
-    const TIniBrisel::Outcome outcome =
-        adding ? store.myAddChip(record) : store.myModifyChip(record.GroupName, record.ChipName, record);
+    const ChipStore::Outcome outcome =
+        adding ? store.addChip(record) : store.modifyChip(record.GroupName, record.ChipName, record);
     switch (outcome) {
-        case TIniBrisel::Outcome::kTrue: return PropertyOkResult::kClose;
-        case TIniBrisel::Outcome::kFalse:
+        case ChipStore::Outcome::kTrue: return PropertyOkResult::kClose;
+        case ChipStore::Outcome::kFalse:
             messages.inform(OperatorMessages::Title::kMessage,
                             std::string("Сохранение не будет выполнено."_w) + '\r' +
                                 std::string(adding ? "Возможно указанная микросхема уже существует в БД."_w
                                                    : "Возможно указанная микросхема отсутствует в БД."_w));
             return PropertyOkResult::kStayOpen;
-        case TIniBrisel::Outcome::kAbort:
+        case ChipStore::Outcome::kAbort:
             messages.inform(OperatorMessages::Title::kError, store.errorText());
             return PropertyOkResult::kClose;
     }

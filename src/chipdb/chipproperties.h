@@ -13,7 +13,7 @@
 #include "chipdb/chiprecord.h"
 
 class OperatorMessages;
-class TIniBrisel;
+class ChipStore;
 
 struct ChipPropertyTexts {
     static constexpr std::size_t kDataRows = 15;
@@ -69,8 +69,8 @@ enum class PropertyOkResult : std::uint8_t {
     kClose,     // stored, or the store failed and said so; refresh the editor's lists and close
 };
 
-// "Ok": ParseDialog, then myAddChip (add) or myModifyChip of the record's
+// "Ok": ParseDialog, then addChip (add) or modifyChip of the record's
 // own key (modify). Wrong input and refusals are shown through `messages`,
 // as is the store's error text after a failure.
-PropertyOkResult PropertyOk(TIniBrisel& store, PropertyMode mode, const ChipPropertyTexts& texts,
+PropertyOkResult PropertyOk(ChipStore& store, PropertyMode mode, const ChipPropertyTexts& texts,
                             OperatorMessages& messages);

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "chipdb/chipfacts.h"
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 #include "session/chipsession.h"
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
@@ -22,9 +22,9 @@ bool createEmptyFile(const std::filesystem::path& path) {
 }
 }  // namespace
 
-StartupOutcome LoadChipDatabase(TIniBrisel& store, std::string_view startupDirectory, OperatorMessages& messages) {
-    const std::string path = TIniBrisel::databasePath(startupDirectory);
-    if (store.myLoadBase(path)) return StartupOutcome::kContinue;
+StartupOutcome LoadChipDatabase(ChipStore& store, std::string_view startupDirectory, OperatorMessages& messages) {
+    const std::string path = ChipStore::databasePath(startupDirectory);
+    if (store.loadDatabase(path)) return StartupOutcome::kContinue;
 
     const std::string question = store.errorText() + '\r' +
                                  std::string("Возможно программа запущена первый раз и файл не существует."_w) +
@@ -45,12 +45,12 @@ StartupOutcome LoadChipDatabase(TIniBrisel& store, std::string_view startupDirec
                                            std::string("Загрузка программы будет завершена."_w));
         return StartupOutcome::kQuit;
     }
-    store.myClearLists();
+    store.clearLists();
     return StartupOutcome::kContinue;
 }
 
 void LoadChipFacts(ChipSession& session, std::string_view startupDirectory, OperatorMessages& messages) {
-    const std::filesystem::path path = chipFactsPath(cp1251::toFsPath(TIniBrisel::databasePath(startupDirectory)));
+    const std::filesystem::path path = chipFactsPath(cp1251::toFsPath(ChipStore::databasePath(startupDirectory)));
     ChipFactsTable table;
     const ChipDbError error = readChipFacts(platformFileSystem(), path, table);
     if (!error.ok()) {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 class ChipSession;
-class TIniBrisel;
+class ChipStore;
 class OperatorMessages;
 
 enum class StartupOutcome { kContinue, kQuit };
@@ -15,7 +15,7 @@ enum class StartupOutcome { kContinue, kQuit };
 // the operator may have an empty file created (the program goes on with no
 // chips) or quit. A file that exists but cannot be read is never replaced:
 // the program then ends after saying so, leaving the file as it is.
-StartupOutcome LoadChipDatabase(TIniBrisel& store, std::string_view startupDirectory, OperatorMessages& messages);
+StartupOutcome LoadChipDatabase(ChipStore& store, std::string_view startupDirectory, OperatorMessages& messages);
 
 // The facts file beside the database of startupDirectory into the session.
 // A damaged file is said as a warning and leaves the chips without facts:

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chipdb/chipdbconvert.h"
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 #include "chipdbtestfiles.h"
 #include "text/cp1251.h"
 
@@ -41,13 +41,13 @@ TEST(ChipDbMergeTest, TheFirstSourceIsWholeAndLaterChipsAreAddedOnce) {
 
 TEST(ChipDbMergeTest, LimitsOfTheStoreAreChecked) {
     std::vector<ChipRecord> records;
-    for (int g = 0; g < TIniBrisel::kMaxGroups; ++g) records.push_back(chip("G" + std::to_string(g), "C"));
+    for (int g = 0; g < ChipStore::kMaxGroups; ++g) records.push_back(chip("G" + std::to_string(g), "C"));
     EXPECT_EQ(chipDbLimitError(records), "");
     records.push_back(chip("one group too many", "C"));
     EXPECT_NE(chipDbLimitError(records), "");
 
     records.clear();
-    for (int c = 0; c < TIniBrisel::kMaxChips; ++c) records.push_back(chip("PIC16", "C" + std::to_string(c)));
+    for (int c = 0; c < ChipStore::kMaxChips; ++c) records.push_back(chip("PIC16", "C" + std::to_string(c)));
     records.push_back(chip("PIC16", "C0"));  // the same pair twice is one entry of the list
     EXPECT_EQ(chipDbLimitError(records), "");
     records.push_back(chip("PIC16", "one chip too many"));
@@ -97,13 +97,13 @@ TEST(ChipDbMergeTest, StarterAndImportedDatabasesMakeTheProgramsOwn) {
     EXPECT_EQ(chipdbtest::readFile(folder / "DataChip.facts"), chipdbtest::readFile(kDataDir + "/DataChip.facts"));
 
     // The store lists every record, within its limits.
-    TIniBrisel store;
-    ASSERT_TRUE(store.myLoadBase(cp1251::fromFsPath(output)));
-    EXPECT_LE(store.myGroupCount(), TIniBrisel::kMaxGroups);
+    ChipStore store;
+    ASSERT_TRUE(store.loadDatabase(cp1251::fromFsPath(output)));
+    EXPECT_LE(store.groupCount(), ChipStore::kMaxGroups);
     std::size_t listed = 0;
-    for (int g = 0; g < store.myGroupCount(); ++g) {
-        EXPECT_LE(store.myChipCount(g), TIniBrisel::kMaxChips);
-        listed += static_cast<std::size_t>(store.myChipCount(g));
+    for (int g = 0; g < store.groupCount(); ++g) {
+        EXPECT_LE(store.chipCount(g), ChipStore::kMaxChips);
+        listed += static_cast<std::size_t>(store.chipCount(g));
     }
     EXPECT_EQ(listed, merged.size());
     std::filesystem::remove_all(folder);

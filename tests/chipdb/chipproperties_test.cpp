@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 #include "chipdbtestfiles.h"
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
@@ -231,8 +231,8 @@ TEST(PropertyOkTest, StoresRefusesAndReportsFailures) {
     chipdbtest::TempFolder dir;
     const auto base = dir / "DataChip.cfg";
     writeFile(base, recordBytes({chipdbtest::makeChip("A", "x", 1)}));
-    TIniBrisel db;
-    ASSERT_TRUE(db.myLoadBase(base.string()));
+    ChipStore db;
+    ASSERT_TRUE(db.loadDatabase(base.string()));
     RecordingMessages messages;
 
     Texts texts = FillDialog(sampleChip());
@@ -250,7 +250,7 @@ TEST(PropertyOkTest, StoresRefusesAndReportsFailures) {
     texts.dataFields[1] = "10h";
     EXPECT_EQ(PropertyOk(db, PropertyMode::kModify, texts, messages), PropertyOkResult::kClose);
     ChipRecord stored;
-    ASSERT_EQ(db.myReadChip("PIC16", "PIC16F628A", stored), TIniBrisel::Outcome::kTrue);
+    ASSERT_EQ(db.readChip("PIC16", "PIC16F628A", stored), ChipStore::Outcome::kTrue);
     EXPECT_EQ(stored.ProgSize, 0x10u);
 
     texts.chip = "PIC16F84A";
@@ -267,7 +267,7 @@ TEST(PropertyOkTest, StoresRefusesAndReportsFailures) {
     std::filesystem::remove_all(dir.path());
     EXPECT_EQ(PropertyOk(db, PropertyMode::kAdd, texts, messages), PropertyOkResult::kClose);
     EXPECT_EQ(messages.shown.back(), std::make_pair(Title::kError, db.errorText()));
-    EXPECT_NE(db.errorCode(), TIniBrisel::kNoError);
+    EXPECT_NE(db.errorCode(), ChipStore::kNoError);
     EXPECT_EQ(messages.shown.size(), 4u);
 }
 

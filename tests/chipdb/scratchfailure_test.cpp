@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 #include "chipdbtestfiles.h"
 #include "failingfilesystem.h"
 #include "files/filesystem.h"
@@ -28,27 +28,27 @@ TEST(ScratchFailureTest, EveryFailingStepLeavesTheDatabaseWholeAndNoScratch) {
     struct Operation {
         const char* name;
         int writesFirst;  // writes that succeed before the failing one: some data is already out
-        std::function<bool(TIniBrisel&)> run;
+        std::function<bool(ChipStore&)> run;
         std::string listsAfter;  // not reloaded from the file after a failure
     };
     const Operation operations[] = {
         {"add", 2,
-         [](TIniBrisel& db) {
-             db.myDeleteChip("B", "z");
-             return db.myAddChip(makeChip("N", "new")) == TIniBrisel::Outcome::kTrue;
+         [](ChipStore& db) {
+             db.deleteChip("B", "z");
+             return db.addChip(makeChip("N", "new")) == ChipStore::Outcome::kTrue;
          },
          "A[x,y]"},
         {"modify", 1,
-         [](TIniBrisel& db) {
-             db.myDeleteChip("B", "z");
-             return db.myModifyChip("A", "y", makeChip("B", "y", 77)) == TIniBrisel::Outcome::kTrue;
+         [](ChipStore& db) {
+             db.deleteChip("B", "z");
+             return db.modifyChip("A", "y", makeChip("B", "y", 77)) == ChipStore::Outcome::kTrue;
          },
          "A[x,y]"},
         // The save copies all records in one go.
         {"save", 0,
-         [](TIniBrisel& db) {
-             db.myGroupDown("A");
-             return db.mySaveBase();
+         [](ChipStore& db) {
+             db.moveGroupDown("A");
+             return db.saveDatabase();
          },
          "B[z] A[x,y]"},
     };
@@ -62,15 +62,15 @@ TEST(ScratchFailureTest, EveryFailingStepLeavesTheDatabaseWholeAndNoScratch) {
             chipdbtest::TempFolder dir;
             writeFile(dir / "DataChip.cfg", original);
             FailingFileSystem fs;
-            TIniBrisel db(fs);
-            ASSERT_TRUE(db.myLoadBase((dir / "DataChip.cfg").string()));
+            ChipStore db(fs);
+            ASSERT_TRUE(db.loadDatabase((dir / "DataChip.cfg").string()));
             fs.failAt = step;
             fs.writesBeforeFailure = op.writesFirst;
             EXPECT_FALSE(op.run(db));
             EXPECT_EQ(chipdbtest::listing(db), op.listsAfter);
             EXPECT_EQ(readFile(dir / "DataChip.cfg"), original);
             EXPECT_FALSE(std::filesystem::exists(dir / "temp.ini"));
-            EXPECT_EQ(db.errorCode(), TIniBrisel::kFileError);
+            EXPECT_EQ(db.errorCode(), ChipStore::kFileError);
             EXPECT_EQ(db.errorText(), step == Step::kCreate
                                           ? std::string("TIniBrisel. Невозможно создать файл: temp.ini"_w)
                                           : std::string("TIniBrisel. Ошибка при работе с диском"_w));
@@ -82,9 +82,9 @@ TEST(ScratchFailureTest, ScratchIsOnDiskBeforeItTakesTheDatabasesPlace) {
     chipdbtest::TempFolder dir;
     writeFile(dir / "DataChip.cfg", recordBytes(makeChips({{"A", "x"}})));
     FailingFileSystem fs;
-    TIniBrisel db(fs);
-    ASSERT_TRUE(db.myLoadBase((dir / "DataChip.cfg").string()));
-    ASSERT_EQ(db.myAddChip(makeChip("B", "y")), TIniBrisel::Outcome::kTrue);
+    ChipStore db(fs);
+    ASSERT_TRUE(db.loadDatabase((dir / "DataChip.cfg").string()));
+    ASSERT_EQ(db.addChip(makeChip("B", "y")), ChipStore::Outcome::kTrue);
     std::vector<Step> tail(fs.steps.end() - 4, fs.steps.end());
     EXPECT_EQ(tail, (std::vector<Step>{Step::kFlush, Step::kSync, Step::kClose, Step::kReplace}));
     EXPECT_EQ(fs.steps.front(), Step::kCreate);

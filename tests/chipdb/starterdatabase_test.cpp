@@ -11,7 +11,7 @@
 #include "chipdb/chipdbconvert.h"
 #include "chipdb/chipdbtext.h"
 #include "chipdb/chipfacts.h"
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 #include "chipdbtestfiles.h"
 #include "image/intelhexfile.h"
 #include "text/cp1251.h"
@@ -81,13 +81,13 @@ TEST(StarterDatabaseTest, DeviceIdsAndTheCalibrationWord) {
 }
 
 TEST(StarterDatabaseTest, StoreListsTheStarterChips) {
-    TIniBrisel db;
-    ASSERT_TRUE(db.myLoadBase(kDataDir + "/DataChip.cfg"));
+    ChipStore db;
+    ASSERT_TRUE(db.loadDatabase(kDataDir + "/DataChip.cfg"));
     std::vector<std::string> groups;
-    ASSERT_TRUE(db.myListGroups(groups));
+    ASSERT_TRUE(db.listGroups(groups));
     EXPECT_EQ(groups, (std::vector<std::string>{"PIC12", "PIC16", "PIC18", std::string("Сервис"_w)}));
     std::vector<std::string> chips;
-    ASSERT_TRUE(db.myListChips(1, chips));
+    ASSERT_TRUE(db.listChips(1, chips));
     EXPECT_EQ(chips, (std::vector<std::string>{"PIC16F84A", "PIC16F628A", "PIC16F877A"}));
 }
 

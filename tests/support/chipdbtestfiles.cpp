@@ -1,6 +1,6 @@
 #include "chipdbtestfiles.h"
 
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 
 #include <atomic>
 #include <fstream>
@@ -42,12 +42,12 @@ std::vector<ChipRecord> makeChips(const std::vector<Pair>& pairs) {
     return records;
 }
 
-std::string listing(const TIniBrisel& db) {
+std::string listing(const ChipStore& db) {
     std::string out;
-    for (int g = 0; g < db.myGroupCount(); ++g) {
+    for (int g = 0; g < db.groupCount(); ++g) {
         if (g) out += ' ';
-        out += db.myGroupName(g) + '[';
-        for (int c = 0; c < db.myChipCount(g); ++c) out += (c ? "," : "") + db.myChipName(g, c);
+        out += db.groupName(g) + '[';
+        for (int c = 0; c < db.chipCount(g); ++c) out += (c ? "," : "") + db.chipName(g, c);
         out += ']';
     }
     return out;

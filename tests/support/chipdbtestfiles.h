@@ -9,7 +9,7 @@
 
 #include "chipdb/chiprecord.h"
 
-class TIniBrisel;
+class ChipStore;
 
 namespace chipdbtest {
 
@@ -40,7 +40,7 @@ struct Pair {
 std::vector<ChipRecord> makeChips(const std::vector<Pair>& pairs);
 
 // "A[x,z] B[y]": the store's lists as the user sees them.
-std::string listing(const TIniBrisel& db);
+std::string listing(const ChipStore& db);
 
 std::string recordBytes(const std::vector<ChipRecord>& records);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);

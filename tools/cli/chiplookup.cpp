@@ -3,15 +3,15 @@
 #include <vector>
 
 #include "chipdb/chipfacts.h"
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 #include "consolemessages.h"
 #include "session/chipsession.h"
 #include "text/cp1251.h"
 
-std::optional<CliFailure> loadDatabase(TIniBrisel& store, const std::string& path) {
+std::optional<CliFailure> loadDatabase(ChipStore& store, const std::string& path) {
     const std::optional<std::string> cpPath = cp1251::fromUtf8(path);
     if (!cpPath) return CliFailure{ExitCode::kBadInput, "chip database " + path + ": the name cannot be stored"};
-    if (!store.myLoadBase(*cpPath))
+    if (!store.loadDatabase(*cpPath))
         return CliFailure{ExitCode::kBadInput,
                           "chip database " + path + ": " + cp1251::toUtf8(store.errorText()) +
                               " (give another with --db FILE)"};
@@ -26,7 +26,7 @@ std::optional<CliFailure> loadChipFacts(ChipSession& session, const std::string&
     return std::nullopt;
 }
 
-ChipLookup findChip(TIniBrisel& store, const std::string& name) {
+ChipLookup findChip(ChipStore& store, const std::string& name) {
     ChipLookup out;
     const std::optional<std::string> cpName = cp1251::fromUtf8(name);
     if (!cpName) {
@@ -40,15 +40,15 @@ ChipLookup findChip(TIniBrisel& store, const std::string& name) {
         chip = cpName->substr(slash + 1);
     }
     std::vector<std::string> groups;
-    for (int g = 0; g < store.myGroupCount(); ++g) {
-        const std::string groupName = store.myGroupName(g);
+    for (int g = 0; g < store.groupCount(); ++g) {
+        const std::string groupName = store.groupName(g);
         if (!group.empty() && groupName != group) continue;
-        for (int c = 0; c < store.myChipCount(g); ++c)
-            if (store.myChipName(g, c) == chip) groups.push_back(groupName);
+        for (int c = 0; c < store.chipCount(g); ++c)
+            if (store.chipName(g, c) == chip) groups.push_back(groupName);
     }
     if (groups.empty()) {
         out.failure = CliFailure{ExitCode::kBadInput,
-                                 "unknown chip \"" + name + "\" in " + cp1251::toUtf8(store.myBasePath()) +
+                                 "unknown chip \"" + name + "\" in " + cp1251::toUtf8(store.databasePath()) +
                                      " (\"brisel18-cli chips\" lists them)"};
         return out;
     }
@@ -58,7 +58,7 @@ ChipLookup findChip(TIniBrisel& store, const std::string& name) {
         out.failure = CliFailure{ExitCode::kBadInput, "chip \"" + name + "\" is in several groups, name one of:" + choices};
         return out;
     }
-    if (store.myReadChip(groups.front(), chip, out.record) != TIniBrisel::Outcome::kTrue)
+    if (store.readChip(groups.front(), chip, out.record) != ChipStore::Outcome::kTrue)
         out.failure = CliFailure{ExitCode::kBadInput, "chip \"" + name + "\": " + cp1251::toUtf8(store.errorText())};
     return out;
 }

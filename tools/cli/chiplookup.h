@@ -9,10 +9,10 @@
 #include "exitcode.h"
 
 class ChipSession;
-class TIniBrisel;
+class ChipStore;
 
 // Loads the database (path UTF-8); a failure names the file.
-std::optional<CliFailure> loadDatabase(TIniBrisel& store, const std::string& path);
+std::optional<CliFailure> loadDatabase(ChipStore& store, const std::string& path);
 
 // The facts file beside the database (path UTF-8) into the session; none
 // there is no failure, a damaged one is.
@@ -24,7 +24,7 @@ struct ChipLookup {
     ChipRecord record;
     std::optional<CliFailure> failure;
 };
-ChipLookup findChip(TIniBrisel& store, const std::string& name);
+ChipLookup findChip(ChipStore& store, const std::string& name);
 
 // Makes record the session's current chip. A record whose areas cannot be
 // set up is refused with the session's texts, name (UTF-8) naming it.

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 #include "chiplookup.h"
 #include "clioptions.h"
 #include "config/protection.h"
@@ -17,12 +17,12 @@
 
 namespace {
 // The first firmware record of the database, for "upgrade" without --chip.
-std::optional<CliFailure> findServiceRecord(TIniBrisel& store, ChipRecord& record) {
-    for (int g = 0; g < store.myGroupCount(); ++g) {
-        for (int c = 0; c < store.myChipCount(g); ++c) {
+std::optional<CliFailure> findServiceRecord(ChipStore& store, ChipRecord& record) {
+    for (int g = 0; g < store.groupCount(); ++g) {
+        for (int c = 0; c < store.chipCount(g); ++c) {
             ChipRecord candidate;
-            if (store.myReadChip(store.myGroupName(g), store.myChipName(g, c), candidate) ==
-                    TIniBrisel::Outcome::kTrue &&
+            if (store.readChip(store.groupName(g), store.chipName(g, c), candidate) ==
+                    ChipStore::Outcome::kTrue &&
                 candidate.isService()) {
                 record = candidate;
                 return std::nullopt;
@@ -136,7 +136,7 @@ std::optional<CliFailure> planCommand(const CliOptions& options, ChipSession& se
     const std::string file = options.operands.empty() ? std::string() : options.operands.front();
     const bool upgrade = command == "upgrade";
     if (command != "version") {
-        TIniBrisel store;
+        ChipStore store;
         if (auto failure = loadDatabase(store, options.db)) return failure;
         if (auto failure = loadChipFacts(session, options.db)) return failure;
         ChipRecord record;

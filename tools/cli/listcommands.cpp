@@ -3,7 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 #include "session/chipfilter.h"
 #include "session/chipsession.h"
 #include "chiplookup.h"
@@ -23,19 +23,19 @@ int fail(ConsoleOutput& output, const CliFailure& failure) {
 }  // namespace
 
 int runChips(const CliOptions& options, ConsoleOutput& output) {
-    TIniBrisel store;
+    ChipStore store;
     if (auto failure = loadDatabase(store, options.db)) return fail(output, *failure);
-    std::vector<std::vector<std::string>> lists(static_cast<std::size_t>(store.myGroupCount()));
-    for (int g = 0; g < store.myGroupCount(); ++g)
-        for (int c = 0; c < store.myChipCount(g); ++c) lists[static_cast<std::size_t>(g)].push_back(store.myChipName(g, c));
+    std::vector<std::vector<std::string>> lists(static_cast<std::size_t>(store.groupCount()));
+    for (int g = 0; g < store.groupCount(); ++g)
+        for (int c = 0; c < store.chipCount(g); ++c) lists[static_cast<std::size_t>(g)].push_back(store.chipName(g, c));
     // "chips 877": the chips whose names hold the text, in the groups that have some.
     const bool filtered = !options.operands.empty();
     const auto matches = MatchingChips(lists, filtered ? cp1251::fromUtf8Lossy(options.operands.front()) : "");
     QJsonArray groups;
-    for (int g = 0; g < store.myGroupCount(); ++g) {
+    for (int g = 0; g < store.groupCount(); ++g) {
         const auto& shown = matches[static_cast<std::size_t>(g)];
         if (filtered && shown.empty()) continue;
-        const std::string group = store.myGroupName(g);
+        const std::string group = store.groupName(g);
         output.text(cp1251::toUtf8(group) + ":");
         QJsonArray chips;
         for (const int c : shown) {
@@ -50,7 +50,7 @@ int runChips(const CliOptions& options, ConsoleOutput& output) {
 }
 
 int runInfo(const CliOptions& options, ConsoleOutput& output) {
-    TIniBrisel store;
+    ChipStore store;
     if (auto failure = loadDatabase(store, options.db)) return fail(output, *failure);
     ChipLookup found = findChip(store, options.chip);
     if (found.failure) return fail(output, *found.failure);

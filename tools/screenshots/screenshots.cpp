@@ -307,7 +307,7 @@ int main(int argc, char** argv) {
     if (!form.started()) return 1;
     form.show();
     ChipRecord chip;
-    if (form.IniBrisel1().myReadChip("PIC16", "PIC16F877A", chip) != TIniBrisel::Outcome::kTrue) {
+    if (form.chipStore().readChip("PIC16", "PIC16F877A", chip) != ChipStore::Outcome::kTrue) {
         std::fprintf(stderr, "PIC16F877A is not in the starter database\n");
         return 1;
     }

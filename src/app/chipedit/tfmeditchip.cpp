@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/chipedit/tfmpropertychip.h"
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 #include "qt/qtext.h"
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
@@ -39,7 +39,7 @@ QPushButton* makeButton(std::string_view caption, std::string_view hint, QWidget
 
 }  // namespace
 
-TFmEditChip::TFmEditChip(TIniBrisel& store, OperatorMessages& messages, QWidget* owner)
+TFmEditChip::TFmEditChip(ChipStore& store, OperatorMessages& messages, QWidget* owner)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       m_store(store),
       m_messages(messages),
@@ -85,9 +85,9 @@ TFmEditChip::TFmEditChip(TIniBrisel& store, OperatorMessages& messages, QWidget*
     // "Справка" has no help to offer yet.
 
     std::vector<std::string> names;
-    m_store.myListGroups(names);
+    m_store.listGroups(names);
     fillList(ListBoxGroup, names);
-    m_store.myListChips(0, names);
+    m_store.listChips(0, names);
     fillList(ListBoxChip, names);
     selectRows(0, 0);
     Button3->setEnabled(false);
@@ -105,10 +105,10 @@ void TFmEditChip::RefreshLists() {
     const int chip = ListBoxChip->currentRow();
     m_refreshing = true;
     std::vector<std::string> names;
-    m_store.myListGroups(names);
+    m_store.listGroups(names);
     fillList(ListBoxGroup, names);
     selectRow(ListBoxGroup, group);
-    m_store.myListChips(std::max(ListBoxGroup->currentRow(), 0), names);
+    m_store.listChips(std::max(ListBoxGroup->currentRow(), 0), names);
     fillList(ListBoxChip, names);
     selectRow(ListBoxChip, chip);
     m_refreshing = false;
@@ -148,13 +148,13 @@ void TFmEditChip::openProperties(bool adding) {
     const int chip = ListBoxChip->currentRow();
     if (group >= 0 && chip >= 0) {
         ChipRecord read;
-        if (m_store.myReadChip(m_store.myGroupName(group), m_store.myChipName(group, chip), read) ==
-            TIniBrisel::Outcome::kTrue)
+        if (m_store.readChip(m_store.groupName(group), m_store.chipName(group, chip), read) ==
+            ChipStore::Outcome::kTrue)
             record = read;
     }
 
     std::vector<std::string> groups;
-    m_store.myListGroups(groups);
+    m_store.listGroups(groups);
     dialog.ComboBox1->clear();
     for (const std::string& name : groups) dialog.ComboBox1->addItem(toQString(name));
     dialog.ComboBox2->clear();
@@ -165,11 +165,11 @@ void TFmEditChip::openProperties(bool adding) {
 void TFmEditChip::Button3Click() {
     // A failed save keeps the store's error text and leaves "Применить" on,
     // so the operator can try again.
-    if (m_store.mySaveBase()) Button3->setEnabled(false);
+    if (m_store.saveDatabase()) Button3->setEnabled(false);
 }
 
 void TFmEditChip::Button4Click() {
-    const bool reloaded = m_store.myReloadBase();
+    const bool reloaded = m_store.reloadDatabase();
     // The lists show what the store holds now, even after a failed reload.
     RefreshLists();
     if (!reloaded) return;
@@ -184,7 +184,7 @@ void TFmEditChip::Button6Click() {
         m_messages.inform(OperatorMessages::Title::kMessage, "Отказано в выполнении. Нет выбранной микросхемы."_w);
         return;
     }
-    m_store.myDeleteChip(m_store.myGroupName(group), m_store.myChipName(group, chip));
+    m_store.deleteChip(m_store.groupName(group), m_store.chipName(group, chip));
     RefreshLists();
     Button3->setEnabled(true);
 }
@@ -192,14 +192,14 @@ void TFmEditChip::Button6Click() {
 void TFmEditChip::moveGroup(int step) {
     const int group = ListBoxGroup->currentRow();
     if (group < 0) return;
-    const std::string name = m_store.myGroupName(group);
+    const std::string name = m_store.groupName(group);
     if (step < 0)
-        m_store.myGroupUp(name);
+        m_store.moveGroupUp(name);
     else
-        m_store.myGroupDown(name);
+        m_store.moveGroupDown(name);
     Button3->setEnabled(true);
     // The moved group stays selected; at an end it stays where it is.
-    const int moved = m_store.myFindGroup(name).value_or(group);
+    const int moved = m_store.findGroup(name).value_or(group);
     selectRows(moved, ListBoxChip->currentRow());
     RefreshLists();
 }
@@ -209,11 +209,11 @@ void TFmEditChip::moveChip(int step) {
     const int chip = ListBoxChip->currentRow();
     if (group < 0 || chip < 0) return;
     if (step < 0)
-        m_store.myChipUp(m_store.myGroupName(group), m_store.myChipName(group, chip));
+        m_store.moveChipUp(m_store.groupName(group), m_store.chipName(group, chip));
     else
-        m_store.myChipDown(m_store.myGroupName(group), m_store.myChipName(group, chip));
+        m_store.moveChipDown(m_store.groupName(group), m_store.chipName(group, chip));
     Button3->setEnabled(true);
-    const int last = m_store.myChipCount(group) - 1;
+    const int last = m_store.chipCount(group) - 1;
     m_refreshing = true;
     ListBoxChip->setCurrentRow(std::clamp(chip + step, 0, std::max(last, 0)));
     m_refreshing = false;

@@ -18,14 +18,14 @@ class QGroupBox;
 class QListWidget;
 class QPushButton;
 class TFmPropertyChip;
-class TIniBrisel;
+class ChipStore;
 
 class TFmEditChip : public QDialog {
     Q_OBJECT
 public:
     // Fills the lists from the store, which must be loaded. store and
     // messages outlive the window.
-    TFmEditChip(TIniBrisel& store, OperatorMessages& messages, QWidget* owner);
+    TFmEditChip(ChipStore& store, OperatorMessages& messages, QWidget* owner);
 
     // The command "Редактор БД микросхем": shows the window as it was left
     // (the lists are not refilled), disables the owner and "Применить".
@@ -63,7 +63,7 @@ private:
     void moveChip(int step);
     void selectRows(int group, int chip);
 
-    TIniBrisel& m_store;
+    ChipStore& m_store;
     OperatorMessages& m_messages;
     OwnerLock m_lock;
     TFmPropertyChip* m_property = nullptr;

@@ -61,7 +61,7 @@ void setHeaders(QTableWidget* table, std::initializer_list<std::string_view> hea
 
 }  // namespace
 
-TFmPropertyChip::TFmPropertyChip(TIniBrisel& store, OperatorMessages& messages, QWidget* owner)
+TFmPropertyChip::TFmPropertyChip(ChipStore& store, OperatorMessages& messages, QWidget* owner)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       m_store(store),
       m_messages(messages),

@@ -19,14 +19,14 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
-class TIniBrisel;
+class ChipStore;
 
 class TFmPropertyChip : public QDialog {
     Q_OBJECT
 public:
     // store and messages outlive the dialog. The dialog is deleted with
     // owner.
-    TFmPropertyChip(TIniBrisel& store, OperatorMessages& messages, QWidget* owner);
+    TFmPropertyChip(ChipStore& store, OperatorMessages& messages, QWidget* owner);
 
     // Shows the dialog and disables the owner until the dialog is hidden,
     // whichever way that happens.
@@ -64,7 +64,7 @@ protected:
 private:
     void Button1Click();
 
-    TIniBrisel& m_store;
+    ChipStore& m_store;
     OperatorMessages& m_messages;
     OwnerLock m_lock;
     PropertyMode m_mode = PropertyMode::kAdd;

@@ -10,14 +10,14 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 #include "qt/qtext.h"
 #include "session/chipfilter.h"
 #include "session/staterecord.h"
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
 
-TFmSelectChip::TFmSelectChip(TIniBrisel& store, OperatorSettings& settings, OperatorMessages& messages,
+TFmSelectChip::TFmSelectChip(ChipStore& store, OperatorSettings& settings, OperatorMessages& messages,
                              QWidget* parent)
     : QDialog(parent), m_store(store), m_settings(settings), m_messages(messages) {
     setWindowTitle(toQString("Выбор микросхемы"_w));
@@ -154,11 +154,11 @@ bool TFmSelectChip::SelectChip(QWidget* owner, ChipRecord& buffer) {
     ComboBoxGroup->clear();
     std::vector<std::string> groups;
     m_chips.clear();
-    if (m_store.myListGroups(groups)) {
+    if (m_store.listGroups(groups)) {
         for (std::size_t i = 0; i < groups.size(); ++i) {
             ComboBoxGroup->addItem(toQString(groups[i]));
             std::vector<std::string> chips;
-            m_store.myListChips(static_cast<int>(i), chips);
+            m_store.listChips(static_cast<int>(i), chips);
             m_chips.push_back(std::move(chips));
         }
     }
@@ -187,7 +187,7 @@ bool TFmSelectChip::SelectChip(QWidget* owner, ChipRecord& buffer) {
     const std::optional<std::string> chip = fromQString(ListBoxChip->currentItem()->text());
     if (!group || !chip) return false;
     ChipRecord record;
-    if (m_store.myReadChip(*group, *chip, record) != TIniBrisel::Outcome::kTrue) return false;
+    if (m_store.readChip(*group, *chip, record) != ChipStore::Outcome::kTrue) return false;
     const std::string problem = record.areaError();
     if (!problem.empty()) {
         // A record whose areas cannot exist would make the views allocate

@@ -16,14 +16,14 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class TIniBrisel;
+class ChipStore;
 struct OperatorSettings;
 class OperatorMessages;
 
 class TFmSelectChip : public QDialog {
     Q_OBJECT
 public:
-    TFmSelectChip(TIniBrisel& store, OperatorSettings& settings, OperatorMessages& messages, QWidget* parent = nullptr);
+    TFmSelectChip(ChipStore& store, OperatorSettings& settings, OperatorMessages& messages, QWidget* parent = nullptr);
 
     // Lets the operator pick a chip; on yes the chip's record is in buffer,
     // which is untouched otherwise. The owner takes no input meanwhile.
@@ -46,7 +46,7 @@ private:
     // The chip list's row as a position in the group's own list; -1 for none.
     int chipPosition(int row) const;
 
-    TIniBrisel& m_store;
+    ChipStore& m_store;
     OperatorSettings& m_settings;
     OperatorMessages& m_messages;
     // Every group's chips, read when the dialog opens, and the positions

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 #include "image/intelhexfile.h"
 #include "link/devicelink.h"
 #include "link/linkflags.h"
@@ -71,7 +71,7 @@ public:
     ShellState& state() { return m_state; }
     ChipSession& session() { return m_state.session; }
     const ChipRecord& CurrentChip() const { return m_state.session.chip(); }
-    TIniBrisel& IniBrisel1() { return m_store; }
+    ChipStore& chipStore() { return m_store; }
     DeviceLink& link() { return m_link; }
     TComPort& ComPort1() { return m_port; }
     const std::string& currentImageFile() const { return m_currentFile; }
@@ -161,7 +161,7 @@ private:
     FileDialogs& m_dialogs;
 
     ShellState m_state;
-    TIniBrisel m_store;
+    ChipStore m_store;
     IntelHexFile m_hexFile;
     LinkFlags m_flags;
     TComPort m_port;

@@ -24,7 +24,7 @@
 #include "app/chipedit/tfmeditchip.h"
 #include "app/chipedit/tfmpropertychip.h"
 #include "app/messages/qtoperatormessages.h"
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 #include "messageboxwatch.h"
 #include "qt/qtext.h"
 #include "text/cp1251.h"
@@ -52,19 +52,19 @@ std::string readBytes(const std::string& path) {
 
 // "A[x,y] B[z]": the lists of a store, as a new run of the program would see
 // the file.
-std::string listing(TIniBrisel& db) {
+std::string listing(ChipStore& db) {
     std::string out;
-    for (int g = 0; g < db.myGroupCount(); ++g) {
-        out += (g ? " " : "") + db.myGroupName(g) + "[";
-        for (int c = 0; c < db.myChipCount(g); ++c) out += (c ? "," : "") + db.myChipName(g, c);
+    for (int g = 0; g < db.groupCount(); ++g) {
+        out += (g ? " " : "") + db.groupName(g) + "[";
+        for (int c = 0; c < db.chipCount(g); ++c) out += (c ? "," : "") + db.chipName(g, c);
         out += "]";
     }
     return out;
 }
 
 std::string fileListing(const std::string& path) {
-    TIniBrisel fresh;
-    fresh.myLoadBase(path);
+    ChipStore fresh;
+    fresh.loadDatabase(path);
     return listing(fresh);
 }
 
@@ -124,7 +124,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::string m_base;
-    std::unique_ptr<TIniBrisel> m_store;
+    std::unique_ptr<ChipStore> m_store;
     std::unique_ptr<QWidget> m_owner;
     RecordingMessages m_messages;
     std::unique_ptr<TFmEditChip> m_editor;
@@ -135,8 +135,8 @@ void TFmEditChipTest::init() {
     QVERIFY(m_dir->isValid());
     m_base = m_dir->filePath("DataChip.cfg").toStdString();
     std::filesystem::copy_file(std::string(BRISEL_DATA_DIR) + "/DataChip.cfg", m_base);
-    m_store = std::make_unique<TIniBrisel>();
-    QVERIFY(m_store->myLoadBase(m_base));
+    m_store = std::make_unique<ChipStore>();
+    QVERIFY(m_store->loadDatabase(m_base));
     m_owner = std::make_unique<QWidget>();
     m_owner->show();
     m_messages.shown.clear();
@@ -255,7 +255,7 @@ void TFmEditChipTest::parseDialogStagesThroughTheWindow() {
         QVERIFY(!dialog.isVisible());
         ChipRecord stored;
         const std::string chip = *fromQString(dialog.Edit1->text());
-        QCOMPARE(m_store->myReadChip("PIC16", chip, stored), TIniBrisel::Outcome::kTrue);
+        QCOMPARE(m_store->readChip("PIC16", chip, stored), ChipStore::Outcome::kTrue);
         c.check(stored);
     }
 }
@@ -270,8 +270,8 @@ void TFmEditChipTest::addedChipReachesTheFileAndAFreshStore() {
     QCOMPARE(listText(m_editor->ListBoxGroup), "PIC12,PIC16,PIC18,"s + std::string("Сервис"_w) + ",PIC10");
     QVERIFY(!m_editor->Button3->isEnabled());  // the file already holds it
     ChipRecord copy, original;
-    QCOMPARE(m_store->myReadChip("PIC10", "PIC10F200", copy), TIniBrisel::Outcome::kTrue);
-    QCOMPARE(m_store->myReadChip("PIC12", "PIC12F675", original), TIniBrisel::Outcome::kTrue);
+    QCOMPARE(m_store->readChip("PIC10", "PIC10F200", copy), ChipStore::Outcome::kTrue);
+    QCOMPARE(m_store->readChip("PIC12", "PIC12F675", original), ChipStore::Outcome::kTrue);
     QCOMPARE(copy.ProgSize, original.ProgSize);  // "Добавить" started from the selected chip
 }
 
@@ -328,8 +328,8 @@ void TFmEditChipTest::shiftArrowOrderSurvivesARestart() {
                                  std::string("Сервис[Прошивка Brisel18]"_w) + " PIC18[PIC18F452]";
     QCOMPARE(fileListing(m_base), expected);
     // The next run's editor shows the same order.
-    TIniBrisel restarted;
-    QVERIFY(restarted.myLoadBase(m_base));
+    ChipStore restarted;
+    QVERIFY(restarted.loadDatabase(m_base));
     TFmEditChip again(restarted, m_messages, nullptr);
     QCOMPARE(listText(again.ListBoxGroup), "PIC16,PIC12,"s + std::string("Сервис"_w) + ",PIC18");
     QCOMPARE(listText(again.ListBoxChip), "PIC16F628A,PIC16F877A,PIC16F84A"s);
@@ -337,8 +337,8 @@ void TFmEditChipTest::shiftArrowOrderSurvivesARestart() {
 
 void TFmEditChipTest::emptyDatabaseRefusesDeleteAndAddsFromNothing() {
     { std::ofstream(m_base, std::ios::binary | std::ios::trunc); }
-    TIniBrisel empty;
-    QVERIFY(empty.myLoadBase(m_base));
+    ChipStore empty;
+    QVERIFY(empty.loadDatabase(m_base));
     TFmEditChip editor(empty, m_messages, nullptr);
     editor.ShowEditor();
     QCOMPARE(editor.ListBoxGroup->count(), 0);

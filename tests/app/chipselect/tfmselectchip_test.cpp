@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "app/chipselect/tfmselectchip.h"
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 #include "qt/qtext.h"
 #include "session/staterecord.h"
 #include "text/operatormessages.h"
@@ -35,7 +35,7 @@ QStringList items(const QListWidget* list) {
 class TFmSelectChipTest : public QObject {
     Q_OBJECT
 
-    TIniBrisel m_store;
+    ChipStore m_store;
     OperatorSettings m_settings;
     NoMessages m_messages;
 
@@ -46,13 +46,13 @@ class TFmSelectChipTest : public QObject {
     }
 
     int groupIndex(const char* name) {
-        for (int g = 0; g < m_store.myGroupCount(); ++g)
-            if (m_store.myGroupName(g) == name) return g;
+        for (int g = 0; g < m_store.groupCount(); ++g)
+            if (m_store.groupName(g) == name) return g;
         return -1;
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_store.myLoadBase(BRISEL_DATA_DIR "/imported/DataChip.cfg")); }
+    void initTestCase() { QVERIFY(m_store.loadDatabase(BRISEL_DATA_DIR "/imported/DataChip.cfg")); }
     void init() { m_settings = OperatorSettings{}; }
 
     void typingNarrowsEveryGroupAndEnterPicksTheLoneMatch() {
@@ -83,12 +83,12 @@ private slots:
         // The first group has no 877: the list goes to the first that has.
         QCOMPARE(groupShown, pic16);
         QVERIFY(stillOpen);
-        QCOMPARE(unfiltered.size(), m_store.myChipCount(groupIndex("PIC12")));
+        QCOMPARE(unfiltered.size(), m_store.chipCount(groupIndex("PIC12")));
         QVERIFY(picked);
         QCOMPARE(chosen.ChipName, std::string("PIC16F877A"));
         // Picked as "Ok" picks: the positions in the whole lists are kept.
         QCOMPARE(m_settings.LastGroupIndex, pic16);
-        QCOMPARE(m_store.myChipName(pic16, m_settings.LastChipIndex), std::string("PIC16F877A"));
+        QCOMPARE(m_store.chipName(pic16, m_settings.LastChipIndex), std::string("PIC16F877A"));
         QCOMPARE(narrowed, (QStringList{"PIC16F877", "PIC16F877A"}));
         QVERIFY(otherGroup.isEmpty());
     }

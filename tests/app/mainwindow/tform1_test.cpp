@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(m_messages.shown[0].title, OperatorMessages::Title::kMessage);
         QVERIFY(fs::exists(dir() / "DataChip.cfg"));
         QCOMPARE(fs::file_size(dir() / "DataChip.cfg"), std::uintmax_t{0});
-        QCOMPARE(form.IniBrisel1().myGroupCount(), 0);
+        QCOMPARE(form.chipStore().groupCount(), 0);
         // Start-up states: saving and the administrative commands locked,
         // the device test open, the additional functions hidden.
         QVERIFY(!form.action(Command::N3)->isEnabled());

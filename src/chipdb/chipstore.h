@@ -23,7 +23,7 @@
 
 class ScratchFile;
 
-class TIniBrisel {
+class ChipStore {
 public:
     static constexpr int kMaxGroups = 256;
     static constexpr int kMaxChips = 1024;
@@ -46,54 +46,54 @@ public:
         friend bool operator==(const ChipPosition&, const ChipPosition&) = default;
     };
 
-    TIniBrisel();
-    explicit TIniBrisel(FileSystem& fileSystem);
+    ChipStore();
+    explicit ChipStore(FileSystem& fileSystem);
 
     // The database file of a start-up directory (Windows-1251 path text).
     static std::string databasePath(std::string_view startupDirectory);
 
     // Sets the path even when the file cannot be opened; the lists then keep
     // the names read before the failure.
-    bool myLoadBase(std::string_view path);
+    bool loadDatabase(std::string_view path);
     // Drops every list change not yet saved.
-    bool myReloadBase();
-    void myClearLists();
+    bool reloadDatabase();
+    void clearLists();
 
-    std::optional<int> myFindGroup(std::string_view group) const;
-    std::optional<ChipPosition> myFindChip(std::string_view group, std::string_view chip) const;
+    std::optional<int> findGroup(std::string_view group) const;
+    std::optional<ChipPosition> findChip(std::string_view group, std::string_view chip) const;
     // kFalse: the 257th group or the 1025th chip of a group is refused.
-    Outcome myAddName(std::string_view group, std::string_view chip);
+    Outcome addName(std::string_view group, std::string_view chip);
 
     // The first record of the pair in file order. kFalse leaves `record` as
     // it was. An empty file is a read failure, as is a search that runs
     // into an incomplete last record.
-    Outcome myReadChip(std::string_view group, std::string_view chip, ChipRecord& record);
+    Outcome readChip(std::string_view group, std::string_view chip, ChipRecord& record);
     // kFalse when the pair is already listed; nothing is written then.
-    Outcome myAddChip(const ChipRecord& record);
+    Outcome addChip(const ChipRecord& record);
     // Writes `record` in place of every record of the pair; kFalse when the
     // pair is not listed (nothing written) or when no record in the file
     // carried it (the file is rewritten unchanged and the lists reloaded).
-    Outcome myModifyChip(std::string_view group, std::string_view chip, const ChipRecord& record);
+    Outcome modifyChip(std::string_view group, std::string_view chip, const ChipRecord& record);
 
-    // List changes only; the file follows with mySaveBase().
-    void myDeleteChip(std::string_view group, std::string_view chip);
-    void myGroupUp(std::string_view group);
-    void myGroupDown(std::string_view group);
-    void myChipUp(std::string_view group, std::string_view chip);
-    void myChipDown(std::string_view group, std::string_view chip);
+    // List changes only; the file follows with saveDatabase().
+    void deleteChip(std::string_view group, std::string_view chip);
+    void moveGroupUp(std::string_view group);
+    void moveGroupDown(std::string_view group);
+    void moveChipUp(std::string_view group, std::string_view chip);
+    void moveChipDown(std::string_view group, std::string_view chip);
 
     // Rewrites the file in list order: per listed chip the first record of
     // its pair. Records of unlisted pairs are dropped. The lists stay.
-    bool mySaveBase();
+    bool saveDatabase();
 
-    bool myListGroups(std::vector<std::string>& list);
-    bool myListChips(int group, std::vector<std::string>& list);
-    int myGroupCount() const { return static_cast<int>(m_groups.size()); }
-    std::string myGroupName(int group) const;
-    int myChipCount(int group) const;
-    std::string myChipName(int group, int chip) const;
+    bool listGroups(std::vector<std::string>& list);
+    bool listChips(int group, std::vector<std::string>& list);
+    int groupCount() const { return static_cast<int>(m_groups.size()); }
+    std::string groupName(int group) const;
+    int chipCount(int group) const;
+    std::string chipName(int group, int chip) const;
 
-    const std::string& myBasePath() const { return m_basePath; }
+    const std::string& databasePath() const { return m_basePath; }
     std::uint8_t errorCode() const { return m_error; }
     const std::string& errorText() const { return m_errorText; }
 
@@ -110,7 +110,7 @@ private:
     template <class Visit>
     ScanStatus scanKeys(File& file, Visit&& visit);
     bool readRecordAt(File& file, std::uint64_t index, ChipRecord::Bytes& bytes);
-    // The body of mySaveBase: the first record of each listed pair, in list
+    // The body of saveDatabase: the first record of each listed pair, in list
     // order, from the database file into the scratch file.
     bool copyListed(File& file, ScratchFile& scratch);
 
@@ -131,7 +131,7 @@ private:
     void failDisk();
     void failMemory();
 
-    Group* findGroup(std::string_view group);
+    Group* groupNamed(std::string_view group);
 
     FileSystem& m_fileSystem;
     std::string m_basePath;

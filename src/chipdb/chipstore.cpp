@@ -1,4 +1,4 @@
-#include "chipdb/tinibrisel.h"
+#include "chipdb/chipstore.h"
 
 #include <algorithm>
 #include <array>
@@ -38,46 +38,46 @@ std::string_view storedName(std::string_view name) { return name.substr(0, ChipR
 
 }  // namespace
 
-TIniBrisel::TIniBrisel() : TIniBrisel(platformFileSystem()) {}
+ChipStore::ChipStore() : ChipStore(platformFileSystem()) {}
 
-TIniBrisel::TIniBrisel(FileSystem& fileSystem) : m_fileSystem(fileSystem) {}
+ChipStore::ChipStore(FileSystem& fileSystem) : m_fileSystem(fileSystem) {}
 
-std::string TIniBrisel::databasePath(std::string_view startupDirectory) {
+std::string ChipStore::databasePath(std::string_view startupDirectory) {
     std::string path(startupDirectory);
     if (!path.empty() && path.back() != kPathSeparator) path += kPathSeparator;
     path += kDatabaseName;
     return path;
 }
 
-bool TIniBrisel::myLoadBase(std::string_view path) {
+bool ChipStore::loadDatabase(std::string_view path) {
     m_basePath = path;
     clearError();
-    myClearLists();
+    clearLists();
     const auto file = openBase();
     if (!file) return false;
     const ScanStatus status = scanKeys(*file, [this](const ChipRecord::KeyView& key, std::uint64_t) {
-        return myAddName(key.group, key.chip) != Outcome::kAbort;
+        return addName(key.group, key.chip) != Outcome::kAbort;
     });
     file->close();
     if (status == ScanStatus::kReadFailed) failRead();
     return status == ScanStatus::kDone;
 }
 
-bool TIniBrisel::myReloadBase() {
+bool ChipStore::reloadDatabase() {
     const std::string path = m_basePath;
-    return myLoadBase(path);
+    return loadDatabase(path);
 }
 
-void TIniBrisel::myClearLists() { m_groups.clear(); }
+void ChipStore::clearLists() { m_groups.clear(); }
 
-std::optional<int> TIniBrisel::myFindGroup(std::string_view group) const {
+std::optional<int> ChipStore::findGroup(std::string_view group) const {
     for (std::size_t i = 0; i < m_groups.size(); ++i)
         if (m_groups[i].name == group) return static_cast<int>(i);
     return std::nullopt;
 }
 
-std::optional<TIniBrisel::ChipPosition> TIniBrisel::myFindChip(std::string_view group, std::string_view chip) const {
-    const auto g = myFindGroup(group);
+std::optional<ChipStore::ChipPosition> ChipStore::findChip(std::string_view group, std::string_view chip) const {
+    const auto g = findGroup(group);
     if (!g) return std::nullopt;
     const auto& chips = m_groups[static_cast<std::size_t>(*g)].chips;
     const auto it = std::find(chips.begin(), chips.end(), chip);
@@ -85,9 +85,9 @@ std::optional<TIniBrisel::ChipPosition> TIniBrisel::myFindChip(std::string_view 
     return ChipPosition{*g, static_cast<int>(it - chips.begin())};
 }
 
-TIniBrisel::Outcome TIniBrisel::myAddName(std::string_view group, std::string_view chip) {
+ChipStore::Outcome ChipStore::addName(std::string_view group, std::string_view chip) {
     try {
-        Group* existing = findGroup(group);
+        Group* existing = groupNamed(group);
         if (!existing) {
             if (m_groups.size() >= kMaxGroups) return Outcome::kFalse;
             // Group and first chip in one step, so a failure leaves no empty group.
@@ -103,7 +103,7 @@ TIniBrisel::Outcome TIniBrisel::myAddName(std::string_view group, std::string_vi
     }
 }
 
-TIniBrisel::Outcome TIniBrisel::myReadChip(std::string_view group, std::string_view chip, ChipRecord& record) {
+ChipStore::Outcome ChipStore::readChip(std::string_view group, std::string_view chip, ChipRecord& record) {
     clearError();
     const auto file = openBase();
     if (!file) return Outcome::kAbort;
@@ -136,15 +136,15 @@ TIniBrisel::Outcome TIniBrisel::myReadChip(std::string_view group, std::string_v
     return Outcome::kFalse;
 }
 
-TIniBrisel::Outcome TIniBrisel::myAddChip(const ChipRecord& record) {
-    if (myFindChip(storedName(record.GroupName), storedName(record.ChipName))) return Outcome::kFalse;
+ChipStore::Outcome ChipStore::addChip(const ChipRecord& record) {
+    if (findChip(storedName(record.GroupName), storedName(record.ChipName))) return Outcome::kFalse;
     clearError();
     if (!rewriteCopy([](ChipRecord::Bytes&) {}, &record)) return Outcome::kAbort;
     return reloadAfterRewrite() ? Outcome::kTrue : Outcome::kAbort;
 }
 
-TIniBrisel::Outcome TIniBrisel::myModifyChip(std::string_view group, std::string_view chip, const ChipRecord& record) {
-    if (!myFindChip(group, chip)) return Outcome::kFalse;
+ChipStore::Outcome ChipStore::modifyChip(std::string_view group, std::string_view chip, const ChipRecord& record) {
+    if (!findChip(group, chip)) return Outcome::kFalse;
     clearError();
     const auto replacement = std::make_unique<ChipRecord::Bytes>(record.toBytes());
     std::size_t replaced = 0;
@@ -160,33 +160,33 @@ TIniBrisel::Outcome TIniBrisel::myModifyChip(std::string_view group, std::string
     return replaced > 0 ? Outcome::kTrue : Outcome::kFalse;
 }
 
-void TIniBrisel::myDeleteChip(std::string_view group, std::string_view chip) {
-    const auto at = myFindChip(group, chip);
+void ChipStore::deleteChip(std::string_view group, std::string_view chip) {
+    const auto at = findChip(group, chip);
     if (!at) return;
     const auto groupIt = m_groups.begin() + at->group;
     groupIt->chips.erase(groupIt->chips.begin() + at->chip);
     if (groupIt->chips.empty()) m_groups.erase(groupIt);
 }
 
-void TIniBrisel::myGroupUp(std::string_view group) {
-    const auto at = myFindGroup(group);
+void ChipStore::moveGroupUp(std::string_view group) {
+    const auto at = findGroup(group);
     if (at && *at > 0) std::swap(m_groups[*at], m_groups[*at - 1]);
 }
 
-void TIniBrisel::myGroupDown(std::string_view group) {
-    const auto at = myFindGroup(group);
-    if (at && *at + 1 < myGroupCount()) std::swap(m_groups[*at], m_groups[*at + 1]);
+void ChipStore::moveGroupDown(std::string_view group) {
+    const auto at = findGroup(group);
+    if (at && *at + 1 < groupCount()) std::swap(m_groups[*at], m_groups[*at + 1]);
 }
 
-void TIniBrisel::myChipUp(std::string_view group, std::string_view chip) {
-    const auto at = myFindChip(group, chip);
+void ChipStore::moveChipUp(std::string_view group, std::string_view chip) {
+    const auto at = findChip(group, chip);
     if (!at || at->chip == 0) return;
     auto& chips = m_groups[at->group].chips;
     std::swap(chips[at->chip], chips[at->chip - 1]);
 }
 
-void TIniBrisel::myChipDown(std::string_view group, std::string_view chip) {
-    const auto at = myFindChip(group, chip);
+void ChipStore::moveChipDown(std::string_view group, std::string_view chip) {
+    const auto at = findChip(group, chip);
     if (!at) return;
     auto& chips = m_groups[at->group].chips;
     if (static_cast<std::size_t>(at->chip) + 1 < chips.size()) std::swap(chips[at->chip], chips[at->chip + 1]);
@@ -196,7 +196,7 @@ void TIniBrisel::myChipDown(std::string_view group, std::string_view chip) {
 // record is copied by its offset, records that follow each other in the old
 // file in one piece. The file that comes out is the one a search from the
 // start per listed chip would give, in linear time.
-bool TIniBrisel::mySaveBase() {
+bool ChipStore::saveDatabase() {
     ScratchFile scratch(m_fileSystem, scratchPath(), cp1251::toFsPath(m_basePath));
     if (!createScratch(scratch)) return false;
     clearError();
@@ -210,7 +210,7 @@ bool TIniBrisel::mySaveBase() {
     return commitScratch(scratch);
 }
 
-bool TIniBrisel::copyListed(File& file, ScratchFile& scratch) {
+bool ChipStore::copyListed(File& file, ScratchFile& scratch) {
     std::unordered_map<std::string, std::uint64_t> firstOf;
     bool anyRecord = false;
     const ScanStatus status = scanKeys(file, [&](const ChipRecord::KeyView& key, std::uint64_t index) {
@@ -253,7 +253,7 @@ bool TIniBrisel::copyListed(File& file, ScratchFile& scratch) {
     return true;
 }
 
-bool TIniBrisel::myListGroups(std::vector<std::string>& list) {
+bool ChipStore::listGroups(std::vector<std::string>& list) {
     try {
         list.clear();
         for (const Group& group : m_groups) list.push_back(group.name);
@@ -264,10 +264,10 @@ bool TIniBrisel::myListGroups(std::vector<std::string>& list) {
     }
 }
 
-bool TIniBrisel::myListChips(int group, std::vector<std::string>& list) {
+bool ChipStore::listChips(int group, std::vector<std::string>& list) {
     try {
         list.clear();
-        if (group >= 0 && group < myGroupCount()) list = m_groups[static_cast<std::size_t>(group)].chips;
+        if (group >= 0 && group < groupCount()) list = m_groups[static_cast<std::size_t>(group)].chips;
         return true;
     } catch (const std::bad_alloc&) {
         failMemory();
@@ -275,23 +275,23 @@ bool TIniBrisel::myListChips(int group, std::vector<std::string>& list) {
     }
 }
 
-std::string TIniBrisel::myGroupName(int group) const {
-    if (group < 0 || group >= myGroupCount()) return {};
+std::string ChipStore::groupName(int group) const {
+    if (group < 0 || group >= groupCount()) return {};
     return m_groups[static_cast<std::size_t>(group)].name;
 }
 
-int TIniBrisel::myChipCount(int group) const {
-    if (group < 0 || group >= myGroupCount()) return 0;
+int ChipStore::chipCount(int group) const {
+    if (group < 0 || group >= groupCount()) return 0;
     return static_cast<int>(m_groups[static_cast<std::size_t>(group)].chips.size());
 }
 
-std::string TIniBrisel::myChipName(int group, int chip) const {
-    if (chip < 0 || chip >= myChipCount(group)) return {};
+std::string ChipStore::chipName(int group, int chip) const {
+    if (chip < 0 || chip >= chipCount(group)) return {};
     return m_groups[static_cast<std::size_t>(group)].chips[static_cast<std::size_t>(chip)];
 }
 
 template <class Visit>
-TIniBrisel::ScanStatus TIniBrisel::scanKeys(File& file, Visit&& visit) {
+ChipStore::ScanStatus ChipStore::scanKeys(File& file, Visit&& visit) {
     const std::int64_t size = file.size();
     if (size < 0) return ScanStatus::kReadFailed;
     const auto whole = static_cast<std::uint64_t>(size) / kRecord;
@@ -304,12 +304,12 @@ TIniBrisel::ScanStatus TIniBrisel::scanKeys(File& file, Visit&& visit) {
     return static_cast<std::uint64_t>(size) % kRecord == 0 ? ScanStatus::kDone : ScanStatus::kReadFailed;
 }
 
-bool TIniBrisel::readRecordAt(File& file, std::uint64_t index, ChipRecord::Bytes& bytes) {
+bool ChipStore::readRecordAt(File& file, std::uint64_t index, ChipRecord::Bytes& bytes) {
     return file.readAt(index * kRecord, bytes) == static_cast<std::ptrdiff_t>(kRecord);
 }
 
 template <class Edit>
-bool TIniBrisel::rewriteCopy(Edit&& edit, const ChipRecord* extra) {
+bool ChipStore::rewriteCopy(Edit&& edit, const ChipRecord* extra) {
     const auto file = openBase();
     if (!file) return false;
     ScratchFile scratch(m_fileSystem, scratchPath(), cp1251::toFsPath(m_basePath));
@@ -346,50 +346,50 @@ bool TIniBrisel::rewriteCopy(Edit&& edit, const ChipRecord* extra) {
     return commitScratch(scratch);
 }
 
-bool TIniBrisel::commitScratch(ScratchFile& scratch) {
+bool ChipStore::commitScratch(ScratchFile& scratch) {
     if (scratch.commit()) return true;
     failDisk();
     return false;
 }
 
-std::filesystem::path TIniBrisel::scratchPath() const {
+std::filesystem::path ChipStore::scratchPath() const {
     return cp1251::toFsPath(SplitPath(m_basePath).folder + std::string(kScratchName));
 }
 
-bool TIniBrisel::reloadAfterRewrite() {
-    myClearLists();
-    return myReloadBase();
+bool ChipStore::reloadAfterRewrite() {
+    clearLists();
+    return reloadDatabase();
 }
 
-std::unique_ptr<File> TIniBrisel::openBase() {
+std::unique_ptr<File> ChipStore::openBase() {
     auto file = m_fileSystem.openRead(cp1251::toFsPath(m_basePath));
     if (!file) failOpen();
     return file;
 }
 
-bool TIniBrisel::createScratch(ScratchFile& scratch) {
+bool ChipStore::createScratch(ScratchFile& scratch) {
     if (scratch.create()) return true;
     // The scratch name alone, not its folder, as the operator knows it.
     setError(kFileError, prefixed("Невозможно создать файл: "_w, kScratchName));
     return false;
 }
 
-void TIniBrisel::setError(ErrorCode code, std::string text) {
+void ChipStore::setError(ErrorCode code, std::string text) {
     m_error = code;
     m_errorText = std::move(text);
 }
 
-void TIniBrisel::clearError() { setError(kNoError, {}); }
+void ChipStore::clearError() { setError(kNoError, {}); }
 
-void TIniBrisel::failOpen() { setError(kFileError, prefixed("Невозможно открыть файл: "_w, m_basePath)); }
+void ChipStore::failOpen() { setError(kFileError, prefixed("Невозможно открыть файл: "_w, m_basePath)); }
 
-void TIniBrisel::failRead() { setError(kFileError, prefixed("Ошибка при чтении файл: "_w, m_basePath)); }
+void ChipStore::failRead() { setError(kFileError, prefixed("Ошибка при чтении файл: "_w, m_basePath)); }
 
-void TIniBrisel::failDisk() { setError(kFileError, prefixed("Ошибка при работе с диском"_w)); }
+void ChipStore::failDisk() { setError(kFileError, prefixed("Ошибка при работе с диском"_w)); }
 
-void TIniBrisel::failMemory() { setError(kNameStorageError, prefixed("Ошибка при работе с динамической памятью"_w)); }
+void ChipStore::failMemory() { setError(kNameStorageError, prefixed("Ошибка при работе с динамической памятью"_w)); }
 
-TIniBrisel::Group* TIniBrisel::findGroup(std::string_view group) {
-    const auto at = myFindGroup(group);
+ChipStore::Group* ChipStore::groupNamed(std::string_view group) {
+    const auto at = findGroup(group);
     return at ? &m_groups[static_cast<std::size_t>(*at)] : nullptr;
 }
