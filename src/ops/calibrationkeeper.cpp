@@ -91,7 +91,7 @@ std::uint8_t CalibrationKeeper::restore(DeviceSteps& steps) {
     AppendHex(word, *m_kept, kDataTextWordDigits);
     bool inside = true;
     std::uint8_t result = kStepFailed;
-    if (program.myClearArea() && program.mySaveData(word, inside)) result = steps.WriteArea(kAreaProg, true);
+    if (program.myClearArea() && program.mySaveData(word, inside)) result = steps.WriteArea(AreaKind::kAreaProg, true);
     program.myClearArea();
     for (const DataText& block : image) program.mySaveData(block, inside);
     program.myRefresh();
