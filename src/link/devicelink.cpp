@@ -1,6 +1,7 @@
 #include "link/devicelink.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "chipdb/chiprecord.h"
 #include "link/blockpayload.h"
@@ -11,6 +12,7 @@
 #include "link/linklogsink.h"
 #include "link/linkprotocol.h"
 #include "link/linktexts.h"
+#include "link/resendloop.h"
 #include "link/serialport.h"
 #include "text/hextext.h"
 
@@ -320,35 +322,37 @@ std::string DeviceLink::Resynchronise(bool& userAbort) {
     std::string marker;
     AppendHex(marker, static_cast<std::uint32_t>(m_clock.nowMs()), 8);
     AppendHex(marker, ++m_resyncCount, 8);
-    std::uint8_t sent = SendRequest(linkcode::kTest, marker);
-    if (sent != kSent) return sendErrorText(sent);
-    int resent = 0;
-    const std::int64_t deadline = m_clock.nowMs() + m_answerTimeoutMs;
-    for (;;) {
-        const std::int64_t left = deadline - m_clock.nowMs();
-        const AwaitedAnswer answer = [&] {
-            if (left <= 0) return AwaitedAnswer{{}, {}, std::string(linktext::kNoAnswer), false};
+    // The whole wait, resends included, runs from the end of the first send.
+    std::optional<std::int64_t> deadline;
+    // The marker's echo, or the device asking for the marker again; the late
+    // answers before them are thrown away, spoilt ones too.
+    const auto awaitEcho = [&]() -> AwaitedAnswer {
+        if (!deadline) deadline = m_clock.nowMs() + m_answerTimeoutMs;
+        for (;;) {
+            const std::int64_t left = *deadline - m_clock.nowMs();
+            if (left <= 0) return {{}, {}, std::string(linktext::kNoAnswer), false};
             const int saved = m_answerTimeoutMs;
             m_answerTimeoutMs = static_cast<int>(left);
             AwaitedAnswer got = AwaitAnswer();
             m_answerTimeoutMs = saved;
-            return got;
-        }();
-        if (answer.userAbort) {
-            userAbort = true;
-            return {};
+            if (got.userAbort || (!got.error.empty() && got.error != linktext::kChannelFault)) return got;
+            if ((got.mnemonic == "Test" && got.data == marker) || got.mnemonic == "RequestSE") return got;
         }
-        if (!answer.error.empty() && answer.error != linktext::kChannelFault) return answer.error;
-        if (answer.mnemonic == "Test" && answer.data == marker) {
-            m_owed = 0;
-            return {};
-        }
-        // The device could not read the marker; a stale "RequestSE" merely
-        // costs one more echo, which the next drain takes.
-        if (answer.mnemonic == "RequestSE" && resent < 3) {
-            ++resent;
-            sent = SendRequest(linkcode::kTest, marker);
-            if (sent != kSent) return sendErrorText(sent);
-        }
+    };
+    ResendOutcome echo = sendWithResends([&] { return SendRequest(linkcode::kTest, marker); }, awaitEcho);
+    // A "RequestSE" may be a stale one, owed for an earlier request: a resend
+    // for it merely costs one more echo, which the next drain takes. Once
+    // the resends are spent, the echo is still waited for.
+    while (echo.resendsSpent) {
+        echo.answer = awaitEcho();
+        echo.resendsSpent = echo.answer.mnemonic == "RequestSE";
     }
+    if (echo.sendResult != kSent) return sendErrorText(echo.sendResult);
+    if (echo.answer.userAbort) {
+        userAbort = true;
+        return {};
+    }
+    if (!echo.answer.error.empty()) return echo.answer.error;
+    m_owed = 0;
+    return {};
 }

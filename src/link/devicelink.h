@@ -1,8 +1,11 @@
 #pragma once
 // The message layer of the link to the programmer device: requests named by
 // mnemonics go out as frames, answers come back as mnemonics, every failure
-// becomes a result code or an operator message. Nothing here throws and
-// nothing is retried; resending on "RequestSE" is the callers' business.
+// becomes a result code or an operator message. Nothing here throws. A
+// request goes out once, whatever comes back; the one exception is
+// Resynchronise, whose marker goes again when the device answers
+// "RequestSE". Other requests are resent by their callers, through the same
+// loop (sendWithResends, link/resendloop.h).
 // Runs on the user-interface thread: waits let the interface breathe through
 // the event pump.
 
@@ -114,8 +117,11 @@ public:
     int owedAnswers() const { return m_owed; }
     // When answers are owed: sends "test" with data never used before and
     // throws away every frame until its echo, so that whatever the device
-    // still owed has come and gone. Empty text on success (also when nothing
-    // was owed); userAbort when a cancel ended the wait.
+    // still owed has come and gone. The marker is resent on "RequestSE" at
+    // most kMaxResends times; after that a "RequestSE" is taken for a stale
+    // one and the echo is waited for until the answer time-out, which runs
+    // once for the whole wait. Empty text on success (also when nothing was
+    // owed); userAbort when a cancel ended the wait.
     std::string Resynchronise(bool& userAbort);
 
     LinkFlags& flags() { return m_flags; }

@@ -91,7 +91,7 @@ std::uint8_t CalibrationKeeper::restore(DeviceSteps& steps) {
     AppendHex(word, *m_kept, kDataTextWordDigits);
     bool inside = true;
     std::uint8_t result = kStepFailed;
-    if (program.clearArea() && program.placeWords(word, inside)) result = steps.WriteArea(kAreaProg, true);
+    if (program.clearArea() && program.placeWords(word, inside)) result = steps.WriteArea(AreaKind::kAreaProg, true);
     program.clearArea();
     for (const DataText& block : image) program.placeWords(block, inside);
     program.refreshView();

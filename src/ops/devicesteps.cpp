@@ -5,16 +5,17 @@
 
 #include "chipdb/chiprecord.h"
 #include "config/configgrid.h"
-#include "config/protection.h"
 #include "image/areaimage.h"
 #include "link/devicelink.h"
 #include "link/initdata.h"
 #include "link/linktexts.h"
-#include "ops/opstexts.h"
+#include "link/resendloop.h"
 #include "session/chipsession.h"
 
 namespace {
-constexpr int kMaxResends = 3;
+using enum AreaKind;
+using enum ReadMode;
+
 constexpr int kLastFunction = 15;
 
 std::string errorOf(const std::string& componentText) {
@@ -48,7 +49,7 @@ struct ReadTitles {
     std::string_view differs;
 };
 
-ReadTitles readTitles(int mode) {
+ReadTitles readTitles(ReadMode mode) {
     switch (mode) {
         case kReadImage:
             return {"Чтение микросхемы."_w, "Чтение микросхемы - Норма."_w, {}};
@@ -66,7 +67,7 @@ ReadTitles readTitles(int mode) {
 }  // namespace
 
 DeviceSteps::DeviceSteps(JobEnvironment& env, JobReport& report, JobGauge& gauge)
-    : m_env(env), m_report(report), m_gauge(gauge) {}
+    : m_env(env), m_report(report), m_gauge(gauge), m_findings(env.session) {}
 
 void DeviceSteps::setGauge(int maximum) {
     m_gaugeMax = std::max(maximum, 0);
@@ -98,27 +99,24 @@ void DeviceSteps::failLine(std::string_view text, bool lineFault) {
     m_lineFailed = m_lineFailed || lineFault;
 }
 
-template <typename Send>
-DeviceSteps::Answer DeviceSteps::ask(Send send) {
+DeviceSteps::Answer DeviceSteps::ask(const std::function<std::uint8_t()>& send, std::string_view resendsSpent) {
     LinkFlags& flags = m_env.link.flags();
-    for (int counter = 0;;) {
-        flags.LinkAbortFlag = 0;
-        const std::uint8_t sent = send();
-        if (sent != kSent) {
-            // A write given up because "Отмена" was pressed meanwhile is the
-            // operator's stop, not a fault of the line.
-            if (flags.LinkAbortFlag != 0) return {{}, {}, {}, false, true};
-            return {{}, {}, DeviceLink::sendErrorText(sent), DeviceLink::isLineFault(sent), false};
-        }
-        AwaitedAnswer got = m_env.link.AwaitAnswer();
-        if (got.userAbort) return {{}, {}, {}, false, true};
-        if (!got.error.empty()) return {{}, {}, std::move(got.error), true, false};
-        if (got.mnemonic == "RequestSE") {
-            if (++counter > kMaxResends) return {{}, {}, std::string(opstext::kChannelFaulty), true, false};
-            continue;
-        }
-        return {std::move(got.mnemonic), std::move(got.data), {}, false, false};
+    ResendOutcome got = sendWithResends(
+        [&] {
+            flags.LinkAbortFlag = 0;
+            return send();
+        },
+        [this] { return m_env.link.AwaitAnswer(); });
+    if (got.sendResult != kSent) {
+        // A write given up because "Отмена" was pressed meanwhile is the
+        // operator's stop, not a fault of the line.
+        if (flags.LinkAbortFlag != 0) return {{}, {}, {}, false, true};
+        return {{}, {}, DeviceLink::sendErrorText(got.sendResult), DeviceLink::isLineFault(got.sendResult), false};
     }
+    if (got.answer.userAbort) return {{}, {}, {}, false, true};
+    if (!got.answer.error.empty()) return {{}, {}, std::move(got.answer.error), true, false};
+    if (got.resendsSpent) return {{}, {}, std::string(resendsSpent), true, false};
+    return {std::move(got.answer.mnemonic), std::move(got.answer.data), {}, false, false};
 }
 
 DeviceSteps::Answer DeviceSteps::askMnemonic(std::string_view mnemonic) {
@@ -139,37 +137,12 @@ CommandOutcome DeviceSteps::CommandExchange(std::string_view mnemonic, std::stri
         out.lineFault = true;
         return out;
     }
-    for (int counter = 0;;) {
-        link.flags().LinkAbortFlag = 0;
-        const std::uint8_t sent = link.sendMnemonicCode(mnemonic, dataHex);
-        if (sent != kSent) {
-            if (link.flags().LinkAbortFlag != 0) {
-                out.userAbort = true;
-            } else {
-                out.error = DeviceLink::sendErrorText(sent);
-                out.lineFault = DeviceLink::isLineFault(sent);
-            }
-            return out;
-        }
-        AwaitedAnswer got = link.AwaitAnswer();
-        if (got.userAbort) {
-            out.userAbort = true;
-            return out;
-        }
-        if (!got.error.empty()) {
-            out.error = std::move(got.error);
-            out.lineFault = true;
-            return out;
-        }
-        if (got.mnemonic == "RequestSE") {
-            if (++counter <= kMaxResends) continue;
-            out.error = linktext::kChannelFault;
-            out.lineFault = true;
-            return out;
-        }
-        if (got.mnemonic != "YesCommand") out.error = opstext::kAlgorithm;
-        return out;
-    }
+    Answer answer = ask([&] { return link.sendMnemonicCode(mnemonic, dataHex); }, linktext::kChannelFault);
+    out.error = std::move(answer.error);
+    out.lineFault = answer.lineFault;
+    out.userAbort = answer.userAbort;
+    if (!out.userAbort && out.error.empty() && answer.mnemonic != "YesCommand") out.error = opstext::kAlgorithm;
+    return out;
 }
 
 DeviceSteps::Opening DeviceSteps::openExchange(std::string_view command, std::string_view dataHex) {
@@ -193,7 +166,18 @@ std::uint8_t DeviceSteps::InitDevice() {
     return kStepOk;
 }
 
-bool DeviceSteps::nextBlock(int kind, int words, std::string& block, std::string& error) {
+AreaImage* DeviceSteps::areaOf(AreaKind kind) {
+    const auto areas = m_env.session.presentAreas();
+    switch (kind) {
+        case kAreaProg: return areas[ChipSession::kProg];
+        case kAreaData: return areas[ChipSession::kData];
+        case kAreaId: return areas[ChipSession::kId];
+        case kAreaCfg: break;
+    }
+    return nullptr;
+}
+
+bool DeviceSteps::nextBlock(AreaKind kind, int words, std::string& block, std::string& error) {
     block.clear();
     if (kind == kAreaCfg) {
         ConfigGrid* cfg = m_env.session.presentConfig();
@@ -202,7 +186,7 @@ bool DeviceSteps::nextBlock(int kind, int words, std::string& block, std::string
         block = cfg->myReadConfig(words, done);
         return true;
     }
-    AreaImage* area = m_env.session.presentAreas()[static_cast<std::size_t>(kind)];
+    AreaImage* area = areaOf(kind);
     if (area == nullptr) return true;
     DataText text;
     if (!area->readData(words, text)) {
@@ -213,7 +197,7 @@ bool DeviceSteps::nextBlock(int kind, int words, std::string& block, std::string
     return true;
 }
 
-std::uint8_t DeviceSteps::WriteArea(int kind, bool usedOnly) {
+std::uint8_t DeviceSteps::WriteArea(AreaKind kind, bool usedOnly) {
     if (kind < kAreaProg || kind > kAreaCfg) return kStepFailed;
     const ChipRecord& chip = m_env.session.chip();
     struct Row {
@@ -230,7 +214,7 @@ std::uint8_t DeviceSteps::WriteArea(int kind, bool usedOnly) {
         {"Программирование идентификатора."_w, "Программирование идентификатора - Норма."_w, chip.IdSize, chip.IdMask},
         {"Программирование конфигурации."_w, "Программирование конфигурации - Норма."_w, chip.CfgSize, chip.CfgMask},
     };
-    const Row& row = rows[kind];
+    const Row& row = rows[static_cast<std::size_t>(kind)];
     // A full block is 68 payload bytes either way: 64 byte-wide words or 32
     // words of two bytes.
     const bool wide = row.size != 0 && row.mask > 0xFF;
@@ -239,8 +223,7 @@ std::uint8_t DeviceSteps::WriteArea(int kind, bool usedOnly) {
     // The configuration always goes whole: its words are few, and a blank
     // configuration word is as much the operator's choice as any other.
     if (usedOnly && kind != kAreaCfg) {
-        if (const AreaImage* area = m_env.session.presentAreas()[static_cast<std::size_t>(kind)])
-            job.sendWords = usedWords(*area, blockWords);
+        if (const AreaImage* area = areaOf(kind)) job.sendWords = usedWords(*area, blockWords);
     }
     return writeWords(job, kind);
 }
@@ -262,7 +245,7 @@ std::uint8_t DeviceSteps::UpgradeDevice() {
     return writeWords({opstext::kUpgradeTitle, opstext::kUpgradeDone, "UpGrade", size, 32, 2, true, size}, kAreaProg);
 }
 
-std::uint8_t DeviceSteps::writeWords(const WriteJob& job, int kind) {
+std::uint8_t DeviceSteps::writeWords(const WriteJob& job, AreaKind kind) {
     beginStep(job.title);
     std::uint8_t result = kStepOk;
     setGauge(static_cast<int>(std::min<std::uint32_t>(job.sendWords, 0x7FFFFFFF)));
@@ -286,7 +269,7 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, int kind) {
     if (kind == kAreaCfg) {
         if (ConfigGrid* cfg = m_env.session.presentConfig()) cfg->myPntBegin();
     } else {
-        if (AreaImage* area = m_env.session.presentAreas()[static_cast<std::size_t>(kind)]) area->beginReading();
+        if (AreaImage* area = areaOf(kind)) area->beginReading();
     }
 
     switch (openExchange(job.command)) {
@@ -340,156 +323,7 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, int kind) {
     return result;
 }
 
-BlockCheck DeviceSteps::VerifyBlock(std::string_view text, int mode) {
-    bool equal = false;
-    const ChipSession::WalkResult walk = m_env.session.walkAreas(
-        [&](AreaImage& area, ChipSession::AreaView view, bool& allInside) {
-            // The signature is the chip's own and never the operator's to match.
-            const bool sign = view == ChipSession::kSign;
-            bool same = false;
-            const bool ok = sign ? area.verifyTest(text, same, allInside) : area.verifyRead(text, same, allInside);
-            equal = sign || same;
-            return ok;
-        },
-        [&](ConfigGrid& grid, bool& outside) {
-            bool same = false;
-            const bool ok = grid.myVerifData(text, outside, same);
-            equal = mode == kReadVerifyNoCfg || same;
-            if (ok && !equal) {
-                const std::vector<VerifyDifference> found = blockDifferences(text, mode, false);
-                m_configDifferences.insert(m_configDifferences.end(), found.begin(), found.end());
-            }
-            return ok;
-        });
-    return {walk.taken, walk.taken && equal, walk.error};
-}
-
-std::vector<VerifyDifference> DeviceSteps::blockDifferences(std::string_view text, int mode, bool withAreas) {
-    std::vector<VerifyDifference> found;
-    const std::optional<std::uint32_t> first = DataTextAddress(text);
-    if (!first) return found;
-    const bool blank = mode == kReadBlank || mode == kReadBlankTest;
-    const auto areas = m_env.session.presentAreas();
-    const std::pair<ChipSession::AreaView, MemoryArea> compared[] = {{ChipSession::kProg, MemoryArea::kProgram},
-                                                                     {ChipSession::kData, MemoryArea::kData},
-                                                                     {ChipSession::kId, MemoryArea::kIdentifier}};
-    const ConfigGrid* grid = mode == kReadVerifyNoCfg ? nullptr : m_env.session.presentConfig();
-    const std::size_t words = (text.size() - kDataTextAddressDigits) / kDataTextWordDigits;
-    for (std::size_t i = 0; i < words; ++i) {
-        const std::uint64_t address = std::uint64_t{*first} + i;
-        const ParsedValue value =
-            HexToValue(text.substr(kDataTextAddressDigits + i * kDataTextWordDigits, kDataTextWordDigits));
-        if (value.error) continue;
-        const auto read = static_cast<std::uint16_t>(value.value);
-        const auto at = static_cast<std::uint32_t>(address);
-        bool placed = false;
-        for (const auto& [view, memory] : compared) {
-            const AreaImage* area = withAreas ? areas[view] : nullptr;
-            if (area == nullptr || address < static_cast<std::uint64_t>(area->start()) ||
-                address >= static_cast<std::uint64_t>(area->start()) + static_cast<std::uint64_t>(area->count()))
-                continue;
-            placed = true;
-            const std::uint16_t expected =
-                blank ? area->mask() : area->image().data()[static_cast<std::int64_t>(address) - area->start()];
-            if (read != expected) found.push_back({memory, at, expected, read});
-            break;
-        }
-        if (placed || grid == nullptr || address < grid->start() ||
-            address >= std::uint64_t{grid->start()} + static_cast<std::uint64_t>(grid->size()))
-            continue;
-        // Only the bits some option fixes count in a configuration word.
-        const int row = static_cast<int>(address - grid->start());
-        const std::uint16_t expected = blank ? grid->mask() : grid->word(row);
-        if (((expected ^ read) & grid->usedBits(row)) != 0)
-            found.push_back({MemoryArea::kConfiguration, at, expected, read});
-    }
-    return found;
-}
-
-void DeviceSteps::noteProtection() {
-    // A chip programmed with this configuration reads back as the
-    // protection lets it, not as it was written: say so, or the operator
-    // hunts for a fault of the chip.
-    ConfigGrid* grid = m_env.session.presentConfig();
-    if (grid == nullptr) return;
-    const std::vector<ProtectionChoice> protecting = ProtectingOptions(*grid);
-    if (protecting.empty()) return;
-    ReportLine(joined(opstext::kProtectionLikely, ProtectionList(protecting), ")."), ReportColour::kRed);
-    m_protectionLikely = true;
-}
-
-bool DeviceSteps::wrongChipFound(std::optional<std::uint16_t> signature) {
-    const ChipFacts& facts = m_env.session.facts();
-    if (!signature || !facts.namesAnotherType(*signature)) return false;
-    m_wrongChip = true;
-    m_differences.clear();
-    m_differenceCount = 0;
-    failLine(joined({opstext::kWrongChip, ValueToHex(*signature, 4), opstext::kWrongChipExpected,
-                     m_env.session.chip().ChipName, " - ", ValueToHex(*facts.deviceId, 4), "."}),
-             false);
-    return true;
-}
-
-void DeviceSteps::stopAtFirstDifference(std::string_view text, int mode, std::string_view differs) {
-    m_differences.clear();
-    m_differenceCount = 0;
-    const std::vector<VerifyDifference> found = blockDifferences(text, mode, true);
-    if (!found.empty()) noteDifference(found.front());
-    failLine(differs, false);
-    if (found.empty()) return;
-    const VerifyDifference& first = found.front();
-    ReportLine(joined(opstext::kFirstDifference, ValueToHex(first.address, 6),
-                      joined(opstext::kExpected, ValueToHex(first.expected, 4),
-                             joined(opstext::kRead, ValueToHex(first.read, 4), "."))),
-               ReportColour::kRed);
-}
-
-void DeviceSteps::noteDifference(const VerifyDifference& difference) {
-    ++m_differenceCount;
-    if (m_differences.size() < JobOutcome::kMaxDifferences) m_differences.push_back(difference);
-}
-
-void DeviceSteps::gatherDifferences() {
-    m_differences.clear();
-    m_differenceCount = 0;
-    // A verify keeps the words read as each area's reference, so a word
-    // whose image differs from its reference was read otherwise.
-    const auto areas = m_env.session.presentAreas();
-    const std::pair<ChipSession::AreaView, MemoryArea> compared[] = {{ChipSession::kProg, MemoryArea::kProgram},
-                                                                     {ChipSession::kData, MemoryArea::kData},
-                                                                     {ChipSession::kId, MemoryArea::kIdentifier}};
-    for (const auto& [view, memory] : compared) {
-        const AreaImage* area = areas[view];
-        if (area == nullptr) continue;
-        const std::int32_t count = std::min(area->image().count(), area->reference().count());
-        for (std::int32_t k = 0; k < count; ++k) {
-            const std::uint16_t expected = area->image().data()[k];
-            const std::uint16_t read = area->reference().data()[k];
-            if (expected != read)
-                noteDifference({memory, static_cast<std::uint32_t>(area->start()) + static_cast<std::uint32_t>(k),
-                                expected, read});
-        }
-    }
-    for (const VerifyDifference& difference : m_configDifferences) noteDifference(difference);
-}
-
-BlockCheck DeviceSteps::BlankBlock(std::string_view text, int mode) {
-    bool blank = false;
-    const ChipSession::WalkResult walk = m_env.session.walkAreas(
-        [&](AreaImage& area, ChipSession::AreaView view, bool& allInside) {
-            const bool sign = view == ChipSession::kSign;
-            // Only the reading blank check keeps the words as the reference.
-            const bool keep = mode == kReadBlank && !sign;
-            bool empty = false;
-            const bool ok = keep ? area.blankRead(text, empty, allInside) : area.blankTest(text, empty, allInside);
-            blank = sign || empty;
-            return ok;
-        },
-        [&](ConfigGrid& grid, bool& outside) { return grid.myBlankData(text, outside, blank); });
-    return {walk.taken, walk.taken && blank, walk.error};
-}
-
-std::uint8_t DeviceSteps::ReadChip(int mode, bool failFast) {
+std::uint8_t DeviceSteps::ReadChip(ReadMode mode, bool failFast) {
     if (mode < kReadImage || mode > kReadWord) return kStepFailed;
     const ReadTitles titles = readTitles(mode);
     const ChipRecord& chip = m_env.session.chip();
@@ -501,7 +335,7 @@ std::uint8_t DeviceSteps::ReadChip(int mode, bool failFast) {
                                chip.CfgSize;
     setGauge(static_cast<int>(std::min<std::int64_t>(total, 0x7FFFFFFF)));
     std::uint8_t result = kStepOk;
-    m_configDifferences.clear();
+    m_findings.beginRead();
 
     switch (openExchange("Read")) {
         case Opening::kCancelled: return kStepOk;
@@ -536,9 +370,9 @@ std::uint8_t DeviceSteps::ReadChip(int mode, bool failFast) {
                 ChipSession::PlaceResult placed = m_env.session.placeData(answer.data);
                 check = {placed.placed, true, std::move(placed.error)};
             } else if (verify) {
-                check = VerifyBlock(answer.data, mode);
+                check = m_findings.VerifyBlock(answer.data, mode);
             } else {
-                check = BlankBlock(answer.data, mode);
+                check = m_findings.BlankBlock(answer.data, mode);
             }
             allEqual = allEqual && check.equal;
             if (check.error.empty() && !check.inArea) check.error = opstext::kWrongChipData;
@@ -550,7 +384,9 @@ std::uint8_t DeviceSteps::ReadChip(int mode, bool failFast) {
             if (failFast && !check.equal) {
                 // The rest of the chip cannot make it pass: the read ends
                 // here and the first difference says why.
-                stopAtFirstDifference(answer.data, mode, titles.differs);
+                const std::optional<std::string> first = m_findings.stopAtFirstDifference(answer.data, mode);
+                failLine(titles.differs, false);
+                if (first) ReportLine(*first, ReportColour::kRed);
                 result = kStepFailed;
                 break;
             }
@@ -574,14 +410,19 @@ std::uint8_t DeviceSteps::ReadChip(int mode, bool failFast) {
     }
     // Another type's words differ everywhere: one line says why, instead
     // of all of them.
-    if (wrongChipFound(signature)) return kStepFailed;
+    if (const std::optional<std::string> wrong = m_findings.wrongChipFound(signature)) {
+        failLine(*wrong, false);
+        return kStepFailed;
+    }
     if (mode == kReadImage || mode == kReadWord || allEqual) {
         ReplaceReportLine(titles.done, ReportColour::kBlack);
         return kStepOk;
     }
-    if (verify) gatherDifferences();
+    if (verify) m_findings.gatherDifferences();
     failLine(titles.differs, false);
-    if (verify) noteProtection();
+    if (!verify) return kStepFailed;
+    if (const std::optional<std::string> protection = m_findings.noteProtection())
+        ReportLine(*protection, ReportColour::kRed);
     return kStepFailed;
 }
 

@@ -6,9 +6,11 @@
 // result: 0 success, 1 failure already reported. A step stopped by the user
 // ends with 0 and no line; the job sees the operator's cancel. What the
 // steps found (which step failed and how, what a verify found different) is
-// kept for the job's outcome.
+// kept for the job's outcome; the words read are judged by VerifyFindings,
+// the steps only exchange the frames and report.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,37 +19,23 @@
 #include "ops/jobdisplay.h"
 #include "ops/jobenvironment.h"
 #include "ops/joboutcome.h"
+#include "ops/opstexts.h"
+#include "ops/readmode.h"
+#include "ops/verifyfindings.h"
 
 class ConfigGrid;
 class AreaImage;
 
 enum StepResult : std::uint8_t { kStepOk = 0, kStepFailed = 1 };
 
-// Area kinds of WriteArea.
-enum AreaKind : int { kAreaProg = 0, kAreaData = 1, kAreaId = 2, kAreaCfg = 3 };
-
-// Modes of ReadChip.
-enum ReadMode : int {
-    kReadImage = 0,        // the words read replace the image
-    kReadVerify = 1,       // compared with the image, configuration included
-    kReadBlank = 2,        // blank check, the words read kept as the reference
-    kReadVerifyNoCfg = 3,  // as kReadVerify, the configuration counted equal
-    kReadBlankTest = 4,    // blank check that stores nothing
-    kReadWord = 5,         // stores and compares nothing; ReadWord's one word kept
-};
+// Area kinds of WriteArea, in the order a whole chip is programmed.
+enum class AreaKind { kAreaProg, kAreaData, kAreaId, kAreaCfg };
 
 struct CommandOutcome {
     std::string error;  // empty on success and on a user abort
     // The error is the port's or the line's, not the device's.
     bool lineFault = false;
     bool userAbort = false;
-};
-
-// Where a block read from the chip went.
-struct BlockCheck {
-    bool inArea = false;
-    bool equal = false;
-    std::string error;
 };
 
 class DeviceSteps {
@@ -67,15 +55,13 @@ public:
     // block that holds a word other than blank; the blocks before it go
     // whole, each at the next address as always. The configuration always
     // goes whole.
-    std::uint8_t WriteArea(int kind, bool usedOnly = false);
+    std::uint8_t WriteArea(AreaKind kind, bool usedOnly = false);
     // With failFast, a verify or blank check ends at the first block that
     // differs: the device gets "stop" and the report names the first word.
-    std::uint8_t ReadChip(int mode, bool failFast = false);
+    std::uint8_t ReadChip(ReadMode mode, bool failFast = false);
     // A whole read that keeps only the word at address (nullopt when no block
     // held it), the image and the references untouched.
     std::uint8_t ReadWord(std::uint32_t address, std::optional<std::uint16_t>& word);
-    BlockCheck VerifyBlock(std::string_view text, int mode);
-    BlockCheck BlankBlock(std::string_view text, int mode);
     std::uint8_t RunFunction(std::string_view title, int number);
     // Reports the version, or "??/??" when the device gave none; returns
     // "VV/VV" when it did.
@@ -89,13 +75,13 @@ public:
     // What the last verify that found the chip different found, in area and
     // address order, at most JobOutcome::kMaxDifferences; and how many there
     // were in all.
-    const std::vector<VerifyDifference>& differences() const { return m_differences; }
-    std::size_t differenceCount() const { return m_differenceCount; }
+    const std::vector<VerifyDifference>& differences() const { return m_findings.differences(); }
+    std::size_t differenceCount() const { return m_findings.differenceCount(); }
     // A verify found the chip different while the configuration protects
     // it: the protection, not the chip, is the likely cause.
-    bool protectionLikely() const { return m_protectionLikely; }
+    bool protectionLikely() const { return m_findings.protectionLikely(); }
     // A read or verify found another type's device ID in the signature.
-    bool wrongChip() const { return m_wrongChip; }
+    bool wrongChip() const { return m_findings.wrongChip(); }
 
 private:
     struct Answer {
@@ -105,10 +91,11 @@ private:
         bool lineFault = false;
         bool userAbort = false;
     };
-    // One request of a step's loop and its answer, the request sent again
-    // on "RequestSE" until the counter passes 3. send gives a send result.
-    template <typename Send>
-    Answer ask(Send send);
+    // One request and its answer, the request sent again on "RequestSE"
+    // (sendWithResends); send gives a send result. When the device still
+    // asks after the last resend, resendsSpent is the error: a step's loop
+    // words it otherwise than the link.
+    Answer ask(const std::function<std::uint8_t()>& send, std::string_view resendsSpent = opstext::kChannelFaulty);
     Answer askMnemonic(std::string_view mnemonic);
     // A step's opening exchange ("init", "prog", "read", "upgrade"). The
     // step goes on after kStarted; it ends with success after kCancelled
@@ -127,11 +114,14 @@ private:
         bool upgrade;
         std::uint32_t sendWords;  // at most size; fewer leaves blank blocks out
     };
-    std::uint8_t writeWords(const WriteJob& job, int kind);
+    std::uint8_t writeWords(const WriteJob& job, AreaKind kind);
     // The words up to the end of the area's last block that holds a word
     // other than blank; 0 when the whole area is blank.
     static std::uint32_t usedWords(const AreaImage& area, int blockWords);
-    bool nextBlock(int kind, int words, std::string& block, std::string& error);
+    // The session's area of kind; null for the configuration (a grid, not
+    // an area) and for an area the chip lacks.
+    AreaImage* areaOf(AreaKind kind);
+    bool nextBlock(AreaKind kind, int words, std::string& block, std::string& error);
     void setGauge(int maximum);
     void advanceGauge(std::int64_t by);
     // After an error or a cancel in a data loop: "stop", without waiting.
@@ -140,24 +130,6 @@ private:
     void beginStep(std::string_view title);
     // A failure's red line; the first names the failing step.
     void failLine(std::string_view text, bool lineFault);
-    // The words of a block read from the chip that differ from what mode
-    // expects (the image, or blank): in the program, data and identifier
-    // areas when withAreas, and in the configuration by the bits some
-    // option fixes.
-    std::vector<VerifyDifference> blockDifferences(std::string_view text, int mode, bool withAreas);
-    // A fail-fast read found this block different: the differs line, and a
-    // line naming its first differing word.
-    void stopAtFirstDifference(std::string_view text, int mode, std::string_view differs);
-    // After a verify found the chip different: the areas' differing words,
-    // then the configuration's.
-    void gatherDifferences();
-    // After a verify found the chip different: a red line naming the
-    // protection options of the configuration, when some protect.
-    void noteProtection();
-    // Whether signature (the first signature word read) names another type
-    // than the current chip's; says so in red when it does.
-    bool wrongChipFound(std::optional<std::uint16_t> signature);
-    void noteDifference(const VerifyDifference& difference);
 
     JobEnvironment& m_env;
     JobReport& m_report;
@@ -167,11 +139,7 @@ private:
     std::string m_stepTitle;
     std::string m_failingStep;
     bool m_lineFailed = false;
-    std::vector<VerifyDifference> m_configDifferences;
-    std::vector<VerifyDifference> m_differences;
-    std::size_t m_differenceCount = 0;
-    bool m_protectionLikely = false;
-    bool m_wrongChip = false;
+    VerifyFindings m_findings;
     // ReadWord's address and what the read found there.
     std::uint32_t m_wordAddress = 0;
     std::optional<std::uint16_t> m_wordRead;

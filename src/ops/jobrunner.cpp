@@ -116,8 +116,12 @@ std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) {
     // erase would take the areas another job leaves alone with it.
     const bool usedOnly = request.usedOnly && request.kind == JobKind::kProgramAll;
     const bool failFast = request.failFast;
-    auto write = [usedOnly](int kind) { return [kind, usedOnly](DeviceSteps& s) { return s.WriteArea(kind, usedOnly); }; };
-    auto read = [failFast](int mode) { return [mode, failFast](DeviceSteps& s) { return s.ReadChip(mode, failFast); }; };
+    auto write = [usedOnly](AreaKind kind) {
+        return [kind, usedOnly](DeviceSteps& s) { return s.WriteArea(kind, usedOnly); };
+    };
+    auto read = [failFast](ReadMode mode) {
+        return [mode, failFast](DeviceSteps& s) { return s.ReadChip(mode, failFast); };
+    };
     std::vector<Step> list;
     const bool all = request.kind == JobKind::kProgramAll;
     if (usedOnly) {
@@ -125,13 +129,15 @@ std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) {
         const std::string erase = chip.FunNames[0];
         list.push_back([erase](DeviceSteps& s) { return s.RunFunction(erase, 0); });
     }
-    if ((all || request.kind == JobKind::kProgramProg) && chip.hasProgArea()) list.push_back(write(kAreaProg));
-    if ((all || request.kind == JobKind::kProgramData) && chip.hasDataArea()) list.push_back(write(kAreaData));
-    if ((all || request.kind == JobKind::kProgramId) && chip.hasIdArea()) list.push_back(write(kAreaId));
-    if ((all || request.kind == JobKind::kProgramCfg) && chip.hasCfgArea()) list.push_back(write(kAreaCfg));
-    if (request.kind == JobKind::kRead) list.push_back(read(kReadImage));
-    if (request.kind == JobKind::kBlankCheck) list.push_back(read(kReadBlank));
-    if (request.kind == JobKind::kVerify) list.push_back(read(kReadVerify));
+    if ((all || request.kind == JobKind::kProgramProg) && chip.hasProgArea())
+        list.push_back(write(AreaKind::kAreaProg));
+    if ((all || request.kind == JobKind::kProgramData) && chip.hasDataArea())
+        list.push_back(write(AreaKind::kAreaData));
+    if ((all || request.kind == JobKind::kProgramId) && chip.hasIdArea()) list.push_back(write(AreaKind::kAreaId));
+    if ((all || request.kind == JobKind::kProgramCfg) && chip.hasCfgArea()) list.push_back(write(AreaKind::kAreaCfg));
+    if (request.kind == JobKind::kRead) list.push_back(read(ReadMode::kReadImage));
+    if (request.kind == JobKind::kBlankCheck) list.push_back(read(ReadMode::kReadBlank));
+    if (request.kind == JobKind::kVerify) list.push_back(read(ReadMode::kReadVerify));
     if (request.kind == JobKind::kFunction) {
         const std::string caption = request.caption;
         const int number = request.function;
@@ -283,18 +289,18 @@ std::vector<JobRunner::Step> JobRunner::userSteps(const OperatorTurns::Marks& ma
         const std::string name = chip.FunNames[0];
         list.push_back([name](DeviceSteps& s) { return s.RunFunction(name, 0); });
     }
-    if (marks[1]) list.push_back([](DeviceSteps& s) { return s.ReadChip(kReadBlankTest); });
+    if (marks[1]) list.push_back([](DeviceSteps& s) { return s.ReadChip(ReadMode::kReadBlankTest); });
     if (marks[2]) {
-        if (chip.hasProgArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaProg); });
-        if (chip.hasDataArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaData); });
-        if (chip.hasIdArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaId); });
+        if (chip.hasProgArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(AreaKind::kAreaProg); });
+        if (chip.hasDataArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(AreaKind::kAreaData); });
+        if (chip.hasIdArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(AreaKind::kAreaId); });
     }
-    if (marks[3] && chip.hasCfgArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaCfg); });
+    if (marks[3] && chip.hasCfgArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(AreaKind::kAreaCfg); });
     if (marks[4]) {
-        const int mode = marks[3] ? kReadVerify : kReadVerifyNoCfg;
+        const ReadMode mode = marks[3] ? ReadMode::kReadVerify : ReadMode::kReadVerifyNoCfg;
         list.push_back([mode](DeviceSteps& s) { return s.ReadChip(mode); });
     }
-    if (marks[5] && chip.hasCfgArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(kAreaCfg); });
+    if (marks[5] && chip.hasCfgArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(AreaKind::kAreaCfg); });
     keepCalibration(list, marks[0] && !chip.FunNames[0].empty(), marks[2]);
     return list;
 }

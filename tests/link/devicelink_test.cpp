@@ -400,6 +400,11 @@ protected:
             std::uint8_t code = 0;
             std::string data;
             if (!echo || ParseFrame(bytes, code, data) != kFrameValid || code != 0x52) return;
+            if (unreadMarkers > 0) {
+                --unreadMarkers;
+                port.deliver(hexBytes("1B00344F"), 5);
+                return;
+            }
             for (const std::string& frame : late) port.deliver(hexBytes(frame), lateMs);
             FrameBytes answer;
             BuildFrame(0x52, data, answer);
@@ -407,6 +412,8 @@ protected:
         };
     }
     bool echo = true;
+    // Markers answered "RequestSE" before one is echoed.
+    int unreadMarkers = 0;
     std::vector<std::string> late;
     std::int64_t lateMs = 0;
 };
@@ -430,6 +437,28 @@ TEST_F(EchoingLine, ResynchroniseSkipsLateAnswersUpToItsEcho) {
     port.onWrite = [this](std::string_view) { port.deliver(hexBytes("1B025101 0574")); };
     ASSERT_EQ(link.SendMnemonic("RequestVers", ""), "");
     EXPECT_EQ(link.AwaitAnswer().mnemonic, "Version");
+}
+
+TEST_F(EchoingLine, ResynchroniseResendsAMarkerTheDeviceCouldNotRead) {
+    // After the third resend a "RequestSE" is taken for a stale one: the
+    // echo is waited for, not asked for again.
+    const struct {
+        int unread;
+        std::size_t markers;  // sent
+        std::string_view error;
+    } cases[] = {
+        {3, 4, ""},
+        {4, 4, linktext::kNoAnswer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unread);
+        bool userAbort = false;
+        ASSERT_EQ(link.SendMnemonic("stop", ""), "");
+        port.writes.clear();
+        unreadMarkers = c.unread;
+        EXPECT_EQ(link.Resynchronise(userAbort), c.error);
+        EXPECT_EQ(port.writes.size(), c.markers);
+    }
 }
 
 TEST_F(EchoingLine, ResynchroniseFailures) {

@@ -25,8 +25,8 @@ struct StepCase {
 
 TEST_F(ScriptedSteps, ExchangesAndReports) {
     auto init = [](DeviceSteps& s) { return s.InitDevice(); };
-    auto write = [](int kind) { return [kind](DeviceSteps& s) { return s.WriteArea(kind); }; };
-    auto read = [](int mode) { return [mode](DeviceSteps& s) { return s.ReadChip(mode); }; };
+    auto write = [](AreaKind kind) { return [kind](DeviceSteps& s) { return s.WriteArea(kind); }; };
+    auto read = [](ReadMode mode) { return [mode](DeviceSteps& s) { return s.ReadChip(mode); }; };
     const std::string initTitle = "Инициализация внешнего устройства.";
     const std::string initDone = "Инициализация внешнего устройства - Норма.";
     const std::string cfgTitle = "Программирование конфигурации.";
@@ -38,20 +38,20 @@ TEST_F(ScriptedSteps, ExchangesAndReports) {
          {initTitle, "Ошибка! Неисправность канала связи."}, {0x01, 0x01, 0x01, 0x01}},
         {"Stop answers init", init, {kStopFrame}, 1, {initTitle, "Ошибка! Нарушение алгоритма."}, {0x01}},
         {"silent device", init, {}, 1, {initTitle, "Ошибка! Внешнее устройство не отвечает."}, {0x01}},
-        {"configuration area, one block resent twice", write(kAreaCfg),
+        {"configuration area, one block resent twice", write(AreaKind::kAreaCfg),
          {kYesCommand, kRequestData, kRequestSE, kRequestSE, kRequestData, kYesCommand}, 0,
          {"Программирование конфигурации - Норма."}, {0x21, 0x30, 0x10, 0x10, 0x10, 0x23}},
-        {"a block's fourth RequestSE", write(kAreaCfg),
+        {"a block's fourth RequestSE", write(AreaKind::kAreaCfg),
          {kYesCommand, kRequestData, kRequestSE, kRequestSE, kRequestSE, kRequestSE}, 1,
          {cfgTitle, "Ошибка! Неисправен канал связи."}, {0x21, 0x30, 0x10, 0x10, 0x10, 0x10, 0x23}},
-        {"ErrorWrite, then stop exchanged", write(kAreaCfg),
+        {"ErrorWrite, then stop exchanged", write(AreaKind::kAreaCfg),
          {kYesCommand, kRequestData, "1B05420010 0000FF71", kYesCommand}, 1,
          {cfgTitle, "Ошибка программирования: 001000/00FF."}, {0x21, 0x30, 0x10, 0x23}},
-        {"ErrorF to yesprm: stop not waited for", write(kAreaCfg), {kYesCommand, kErrorF}, 1,
+        {"ErrorF to yesprm: stop not waited for", write(AreaKind::kAreaCfg), {kYesCommand, kErrorF}, 1,
          {cfgTitle, "Ошибка! Нарушение алгоритма."}, {0x21, 0x30, 0x23}},
-        {"ErrorRead", read(kReadImage), {kYesCommand, errorRead, kYesCommand}, 1,
+        {"ErrorRead", read(ReadMode::kReadImage), {kYesCommand, errorRead, kYesCommand}, 1,
          {"Чтение микросхемы.", "Ошибка чтения микросхемы: 000020/0000."}, {0x22, 0x31, 0x23}},
-        {"block outside every area", read(kReadVerify), {kYesCommand, "1B061000300001AB121F", kYesCommand}, 1,
+        {"block outside every area", read(ReadMode::kReadVerify), {kYesCommand, "1B061000300001AB121F", kYesCommand}, 1,
          {"Верификация микросхемы.", "Данные не соответствуют типу выбранной м/с."}, {0x22, 0x31, 0x23}},
         {"function 15", [](DeviceSteps& s) { return s.RunFunction("Тест"_w, 15); }, {kYesWork, kYesCommand}, 0,
          {"Тест - Норма."}, {0xAF, 0x30}},
@@ -87,8 +87,8 @@ TEST_F(ScriptedSteps, ExchangesAndReports) {
 }
 
 TEST_F(ScriptedSteps, UnknownKindsAndModesFailSilently) {
-    EXPECT_EQ(steps.WriteArea(4), 1);
-    EXPECT_EQ(steps.ReadChip(6), 1);
+    EXPECT_EQ(steps.WriteArea(static_cast<AreaKind>(4)), 1);
+    EXPECT_EQ(steps.ReadChip(static_cast<ReadMode>(6)), 1);
     EXPECT_EQ(steps.RunFunction("x", 16), 1);
     EXPECT_TRUE(dialog.lines.empty());
     EXPECT_TRUE(port.writes.empty());
@@ -120,7 +120,7 @@ TEST_F(ScriptedSteps, CancelDuringTheDataPhaseSendsStop) {
         };
         dialog.lines.clear();
         turns.cancelled = false;
-        EXPECT_EQ(waitingSteps.WriteArea(kAreaProg), 0);
+        EXPECT_EQ(waitingSteps.WriteArea(AreaKind::kAreaProg), 0);
         EXPECT_EQ(dialog.texts(), Lines{"Программирование программой области."});
         std::vector<int> codes;
         for (const std::string& frame : line.writes) codes.push_back(static_cast<unsigned char>(frame[2]));
@@ -172,7 +172,9 @@ protected:
     }
     std::uint8_t programAll() {
         std::uint8_t r = steps.InitDevice();
-        for (int kind = 0; kind < 4 && r == 0; ++kind) r = steps.WriteArea(kind);
+        for (const AreaKind kind : {AreaKind::kAreaProg, AreaKind::kAreaData, AreaKind::kAreaId, AreaKind::kAreaCfg}) {
+            if (r == 0) r = steps.WriteArea(kind);
+        }
         return r;
     }
 };
@@ -189,7 +191,7 @@ TEST_F(DeviceRoundTrips, ProgramReadVerifyBlank) {
     cfg.editWord(0, 0x3FFF);
     dialog.lines.clear();
     ASSERT_EQ(steps.InitDevice(), 0);
-    ASSERT_EQ(steps.ReadChip(kReadImage), 0);
+    ASSERT_EQ(steps.ReadChip(ReadMode::kReadImage), 0);
     EXPECT_EQ(dialog.lines.back().text, "Чтение микросхемы - Норма.");
     EXPECT_EQ(dialog.gaugeMax, 100 + 16 + 4 + 1 + 1);
     EXPECT_EQ(dialog.gaugeProgress, dialog.gaugeMax);
@@ -198,11 +200,11 @@ TEST_F(DeviceRoundTrips, ProgramReadVerifyBlank) {
 
     // Verify equal; then one word changed: every block is read, that word
     // differs from its reference, and the difference line ends the step.
-    ASSERT_EQ(steps.ReadChip(kReadVerify), 0);
+    ASSERT_EQ(steps.ReadChip(ReadMode::kReadVerify), 0);
     EXPECT_EQ(dialog.lines.back().text, "Верификация микросхемы - Норма.");
     edit(prog, 40, 0x0001);
     port.writes.clear();
-    EXPECT_EQ(steps.ReadChip(kReadVerify), 1);
+    EXPECT_EQ(steps.ReadChip(ReadMode::kReadVerify), 1);
     EXPECT_EQ(dialog.lines.back().text, "Данные микросхемы не соответствуют загруженным данным.");
     EXPECT_EQ(dialog.lines.back().colour, kRed);
     EXPECT_NE(prog.image().data()[40], prog.reference().data()[40]);
@@ -210,14 +212,14 @@ TEST_F(DeviceRoundTrips, ProgramReadVerifyBlank) {
     EXPECT_EQ(sentCodes().back(), 0x31) << "no stop after the device's own Stop";
 
     // Blank check of a programmed chip fails; after function 0 it passes,
-    // and mode 4 leaves image and reference alone.
-    EXPECT_EQ(steps.ReadChip(kReadBlankTest), 1);
+    // and the blank test that stores nothing leaves image and reference alone.
+    EXPECT_EQ(steps.ReadChip(ReadMode::kReadBlankTest), 1);
     EXPECT_EQ(dialog.lines.back().text, "Данные микросхемы не соответствуют шаблону чистоты.");
     ASSERT_EQ(steps.RunFunction("Стирание микросхемы", 0), 0);
     const std::uint16_t reference40 = prog.reference().data()[40];
-    EXPECT_EQ(steps.ReadChip(kReadBlankTest), 0);
+    EXPECT_EQ(steps.ReadChip(ReadMode::kReadBlankTest), 0);
     EXPECT_EQ(prog.reference().data()[40], reference40);
-    EXPECT_EQ(steps.ReadChip(kReadBlank), 0);
+    EXPECT_EQ(steps.ReadChip(ReadMode::kReadBlank), 0);
     EXPECT_EQ(prog.reference().data()[40], 0x3FFF);
     EXPECT_EQ(dialog.lines.back().text, "Проверка микросхемы на чистоту - Норма.");
 }
@@ -227,8 +229,8 @@ TEST_F(DeviceRoundTrips, BlocksAndFormatsFollowTheMask) {
     // of 256 byte-wide words: four blocks of 64 in format 1.
     setChip(midRangeChip(100, 256));
     ASSERT_EQ(steps.InitDevice(), 0);
-    for (const auto& [kind, sizes, format] : {std::tuple{kAreaProg, std::vector<int>{32, 32, 32, 4}, 2},
-                                              std::tuple{kAreaData, std::vector<int>{64, 64, 64, 64}, 1}}) {
+    for (const auto& [kind, sizes, format] : {std::tuple{AreaKind::kAreaProg, std::vector<int>{32, 32, 32, 4}, 2},
+                                              std::tuple{AreaKind::kAreaData, std::vector<int>{64, 64, 64, 64}, 1}}) {
         port.writes.clear();
         ASSERT_EQ(steps.WriteArea(kind), 0);
         std::vector<int> got;
@@ -262,11 +264,11 @@ TEST_F(DeviceRoundTrips, Pic18AreasOfSixteenBitWords) {
     prog.clearArea();
     data.clearArea();
     cfg.editWord(2, 0xFFFF);
-    ASSERT_EQ(steps.ReadChip(kReadImage), 0) << ::testing::PrintToString(dialog.texts());
+    ASSERT_EQ(steps.ReadChip(ReadMode::kReadImage), 0) << ::testing::PrintToString(dialog.texts());
     EXPECT_EQ(prog.image().data()[97], written97);
     EXPECT_EQ(data.image().data()[3], 0x1234);
     EXPECT_EQ(cfg.word(2), 0x0F1E);
-    EXPECT_EQ(steps.ReadChip(kReadVerify), 0);
+    EXPECT_EQ(steps.ReadChip(ReadMode::kReadVerify), 0);
 }
 
 TEST_F(DeviceRoundTrips, FirmwareUpgradeInBlocksOfThirtyTwoWords) {
