@@ -20,7 +20,7 @@
 #include "link/steadylinkclock.h"
 #include "qt/comportmap.h"
 #include "qt/qteventpump.h"
-#include "qt/tcomport.h"
+#include "qt/deviceport.h"
 #include "session/chipsession.h"
 #include "session/staterecord.h"
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     }
     const QString ini = dir.filePath(QStringLiteral("ports.ini"));
     QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("ports/COM1"), link);
-    TComPort port{ComPortMap(ini)};
+    DevicePort port{ComPortMap(ini)};
     QString error;
     if (!port.open(error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));

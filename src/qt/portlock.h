@@ -28,7 +28,7 @@
 // device node made for the same device elsewhere (mknod) is another inode
 // and is not covered.
 //
-// No Qt here: TComPort takes the lock before Qt SerialPort touches the
+// No Qt here: DevicePort takes the lock before Qt SerialPort touches the
 // device, so that a refused asker never sets the holder's line, flushes its
 // queues or clears its exclusive mode on the way out.
 

@@ -18,7 +18,7 @@
 #include "link/steadylinkclock.h"
 #include "qt/comportmap.h"
 #include "qt/qteventpump.h"
-#include "qt/tcomport.h"
+#include "qt/deviceport.h"
 
 class LinkQtTest : public QObject {
     Q_OBJECT
@@ -75,7 +75,7 @@ private slots:
         QTemporaryDir dir;
         Device device(dir);
         QVERIFY(device.ready);
-        TComPort port{ComPortMap(device.ini)};
+        DevicePort port{ComPortMap(device.ini)};
         QVERIFY(!port.setPort(QStringLiteral("COM11")));
         QVERIFY(port.setPort(QStringLiteral("COM3")));
         QString error;
@@ -101,7 +101,7 @@ private slots:
         QTemporaryDir dir;
         const QString ini = dir.filePath(QStringLiteral("ports.ini"));
         QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("ports/COM1"), dir.filePath(QStringLiteral("none")));
-        TComPort port{ComPortMap(ini)};
+        DevicePort port{ComPortMap(ini)};
         QString error;
         QVERIFY(!port.open(error));
         QVERIFY(!error.isEmpty());
@@ -112,7 +112,7 @@ private slots:
         QTemporaryDir dir;
         Device device(dir, {"--silence", "1"});
         QVERIFY(device.ready);
-        TComPort port{ComPortMap(device.ini)};
+        DevicePort port{ComPortMap(device.ini)};
         QVERIFY(port.setPort(QStringLiteral("COM3")));
         QString error;
         QVERIFY2(port.open(error), qPrintable(error));

@@ -1,7 +1,7 @@
 // The other owner in the port lock tests, a process of its own: the
 // kernel's record lock never keeps out the process that holds it.
 //
-//   portholder port PATH   takes PATH as the program does, through TComPort
+//   portholder port PATH   takes PATH as the program does, through DevicePort
 //                          (Qt's name lock, exclusive mode, the line set up),
 //                          and closes it when terminated, as the program
 //                          does when it ends
@@ -29,7 +29,7 @@
 #include <string>
 
 #include "qt/portlock.h"
-#include "qt/tcomport.h"
+#include "qt/deviceport.h"
 
 namespace {
 void say(const std::string& line) {
@@ -60,7 +60,7 @@ int holdPort(const QString& path, const sigset_t& term) {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("ports.ini"));
     QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("ports/COM1"), path);
-    TComPort port{ComPortMap(ini)};
+    DevicePort port{ComPortMap(ini)};
     QString error;
     const bool opened = port.open(error);
     dir.remove();  // only open reads the map

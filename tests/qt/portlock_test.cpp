@@ -19,7 +19,7 @@
 
 #include "childprocess.h"
 #include "qt/portlock.h"
-#include "qt/tcomport.h"
+#include "qt/deviceport.h"
 
 namespace {
 // A pseudo-terminal whose slave end also answers to dir/com1. The master
@@ -45,10 +45,10 @@ public:
     QString path(const QString& name) const { return name == QStringLiteral("pts") ? m_pts : m_link; }
 
     // A port of this process whose COM1 is path.
-    std::unique_ptr<TComPort> port(const QString& path) {
+    std::unique_ptr<DevicePort> port(const QString& path) {
         const QString ini = m_dir.filePath(QStringLiteral("ports-%1.ini").arg(++m_maps));
         QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("ports/COM1"), path);
-        return std::make_unique<TComPort>(ComPortMap(ini));
+        return std::make_unique<DevicePort>(ComPortMap(ini));
     }
 
 private:

@@ -9,7 +9,7 @@
 #include "devicesuite.h"
 #include "qt/comportmap.h"
 #include "qt/qteventpump.h"
-#include "qt/tcomport.h"
+#include "qt/deviceport.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
 private:
     QTemporaryDir m_dir;
     QString m_ini;
-    TComPort m_port;
+    DevicePort m_port;
 };
 
 const LineMaker kQtPtyLine{"QtPortOverPty", makeDevsimLine<QtPtyLine>, true};

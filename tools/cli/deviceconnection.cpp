@@ -20,7 +20,7 @@ std::optional<CliFailure> DeviceConnection::open(const std::string& port, EventP
         return CliFailure{ExitCode::kBadInput,
                           "--port " + port + ": give COM1..COM10 (see ports.ini) or a device path such as /dev/ttyUSB0"};
     }
-    m_port = std::make_unique<TComPort>(map);
+    m_port = std::make_unique<DevicePort>(map);
     m_port->setPort(portName.toUpper());
     QString error;
     if (!m_port->open(error)) {

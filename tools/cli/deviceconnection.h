@@ -12,7 +12,7 @@
 #include "link/devicelink.h"
 #include "link/linkflags.h"
 #include "link/steadylinkclock.h"
-#include "qt/tcomport.h"
+#include "qt/deviceport.h"
 
 class EventPump;
 
@@ -30,7 +30,7 @@ private:
     // A device path goes through a port map of its own naming it COM1, so
     // the port is set up exactly as for a named port.
     std::unique_ptr<QTemporaryDir> m_mapDir;
-    std::unique_ptr<TComPort> m_port;
+    std::unique_ptr<DevicePort> m_port;
     SteadyLinkClock m_clock;
     LinkFlags m_flags;
     std::unique_ptr<DeviceLink> m_link;

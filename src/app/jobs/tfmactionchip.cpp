@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/jobs/tgauge.h"
+#include "app/jobs/percentgauge.h"
 #include "app/messages/messagebox.h"
 #include "link/devicelink.h"
 #include "ops/jobrunner.h"
@@ -70,7 +70,7 @@ TFmActionChip::TFmActionChip(JobEnvironment& env, QWidget* owner)
     Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFixedHeight(kButtonPanelHeight);
-    Gauge1 = new TGauge(Panel2);
+    Gauge1 = new PercentGauge(Panel2);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
     Button1 = new QPushButton(QStringLiteral("Ok"), Panel2);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -24,7 +24,7 @@
 #include "qt/comportmap.h"
 #include "qt/joboptionsstore.h"
 #include "qt/qteventpump.h"
-#include "qt/tcomport.h"
+#include "qt/deviceport.h"
 #include "session/commandstates.h"
 #include "session/imagefilecommands.h"
 #include "session/imagefiles.h"
@@ -73,7 +73,7 @@ public:
     const ChipRecord& CurrentChip() const { return m_state.session.chip(); }
     ChipStore& chipStore() { return m_store; }
     DeviceLink& link() { return m_link; }
-    TComPort& ComPort1() { return m_port; }
+    DevicePort& port() { return m_port; }
     const std::string& currentImageFile() const { return m_currentFile; }
     const CommandStates& commandStates() const { return m_commands; }
     // The text of status panel 0 (version), 1 (link) or 2 (image file).
@@ -164,7 +164,7 @@ private:
     ChipStore m_store;
     IntelHexFile m_hexFile;
     LinkFlags m_flags;
-    TComPort m_port;
+    DevicePort m_port;
     QtEventPump m_pump;
     SteadyLinkClock m_clock;
     DeviceLink m_link;

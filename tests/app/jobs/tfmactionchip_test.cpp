@@ -22,7 +22,7 @@
 #include "qt/comportmap.h"
 #include "qt/qteventpump.h"
 #include "qt/qtext.h"
-#include "qt/tcomport.h"
+#include "qt/deviceport.h"
 #include "session/chipsession.h"
 #include "session/staterecord.h"
 #include "testchip.h"
@@ -53,7 +53,7 @@ private slots:
         QVERIFY(!m_devsim->lineContaining("").empty());
         const QString ini = m_dir.filePath(QStringLiteral("ports.ini"));
         QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("ports/COM1"), link);
-        m_port = std::make_unique<TComPort>(ComPortMap(ini));
+        m_port = std::make_unique<DevicePort>(ComPortMap(ini));
         QString error;
         QVERIFY2(m_port->open(error), qPrintable(error));
         m_link = std::make_unique<DeviceLink>(*m_port, m_clock, m_pump, m_flags);
@@ -287,7 +287,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<ChildProcess> m_devsim;
-    std::unique_ptr<TComPort> m_port;
+    std::unique_ptr<DevicePort> m_port;
     SteadyLinkClock m_clock;
     QtEventPump m_pump;
     LinkFlags m_flags;

@@ -5,10 +5,10 @@
 
 #include <QProgressBar>
 
-class TGauge : public QProgressBar {
+class PercentGauge : public QProgressBar {
     Q_OBJECT
 public:
-    explicit TGauge(QWidget* parent = nullptr);
+    explicit PercentGauge(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

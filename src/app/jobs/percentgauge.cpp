@@ -1,10 +1,10 @@
-#include "app/jobs/tgauge.h"
+#include "app/jobs/percentgauge.h"
 
 #include <QPainter>
 
-TGauge::TGauge(QWidget* parent) : QProgressBar(parent) {}
+PercentGauge::PercentGauge(QWidget* parent) : QProgressBar(parent) {}
 
-void TGauge::paintEvent(QPaintEvent*) {
+void PercentGauge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect frame = rect().adjusted(0, 0, -1, -1);
     painter.setPen(palette().color(QPalette::Mid));

@@ -1,20 +1,20 @@
-#include "qt/tcomport.h"
+#include "qt/deviceport.h"
 
 #include <QDeadlineTimer>
 
-TComPort::TComPort(ComPortMap map) : m_map(std::move(map)) {
+DevicePort::DevicePort(ComPortMap map) : m_map(std::move(map)) {
     QObject::connect(&m_serial, &QSerialPort::errorOccurred, &m_serial, [this](QSerialPort::SerialPortError error) {
         if (error == QSerialPort::ResourceError && m_serial.isOpen()) loseLine(m_serial.errorString());
     });
 }
 
-bool TComPort::setPort(const QString& portName) {
+bool DevicePort::setPort(const QString& portName) {
     if (connected() || ComPortMap::portNumber(portName) == 0) return false;
     m_portName = portName;
     return true;
 }
 
-bool TComPort::open(QString& error) {
+bool DevicePort::open(QString& error) {
     if (connected()) return true;
     m_holder.reset();
     const QString path = m_map.devicePath(m_portName);
@@ -58,7 +58,7 @@ bool TComPort::open(QString& error) {
     return true;
 }
 
-void TComPort::close() {
+void DevicePort::close() {
     m_watch.stop();
     m_lost = false;
     // Through the port's own descriptor, so before it goes.
@@ -69,9 +69,9 @@ void TComPort::close() {
     m_pendingPos = 0;
 }
 
-bool TComPort::connected() const { return m_serial.isOpen(); }
+bool DevicePort::connected() const { return m_serial.isOpen(); }
 
-bool TComPort::write(std::string_view bytes) {
+bool DevicePort::write(std::string_view bytes) {
     m_serial.clearError();
     const auto size = static_cast<qint64>(bytes.size());
     if (m_serial.write(bytes.data(), size) != size) return false;
@@ -95,13 +95,13 @@ bool TComPort::write(std::string_view bytes) {
     return true;
 }
 
-void TComPort::loseLine(const QString& reason) {
+void DevicePort::loseLine(const QString& reason) {
     close();
     m_lost = true;
     if (m_onLost) m_onLost(reason);
 }
 
-SerialPort::ReadResult TComPort::readByte(char& byte, int timeoutMs) {
+SerialPort::ReadResult DevicePort::readByte(char& byte, int timeoutMs) {
     // The line may have gone while the interface ran between two bytes.
     if (!m_serial.isOpen()) return ReadResult::kFailed;
     if (m_pendingPos >= m_pending.size()) {

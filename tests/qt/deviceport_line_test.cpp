@@ -11,7 +11,7 @@
 #include <QtTest>
 #include <cstdlib>
 
-#include "qt/tcomport.h"
+#include "qt/deviceport.h"
 
 namespace {
 // A pseudo-terminal whose slave end is COM1, and the port on it.
@@ -19,7 +19,7 @@ struct PtyLine {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     QString slave;
     QTemporaryDir dir;
-    TComPort port{ComPortMap(dir.filePath(QStringLiteral("ports.ini")))};
+    DevicePort port{ComPortMap(dir.filePath(QStringLiteral("ports.ini")))};
 
     ~PtyLine() { closeFarEnd(); }
     bool open() {
@@ -39,13 +39,13 @@ struct PtyLine {
 };
 }  // namespace
 
-class TComPortLineTest : public QObject {
+class DevicePortLineTest : public QObject {
     Q_OBJECT
 private slots:
     void opensAt19200EightNoneOneWithoutFlowControl() {
         PtyLine line;
         QVERIFY(line.open());
-        TComPort& port = line.port;
+        DevicePort& port = line.port;
 
         const int fd = ::open(line.slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         QVERIFY(fd >= 0);
@@ -68,7 +68,7 @@ private slots:
     // new open is what brings it back.
     void aHungUpLineClosesThePortWhileIdle() {
         PtyLine line;
-        TComPort& port = line.port;
+        DevicePort& port = line.port;
         QStringList reasons;
         port.setLostHandler([&reasons](const QString& reason) { reasons << reason; });
         QVERIFY(line.open());
@@ -86,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TComPortLineTest)
-#include "tcomport_line_test.moc"
+QTEST_GUILESS_MAIN(DevicePortLineTest)
+#include "deviceport_line_test.moc"

@@ -1,5 +1,5 @@
 #pragma once
-// The serial port the device hangs on (ComPort1 of the main window), on Qt
+// The serial port the device hangs on (port of the main window), on Qt
 // SerialPort: 19200 baud, 8 data bits, no parity, one stop bit, DTR held
 // off, RTS held on, no flow control, bytes passed unchanged. The program
 // names it "COM1".."COM10"; ComPortMap says which device that is here.
@@ -19,9 +19,9 @@
 #include "qt/lowlatency.h"
 #include "qt/portlock.h"
 
-class TComPort : public SerialPort {
+class DevicePort : public SerialPort {
 public:
-    explicit TComPort(ComPortMap map = ComPortMap());
+    explicit DevicePort(ComPortMap map = ComPortMap());
 
     // "COM1".."COM10"; refused (false) while the port is open or for any
     // other name.
