@@ -30,7 +30,7 @@ bool ConfigField::fail(std::uint8_t code) {
     return false;
 }
 
-bool ConfigField::myAddOption(std::string_view line) {
+bool ConfigField::addOption(std::string_view line) {
     if (m_items.size() >= kMaxOptions) return fail(kLimitReached);
 
     std::string_view rest = line;
@@ -71,20 +71,20 @@ bool ConfigField::myAddOption(std::string_view line) {
     return true;
 }
 
-void ConfigField::myClearOptions() {
+void ConfigField::clearOptions() {
     m_items.clear();
     m_keepMask.clear();
     m_setBits.clear();
     m_selected = -1;
 }
 
-void ConfigField::myApplyOption(std::uint32_t address, std::uint16_t& word) const {
+void ConfigField::applyOption(std::uint32_t address, std::uint16_t& word) const {
     if (address != m_fieldAddress || m_selected < 0) return;
     const auto k = static_cast<std::size_t>(m_selected);
     word = static_cast<std::uint16_t>((word & m_keepMask[k]) | m_setBits[k]);
 }
 
-void ConfigField::myShowWord(std::uint32_t address, std::uint16_t word) {
+void ConfigField::showWord(std::uint32_t address, std::uint16_t word) {
     if (address != m_fieldAddress || m_items.empty()) return;
     m_selected = -1;
     for (std::size_t k = 0; k < m_items.size(); ++k) {

@@ -21,21 +21,21 @@ public:
 
     // Adds the option of one editor line ("Fnn=AAAAAA-pattern-name-option").
     // A failure leaves the field as it was.
-    bool myAddOption(std::string_view line);
-    void myClearOptions();
+    bool addOption(std::string_view line);
+    void clearOptions();
     // Writes the selected option's bits into word when address is the
     // field's word; otherwise, or with nothing selected, word stays.
-    void myApplyOption(std::uint32_t address, std::uint16_t& word) const;
+    void applyOption(std::uint32_t address, std::uint16_t& word) const;
     // Selects the first option whose fixed bits all match word, or none.
-    void myShowWord(std::uint32_t address, std::uint16_t word);
+    void showWord(std::uint32_t address, std::uint16_t word);
 
     // The operator's choice (-1: none); out-of-range choices select none.
     void choose(int option);
 
-    bool prActive() const { return !m_items.empty(); }
+    bool hasOptions() const { return !m_items.empty(); }
     // The field name of the last option added.
-    const std::string& prCaption() const { return m_caption; }
-    const std::vector<std::string>& prItems() const { return m_items; }
+    const std::string& caption() const { return m_caption; }
+    const std::vector<std::string>& options() const { return m_items; }
     int selected() const { return m_selected; }
     std::uint32_t fieldAddress() const { return m_fieldAddress; }
     std::uint16_t keepMask(int option) const { return m_keepMask[static_cast<std::size_t>(option)]; }

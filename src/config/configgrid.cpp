@@ -21,7 +21,7 @@ void ConfigGrid::changed() {
     if (m_display != nullptr) m_display->configChanged();
 }
 
-bool ConfigGrid::myInit(std::uint32_t start, int count, std::span<const std::string> lines, std::uint16_t mask) {
+bool ConfigGrid::setUp(std::uint32_t start, int count, std::span<const std::string> lines, std::uint16_t mask) {
     // Words leave the grid with six-digit addresses; an area reaching past
     // FFFFFFh would hand its last words out at wrong ones.
     if (count < 0 || count > kMaxWords) return fail();
@@ -33,7 +33,7 @@ bool ConfigGrid::myInit(std::uint32_t start, int count, std::span<const std::str
     m_mask = mask;
     m_words.fill(mask);
     m_usedBits.fill(0);
-    for (ConfigField& f : m_fields) f.myClearOptions();
+    for (ConfigField& f : m_fields) f.clearOptions();
 
     bool ok = true;
     for (const std::string& line : lines) {
@@ -51,7 +51,7 @@ bool ConfigGrid::addLine(const std::string& line) {
     const std::string t = RemoveSpaces(line);
     const ParsedValue number = HexToValue(std::string_view(t).substr(std::min<std::size_t>(1, t.size()), 2));
     if (number.error || number.value >= kFieldCount) return false;
-    if (!m_fields[number.value].myAddOption(line)) return false;
+    if (!m_fields[number.value].addOption(line)) return false;
 
     std::string_view rest = std::string_view(t).substr(std::min(kLineHeadLength, t.size()));
     std::size_t dash = rest.find('-');
@@ -71,7 +71,7 @@ bool ConfigGrid::addLine(const std::string& line) {
     return true;
 }
 
-bool ConfigGrid::mySaveConfig(std::string_view text, bool& outside) {
+bool ConfigGrid::placeWords(std::string_view text, bool& outside) {
     outside = false;
     m_error = 0;
     m_errorText.clear();
@@ -115,9 +115,9 @@ DataText ConfigGrid::read(int n, bool& done, bool maskOnly) {
     return text;
 }
 
-DataText ConfigGrid::myReadConfig(int n, bool& done) { return read(n, done, false); }
+DataText ConfigGrid::readWords(int n, bool& done) { return read(n, done, false); }
 
-DataText ConfigGrid::myReadConfigMask(int n, bool& done) { return read(n, done, true); }
+DataText ConfigGrid::readMasks(int n, bool& done) { return read(n, done, true); }
 
 bool ConfigGrid::check(Check kind, std::string_view text, bool& outside, bool& result) {
     outside = false;
@@ -156,18 +156,18 @@ bool ConfigGrid::check(Check kind, std::string_view text, bool& outside, bool& r
     return true;
 }
 
-bool ConfigGrid::myBlankData(std::string_view text, bool& outside, bool& blank) {
+bool ConfigGrid::blankData(std::string_view text, bool& outside, bool& blank) {
     return check(Check::Blank, text, outside, blank);
 }
 
-bool ConfigGrid::myVerifData(std::string_view text, bool& outside, bool& equal) {
+bool ConfigGrid::verifyData(std::string_view text, bool& outside, bool& equal) {
     return check(Check::Verify, text, outside, equal);
 }
 
 void ConfigGrid::WordsToFields() {
     for (int i = 0; i < m_size; ++i)
         for (ConfigField& f : m_fields)
-            if (f.prActive()) f.myShowWord(address(i), m_words[static_cast<std::size_t>(i)]);
+            if (f.hasOptions()) f.showWord(address(i), m_words[static_cast<std::size_t>(i)]);
 }
 
 void ConfigGrid::FieldsToWords() {
@@ -175,7 +175,7 @@ void ConfigGrid::FieldsToWords() {
     for (int i = 0; i < m_size; ++i) {
         std::uint16_t v = m_words[static_cast<std::size_t>(i)];
         for (const ConfigField& f : m_fields)
-            if (f.prActive()) f.myApplyOption(address(i), v);
+            if (f.hasOptions()) f.applyOption(address(i), v);
         if (v != m_words[static_cast<std::size_t>(i)]) {
             m_words[static_cast<std::size_t>(i)] = v;
             anyChanged = true;

@@ -27,20 +27,20 @@ public:
 
     // Sets the grid up for a chip: count words of the mask value from start
     // on, and the fields of the editor lines (Windows-1251, in record order).
-    bool myInit(std::uint32_t start, int count, std::span<const std::string> lines, std::uint16_t mask);
+    bool setUp(std::uint32_t start, int count, std::span<const std::string> lines, std::uint16_t mask);
     // Words inside the area are stored as they are (not cut to the mask);
     // outside comes back true when any word of the text was not.
-    bool mySaveConfig(std::string_view text, bool& outside);
-    void myPntBegin() { m_readPos = 0; }
+    bool placeWords(std::string_view text, bool& outside);
+    void beginReading() { m_readPos = 0; }
     // The next words from the read position, at least one (also for n = 0)
     // and at most n; an empty text once the area is done.
-    DataText myReadConfig(int n, bool& done);
-    // As myReadConfig, with the mask in place of every word.
-    DataText myReadConfigMask(int n, bool& done);
+    DataText readWords(int n, bool& done);
+    // As readWords, with the mask in place of every word.
+    DataText readMasks(int n, bool& done);
     // Checks of words read from the chip. Only the bits that some option
     // fixes count, so a word without described bits is always blank and equal.
-    bool myBlankData(std::string_view text, bool& outside, bool& blank);
-    bool myVerifData(std::string_view text, bool& outside, bool& equal);
+    bool blankData(std::string_view text, bool& outside, bool& blank);
+    bool verifyData(std::string_view text, bool& outside, bool& equal);
 
     // Every field selects the first option its word matches.
     void WordsToFields();

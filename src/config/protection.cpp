@@ -21,10 +21,10 @@ std::vector<ProtectionChoice> ProtectingOptions(const ConfigGrid& grid) {
     for (int n = 0; n < ConfigGrid::kFieldCount; ++n) {
         const ConfigField& field = grid.field(n);
         const int option = field.selected();
-        if (!field.prActive() || option < 0 || !IsProtectionField(TrimSpaces(field.prCaption()))) continue;
+        if (!field.hasOptions() || option < 0 || !IsProtectionField(TrimSpaces(field.caption()))) continue;
         const auto fixed = static_cast<std::uint16_t>(~field.keepMask(option));
         if ((field.setBits(option) & fixed) == fixed) continue;
-        found.push_back({field.prCaption(), field.prItems()[static_cast<std::size_t>(option)]});
+        found.push_back({field.caption(), field.options()[static_cast<std::size_t>(option)]});
     }
     return found;
 }

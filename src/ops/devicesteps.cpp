@@ -183,7 +183,7 @@ bool DeviceSteps::nextBlock(AreaKind kind, int words, std::string& block, std::s
         ConfigGrid* cfg = m_env.session.presentConfig();
         if (cfg == nullptr) return true;
         bool done = false;
-        block = cfg->myReadConfig(words, done);
+        block = cfg->readWords(words, done);
         return true;
     }
     AreaImage* area = areaOf(kind);
@@ -267,7 +267,7 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, AreaKind kind) {
         return kStepOk;
     }
     if (kind == kAreaCfg) {
-        if (ConfigGrid* cfg = m_env.session.presentConfig()) cfg->myPntBegin();
+        if (ConfigGrid* cfg = m_env.session.presentConfig()) cfg->beginReading();
     } else {
         if (AreaImage* area = areaOf(kind)) area->beginReading();
     }

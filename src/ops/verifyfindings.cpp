@@ -41,7 +41,7 @@ BlockCheck VerifyFindings::VerifyBlock(std::string_view text, ReadMode mode) {
         },
         [&](ConfigGrid& grid, bool& outside) {
             bool same = false;
-            const bool ok = grid.myVerifData(text, outside, same);
+            const bool ok = grid.verifyData(text, outside, same);
             equal = mode == kReadVerifyNoCfg || same;
             if (ok && !equal) {
                 const std::vector<VerifyDifference> found = blockDifferences(text, mode, false);
@@ -64,7 +64,7 @@ BlockCheck VerifyFindings::BlankBlock(std::string_view text, ReadMode mode) {
             blank = sign || empty;
             return ok;
         },
-        [&](ConfigGrid& grid, bool& outside) { return grid.myBlankData(text, outside, blank); });
+        [&](ConfigGrid& grid, bool& outside) { return grid.blankData(text, outside, blank); });
     return {walk.taken, walk.taken && blank, walk.error};
 }
 

@@ -31,7 +31,7 @@ std::vector<std::string> ChipSession::applyChip(const ChipRecord& record) {
             std::string trimmed = TrimSpaces(line);
             if (!trimmed.empty()) lines.push_back(std::move(trimmed));
         }
-        if (!m_config.myInit(m_chip.CfgStart, m_chip.CfgSize, lines, m_chip.CfgMask))
+        if (!m_config.setUp(m_chip.CfgStart, m_chip.CfgSize, lines, m_chip.CfgMask))
             errors.push_back(m_config.errorText());
     }
     setUp(kId, m_chip.hasIdArea(), m_chip.IdStart, m_chip.IdSize, m_chip.IdMask);
@@ -80,7 +80,7 @@ ChipSession::WalkResult ChipSession::walkAreas(const AreaStep& areaStep, const C
 ChipSession::PlaceResult ChipSession::placeData(std::string_view text) {
     const WalkResult walk = walkAreas(
         [text](AreaImage& area, AreaView, bool& allInside) { return area.placeWords(text, allInside); },
-        [text](ConfigGrid& grid, bool& outside) { return grid.mySaveConfig(text, outside); });
+        [text](ConfigGrid& grid, bool& outside) { return grid.placeWords(text, outside); });
     PlaceResult result;
     result.error = walk.error;
     if (walk.taken || !walk.error.empty()) return result;

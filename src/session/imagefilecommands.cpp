@@ -167,9 +167,9 @@ void ImageFileCommands::Clear() {
     if (ConfigGrid* cfg = m_session.presentConfig()) {
         bool done = false;
         bool outside = false;
-        cfg->myPntBegin();
-        const DataText masks = cfg->myReadConfigMask(kClearedConfigWords, done);
-        ok = cfg->mySaveConfig(masks, outside) && ok;
+        cfg->beginReading();
+        const DataText masks = cfg->readMasks(kClearedConfigWords, done);
+        ok = cfg->placeWords(masks, outside) && ok;
     }
     m_currentFile.clear();
     if (!ok) m_messages.inform(Title::kError, "Непредвиденная ошибка."_w);

@@ -175,10 +175,10 @@ bool ImageFiles::writeHexAreas(int wordsPerRecord, std::string& error) {
         }
     }
     if (ConfigGrid* cfg = m_session.presentConfig()) {
-        cfg->myPntBegin();
+        cfg->beginReading();
         for (;;) {
             bool done = false;
-            block = cfg->myReadConfig(wordsPerRecord, done);
+            block = cfg->readWords(wordsPerRecord, done);
             if (block.empty()) break;
             if (!m_codec.writeBlock(block)) return false;
         }

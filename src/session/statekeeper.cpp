@@ -48,7 +48,7 @@ void ApplyStateRecord(ShellState& state, StateHost& host, const StateRecord& rec
         // Text that no longer fits the chip fails; the grid then keeps the
         // words the chip's set-up gave it.
         bool outside = false;
-        grid->mySaveConfig(record.configText, outside);
+        grid->placeWords(record.configText, outside);
     }
 
     changeDirectory(record.directory);
@@ -62,9 +62,9 @@ StateRecord BuildStateRecord(ShellState& state, std::string_view directory) {
     StateRecord record;
     record.chip = state.session.chip().toBytes();
     if (ConfigGrid* grid = state.session.presentConfig()) {
-        grid->myPntBegin();
+        grid->beginReading();
         bool done = false;
-        record.configText = grid->myReadConfig(kStoredConfigWords, done);
+        record.configText = grid->readWords(kStoredConfigWords, done);
         if (record.configText.size() > StateRecord::kTextCapacity) record.configText.resize(StateRecord::kTextCapacity);
     }
     record.directory = directory.substr(0, StateRecord::kTextCapacity);

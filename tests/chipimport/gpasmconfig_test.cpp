@@ -93,7 +93,7 @@ const Choice* chosenFor(const Case& c, const std::string& field) {
 
 int fieldNamed(const ConfigGrid& grid, const std::string& name) {
     for (int n = 0; n < ConfigGrid::kFieldCount; ++n)
-        if (grid.field(n).prActive() && grid.field(n).prCaption() == name) return n;
+        if (grid.field(n).hasOptions() && grid.field(n).caption() == name) return n;
     return -1;
 }
 
@@ -124,14 +124,14 @@ TEST_P(GpasmConfigTest, ModelSelectsTheAssembledOptionsAndWritesTheSameWords) {
 
     ConfigGrid grid;
     const std::vector<std::string> lines = editorLines(*chip);
-    ASSERT_TRUE(grid.myInit(chip->CfgStart, chip->CfgSize, lines, chip->CfgMask));
+    ASSERT_TRUE(grid.setUp(chip->CfgStart, chip->CfgSize, lines, chip->CfgMask));
     IntelHexFile reader;
     reader.wordFormat = importtest::imageFormat(*chip);
     ASSERT_TRUE(reader.openRead(assembled)) << reader.errorText();
     DataText block;
     bool outside = false;
     while (reader.readBlock(block) && !reader.atEnd()) {
-        ASSERT_TRUE(grid.mySaveConfig(block, outside)) << block;
+        ASSERT_TRUE(grid.placeWords(block, outside)) << block;
     }
     ASSERT_EQ(reader.errorCode(), 0) << reader.errorText();
     reader.close();
@@ -139,16 +139,16 @@ TEST_P(GpasmConfigTest, ModelSelectsTheAssembledOptionsAndWritesTheSameWords) {
     std::size_t seen = 0;
     for (int n = 0; n < ConfigGrid::kFieldCount; ++n) {
         const ConfigField& field = grid.field(n);
-        if (!field.prActive()) continue;
-        SCOPED_TRACE(field.prCaption());
+        if (!field.hasOptions()) continue;
+        SCOPED_TRACE(field.caption());
         const int selected = field.selected();
         ASSERT_GE(selected, 0) << "no option matches the word";
-        if (const Choice* choice = chosenFor(c, field.prCaption())) {
+        if (const Choice* choice = chosenFor(c, field.caption())) {
             ++seen;
-            EXPECT_EQ(field.prItems()[static_cast<std::size_t>(selected)], choice->option);
+            EXPECT_EQ(field.options()[static_cast<std::size_t>(selected)], choice->option);
         } else {
             const auto fixed = static_cast<std::uint16_t>(~field.keepMask(selected));
-            EXPECT_EQ(field.setBits(selected), fixed) << field.prItems()[static_cast<std::size_t>(selected)];
+            EXPECT_EQ(field.setBits(selected), fixed) << field.options()[static_cast<std::size_t>(selected)];
         }
     }
     EXPECT_EQ(seen, c.chosen.size());
@@ -160,10 +160,10 @@ TEST_P(GpasmConfigTest, ModelSelectsTheAssembledOptionsAndWritesTheSameWords) {
     IntelHexFile writer;
     writer.wordFormat = importtest::imageFormat(*chip);
     ASSERT_TRUE(writer.openWrite(written)) << writer.errorText();
-    grid.myPntBegin();
+    grid.beginReading();
     bool done = false;
     while (!done) {
-        const DataText text = grid.myReadConfig(8, done);
+        const DataText text = grid.readWords(8, done);
         if (text.empty()) continue;
         ASSERT_TRUE(writer.writeBlock(text)) << writer.errorText();
     }
@@ -185,11 +185,11 @@ TEST_P(GpasmConfigTest, ModelSelectsTheAssembledOptionsAndWritesTheSameWords) {
     // Choosing the same options in a fresh editor builds gpasm's words on
     // every bit an option describes.
     ConfigGrid editor;
-    ASSERT_TRUE(editor.myInit(chip->CfgStart, chip->CfgSize, lines, chip->CfgMask));
+    ASSERT_TRUE(editor.setUp(chip->CfgStart, chip->CfgSize, lines, chip->CfgMask));
     for (const Choice& choice : c.chosen) {
         const int n = fieldNamed(editor, choice.field);
         ASSERT_GE(n, 0) << choice.field;
-        const auto& items = editor.field(n).prItems();
+        const auto& items = editor.field(n).options();
         const auto it = std::find(items.begin(), items.end(), choice.option);
         ASSERT_NE(it, items.end()) << choice.option;
         editor.chooseOption(n, static_cast<int>(it - items.begin()));

@@ -85,15 +85,15 @@ TEST(ImportedDatabaseTest, EveryChipsOptionsRoundTripThroughTheEditor) {
         }
         ASSERT_FALSE(lines.empty());
         ConfigGrid grid;
-        ASSERT_TRUE(grid.myInit(r.CfgStart, r.CfgSize, lines, r.CfgMask)) << grid.errorText();
+        ASSERT_TRUE(grid.setUp(r.CfgStart, r.CfgSize, lines, r.CfgMask)) << grid.errorText();
         for (int n = 0; n < ConfigGrid::kFieldCount; ++n) {
-            if (!grid.field(n).prActive()) continue;
-            const auto& items = grid.field(n).prItems();
-            EXPECT_FALSE(grid.field(n).prCaption().empty());
+            if (!grid.field(n).hasOptions()) continue;
+            const auto& items = grid.field(n).options();
+            EXPECT_FALSE(grid.field(n).caption().empty());
             EXPECT_EQ(std::set<std::string>(items.begin(), items.end()).size(), items.size()) << "field " << n;
             for (int k = 0; k < static_cast<int>(items.size()); ++k) {
                 grid.chooseOption(n, k);
-                ASSERT_EQ(grid.field(n).selected(), k) << cp1251::toUtf8(grid.field(n).prCaption()) << " " << items[static_cast<std::size_t>(k)];
+                ASSERT_EQ(grid.field(n).selected(), k) << cp1251::toUtf8(grid.field(n).caption()) << " " << items[static_cast<std::size_t>(k)];
             }
         }
     }
@@ -137,7 +137,7 @@ TEST(ImportedDatabaseTest, EveryHeaderOptionIsAnOptionOfTheEditor) {
         for (const std::string& line : chip.EditorLines)
             if (!line.empty()) lines.push_back(line);
         ConfigGrid grid;
-        ASSERT_TRUE(grid.myInit(chip.CfgStart, chip.CfgSize, lines, chip.CfgMask));
+        ASSERT_TRUE(grid.setUp(chip.CfgStart, chip.CfgSize, lines, chip.CfgMask));
         for (const HeaderRegister& reg : header.registers) {
             const std::uint32_t address = reg.address.value_or(chip.CfgStart);
             const std::uint32_t word = pic18 ? address / 2 : address;
@@ -148,12 +148,12 @@ TEST(ImportedDatabaseTest, EveryHeaderOptionIsAnOptionOfTheEditor) {
                     if (cleared == 0) continue;
                     const auto value = static_cast<std::uint16_t>(chip.CfgMask & ~cleared);
                     bool outside = false;
-                    ASSERT_TRUE(grid.mySaveConfig(ValueToHex(word, 6) + ValueToHex(value, 4), outside));
+                    ASSERT_TRUE(grid.placeWords(ValueToHex(word, 6) + ValueToHex(value, 4), outside));
                     ASSERT_FALSE(outside);
                     bool found = false;
                     for (int n = 0; n < ConfigGrid::kFieldCount; ++n) {
                         const ConfigField& field = grid.field(n);
-                        if (!field.prActive() || field.fieldAddress() != word || field.selected() < 0) continue;
+                        if (!field.hasOptions() || field.fieldAddress() != word || field.selected() < 0) continue;
                         const auto bits = static_cast<std::uint16_t>(~field.keepMask(field.selected()));
                         if ((bits & cleared) == cleared && field.setBits(field.selected()) == (value & bits)) found = true;
                     }

@@ -26,14 +26,14 @@ TEST(ConfigField, OptionLinesBecomeMasksCaptionAndItems) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         ConfigField f;
-        ASSERT_TRUE(f.myAddOption(c.line)) << f.errorText();
+        ASSERT_TRUE(f.addOption(c.line)) << f.errorText();
         EXPECT_EQ(f.fieldAddress(), c.address);
         EXPECT_EQ(f.keepMask(0), c.keep);
         EXPECT_EQ(f.setBits(0), c.set);
-        EXPECT_EQ(f.prCaption(), c.caption);
-        ASSERT_EQ(f.prItems().size(), 1u);
-        EXPECT_EQ(f.prItems()[0], c.item);
-        EXPECT_TRUE(f.prActive());
+        EXPECT_EQ(f.caption(), c.caption);
+        ASSERT_EQ(f.options().size(), 1u);
+        EXPECT_EQ(f.options()[0], c.item);
+        EXPECT_TRUE(f.hasOptions());
         EXPECT_EQ(f.errorCode(), 0);
     }
 }
@@ -50,28 +50,28 @@ TEST(ConfigField, MalformedLinesAreRefusedAndLeaveTheFieldAsItWas) {
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         ConfigField f;
-        ASSERT_TRUE(f.myAddOption("F00=002008-XXXXXXXXXXXXXX00-Old-first"));
-        EXPECT_FALSE(f.myAddOption(line));
+        ASSERT_TRUE(f.addOption("F00=002008-XXXXXXXXXXXXXX00-Old-first"));
+        EXPECT_FALSE(f.addOption(line));
         EXPECT_EQ(f.errorCode(), ConfigField::kMalformed);
         EXPECT_EQ(f.errorText(), "TTableComboBox. Неправильное предоставление данных"_w);
-        EXPECT_EQ(f.prItems().size(), 1u);
+        EXPECT_EQ(f.options().size(), 1u);
         EXPECT_EQ(f.fieldAddress(), 0x2008u);
-        EXPECT_EQ(f.prCaption(), "Old");
+        EXPECT_EQ(f.caption(), "Old");
     }
 }
 
 TEST(ConfigField, The256thOptionIsRefused) {
     ConfigField f;
     for (int k = 0; k < ConfigField::kMaxOptions; ++k)
-        ASSERT_TRUE(f.myAddOption("F00=002007-XXXXXXXXXXXXXXXX-Osc-" + std::to_string(k)));
-    EXPECT_FALSE(f.myAddOption("F00=002007-XXXXXXXXXXXXXXX1-Osc-last"));
+        ASSERT_TRUE(f.addOption("F00=002007-XXXXXXXXXXXXXXXX-Osc-" + std::to_string(k)));
+    EXPECT_FALSE(f.addOption("F00=002007-XXXXXXXXXXXXXXX1-Osc-last"));
     EXPECT_EQ(f.errorCode(), ConfigField::kLimitReached);
     EXPECT_EQ(f.errorText(), "TTableComboBox. Невозможно добавить индекс (достигнут максимум)"_w);
-    EXPECT_EQ(f.prItems().size(), 255u);
-    EXPECT_EQ(f.prItems().back(), "254");
+    EXPECT_EQ(f.options().size(), 255u);
+    EXPECT_EQ(f.options().back(), "254");
 
-    f.myClearOptions();
-    EXPECT_FALSE(f.prActive());
+    f.clearOptions();
+    EXPECT_FALSE(f.hasOptions());
     EXPECT_EQ(f.selected(), -1);
 }
 
@@ -79,7 +79,7 @@ TEST(ConfigField, ShowWordSelectsTheFirstMatchingOption) {
     ConfigField f;
     for (const char* line : {"F00=002007-XXXXXXXXXXXXX011-Osc-RC", "F00=002007-XXXXXXXXXXXXXX11-Osc-XT or RC",
                              "F00=002007-XXXXXXXXXXXXX000-Osc-LP", "F00=002007-XXXXXXXXXXXXXXXX-Osc-any"})
-        ASSERT_TRUE(f.myAddOption(line));
+        ASSERT_TRUE(f.addOption(line));
     const struct {
         std::uint32_t address;
         std::uint16_t word;
@@ -93,21 +93,21 @@ TEST(ConfigField, ShowWordSelectsTheFirstMatchingOption) {
     };
     f.choose(1);
     for (const auto& c : cases) {
-        f.myShowWord(c.address, c.word);
+        f.showWord(c.address, c.word);
         EXPECT_EQ(f.selected(), c.selected) << std::hex << c.address << " " << c.word;
     }
 
     ConfigField strict;
-    ASSERT_TRUE(strict.myAddOption("F01=002007-XXXXXXXXXXXXX011-Osc-RC"));
+    ASSERT_TRUE(strict.addOption("F01=002007-XXXXXXXXXXXXX011-Osc-RC"));
     strict.choose(0);
-    strict.myShowWord(0x2007, 0x3FFF);
+    strict.showWord(0x2007, 0x3FFF);
     EXPECT_EQ(strict.selected(), -1);
 }
 
 TEST(ConfigField, ApplyWritesOnlyTheFixedBitsOfItsOwnWord) {
     ConfigField f;
-    ASSERT_TRUE(f.myAddOption("F00=002007-XXXXXXXXXXXXX011-Osc-RC"));
-    ASSERT_TRUE(f.myAddOption("F00=002007-XXXXXXXXXXXXXXXX-Osc-any"));
+    ASSERT_TRUE(f.addOption("F00=002007-XXXXXXXXXXXXX011-Osc-RC"));
+    ASSERT_TRUE(f.addOption("F00=002007-XXXXXXXXXXXXXXXX-Osc-any"));
     const struct {
         int chosen;
         std::uint32_t address;
@@ -123,7 +123,7 @@ TEST(ConfigField, ApplyWritesOnlyTheFixedBitsOfItsOwnWord) {
     for (const auto& c : cases) {
         f.choose(c.chosen);
         std::uint16_t w = c.before;
-        f.myApplyOption(c.address, w);
+        f.applyOption(c.address, w);
         EXPECT_EQ(w, c.after) << c.chosen << " " << std::hex << c.address;
     }
 }

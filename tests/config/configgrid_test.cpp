@@ -33,7 +33,7 @@ public:
 };
 
 void init(ConfigGrid& g, int count = 2, const std::vector<std::string>& lines = kLines) {
-    ASSERT_TRUE(g.myInit(kStart, count, lines, kMask)) << g.errorText();
+    ASSERT_TRUE(g.setUp(kStart, count, lines, kMask)) << g.errorText();
 }
 
 void expectFailure(const ConfigGrid& g) {
@@ -52,16 +52,16 @@ TEST(ConfigGrid, InitBuildsBlankWordsUsedBitsAndFields) {
     EXPECT_EQ(g.word(1), kMask);
     EXPECT_EQ(g.usedBits(0), 0x0007);
     EXPECT_EQ(g.usedBits(1), 0x0001);
-    EXPECT_EQ(g.field(0).prCaption(), "Osc");
-    EXPECT_EQ(g.field(2).prItems().size(), 2u);
-    EXPECT_EQ(g.field(2).prItems()[1], "Off");
-    EXPECT_FALSE(g.field(3).prActive());
+    EXPECT_EQ(g.field(0).caption(), "Osc");
+    EXPECT_EQ(g.field(2).options().size(), 2u);
+    EXPECT_EQ(g.field(2).options()[1], "Off");
+    EXPECT_FALSE(g.field(3).hasOptions());
     // 3FFFh: the oscillator matches neither option, the others match "On".
     EXPECT_EQ(g.field(0).selected(), -1);
     EXPECT_EQ(g.field(1).selected(), 0);
     EXPECT_EQ(g.field(2).selected(), 0);
     // The field of a word outside the area is listed but never shows an option.
-    EXPECT_TRUE(g.field(5).prActive());
+    EXPECT_TRUE(g.field(5).hasOptions());
     EXPECT_EQ(g.field(5).selected(), -1);
 }
 
@@ -80,39 +80,39 @@ TEST(ConfigGrid, InitRefusesTooManyWordsAndBadFieldNumbers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ConfigGrid g;
-        EXPECT_FALSE(g.myInit(kStart, c.count, c.lines, kMask));
+        EXPECT_FALSE(g.setUp(kStart, c.count, c.lines, kMask));
         expectFailure(g);
     }
 }
 
 TEST(ConfigGrid, InitRefusesAnAreaPastTheLastSixDigitAddress) {
     ConfigGrid g;
-    ASSERT_TRUE(g.myInit(0xFFFFF9, 7, {}, 0xFFFF)) << g.errorText();
-    g.myPntBegin();
+    ASSERT_TRUE(g.setUp(0xFFFFF9, 7, {}, 0xFFFF)) << g.errorText();
+    g.beginReading();
     bool done = false;
-    const DataText words = g.myReadConfig(50, done);
+    const DataText words = g.readWords(50, done);
     EXPECT_EQ(words.substr(0, 6), "FFFFF9");
     EXPECT_EQ(words.size(), 6u + 7 * 4);
     // One word more would be handed out at 000000.
     ConfigGrid past;
-    EXPECT_FALSE(past.myInit(0xFFFFF9, 8, {}, 0xFFFF));
+    EXPECT_FALSE(past.setUp(0xFFFFF9, 8, {}, 0xFFFF));
     expectFailure(past);
-    EXPECT_FALSE(past.myInit(0xFFFFFFFF, 1, {}, 0xFFFF));
+    EXPECT_FALSE(past.setUp(0xFFFFFFFF, 1, {}, 0xFFFF));
     expectFailure(past);
     // Without words the start plays no part.
-    EXPECT_TRUE(past.myInit(0xFFFFFFFF, 0, {}, 0xFFFF));
+    EXPECT_TRUE(past.setUp(0xFFFFFFFF, 0, {}, 0xFFFF));
 }
 
 TEST(ConfigGrid, AnEmptyAreaReadsNothingAndChecksNothing) {
     ConfigGrid g;
     init(g, 0, {});
-    g.myPntBegin();
+    g.beginReading();
     bool done = false;
-    EXPECT_EQ(g.myReadConfig(50, done), "");
+    EXPECT_EQ(g.readWords(50, done), "");
     EXPECT_TRUE(done);
     bool outside = false;
     bool blank = true;
-    ASSERT_TRUE(g.myBlankData("0020070000", outside, blank));
+    ASSERT_TRUE(g.blankData("0020070000", outside, blank));
     EXPECT_TRUE(outside);
     EXPECT_FALSE(blank);
 }
@@ -139,7 +139,7 @@ TEST(ConfigGrid, SaveConfigStoresInsideWordsUnmaskedAndReportsTheRest) {
         ConfigGrid g;
         init(g);
         bool outside = false;
-        EXPECT_EQ(g.mySaveConfig(c.text, outside), c.ok);
+        EXPECT_EQ(g.placeWords(c.text, outside), c.ok);
         if (c.ok) EXPECT_EQ(outside, c.outside);
         else expectFailure(g);
         EXPECT_EQ(g.word(0), c.word0);
@@ -151,7 +151,7 @@ TEST(ConfigGrid, ReadConfigHandsOutAtLeastOneWordPerCall) {
     ConfigGrid g;
     init(g, 3, {});
     bool outside = false;
-    ASSERT_TRUE(g.mySaveConfig("002007000100020003", outside));
+    ASSERT_TRUE(g.placeWords("002007000100020003", outside));
     const struct {
         int n;
         bool mask;
@@ -164,10 +164,10 @@ TEST(ConfigGrid, ReadConfigHandsOutAtLeastOneWordPerCall) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "n = " << c.n << (c.mask ? ", mask" : ""));
-        g.myPntBegin();
+        g.beginReading();
         for (const auto& [text, done] : c.calls) {
             bool gotDone = !done;
-            EXPECT_EQ(c.mask ? g.myReadConfigMask(c.n, gotDone) : g.myReadConfig(c.n, gotDone), text);
+            EXPECT_EQ(c.mask ? g.readMasks(c.n, gotDone) : g.readWords(c.n, gotDone), text);
             EXPECT_EQ(gotDone, done);
         }
     }
@@ -199,7 +199,7 @@ TEST(ConfigGrid, BlankAndVerifyLookOnlyAtDescribedBits) {
         SCOPED_TRACE(c.name);
         bool outside = !c.outside;
         bool result = !c.result;
-        const bool ok = c.verify ? g.myVerifData(c.text, outside, result) : g.myBlankData(c.text, outside, result);
+        const bool ok = c.verify ? g.verifyData(c.text, outside, result) : g.blankData(c.text, outside, result);
         EXPECT_EQ(ok, c.ok);
         if (!ok) {
             expectFailure(g);
@@ -213,9 +213,9 @@ TEST(ConfigGrid, BlankAndVerifyLookOnlyAtDescribedBits) {
     init(bare, 2, {});
     bool outside = true;
     bool result = false;
-    ASSERT_TRUE(bare.myBlankData("00200712340000", outside, result));
+    ASSERT_TRUE(bare.blankData("00200712340000", outside, result));
     EXPECT_TRUE(result);
-    ASSERT_TRUE(bare.myVerifData("00200712340000", outside, result));
+    ASSERT_TRUE(bare.verifyData("00200712340000", outside, result));
     EXPECT_TRUE(result);
     EXPECT_FALSE(outside);
 }
@@ -230,7 +230,7 @@ TEST(ConfigGrid, ALoadedWordAboveTheMaskStaysUntilTheOperatorChangesAnyWord) {
         ConfigGrid g;
         init(g);
         bool outside = false;
-        ASSERT_TRUE(g.mySaveConfig("002007FFFF", outside));
+        ASSERT_TRUE(g.placeWords("002007FFFF", outside));
         EXPECT_EQ(g.word(0), 0xFFFF);
         if (c.choose) g.chooseOption(2, 1);
         else g.editWord(1, 0x0123);
@@ -244,7 +244,7 @@ TEST(ConfigGrid, ChoosingAnOptionRewritesOnlyItsBitsAndFieldsFollowWords) {
     g.setDisplay(&display);
     init(g);
     bool outside = false;
-    ASSERT_TRUE(g.mySaveConfig("0020071230", outside));
+    ASSERT_TRUE(g.placeWords("0020071230", outside));
     EXPECT_EQ(g.field(0).selected(), 1);  // ...000: LP
     EXPECT_EQ(g.field(1).selected(), 1);  // bit 2 clear: WDT off
 

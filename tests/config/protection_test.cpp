@@ -37,7 +37,7 @@ TEST(Protection, AnOptionProtectsWhenItFixesABitToZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
         ConfigGrid grid;
-        ASSERT_TRUE(grid.myInit(0x2007, 1, lines, 0x3FFF));
+        ASSERT_TRUE(grid.setUp(0x2007, 1, lines, 0x3FFF));
         grid.editWord(0, c.word);
         std::vector<std::pair<std::string, std::string>> found;
         for (const ProtectionChoice& p : ProtectingOptions(grid))

@@ -17,15 +17,15 @@ std::optional<CliFailure> applyConfigSettings(ConfigGrid& grid, const std::vecto
         std::string fields;
         for (int f = 0; f < ConfigGrid::kFieldCount; ++f) {
             const ConfigField& field = grid.field(f);
-            if (!field.prActive()) continue;
-            fields += " " + cp1251::toUtf8(field.prCaption());
-            if (found < 0 && sameText(field.prCaption(), setting.field)) found = f;
+            if (!field.hasOptions()) continue;
+            fields += " " + cp1251::toUtf8(field.caption());
+            if (found < 0 && sameText(field.caption(), setting.field)) found = f;
         }
         if (found < 0)
             return CliFailure{ExitCode::kBadInput,
                               "--set " + setting.field + "=" + setting.option + ": no field \"" + setting.field +
                                   "\"; the fields are:" + (fields.empty() ? std::string(" none") : fields)};
-        const std::vector<std::string>& items = grid.field(found).prItems();
+        const std::vector<std::string>& items = grid.field(found).options();
         int option = -1;
         std::string options;
         for (std::size_t i = 0; i < items.size(); ++i) {

@@ -95,16 +95,16 @@ int runInfo(const CliOptions& options, ConsoleOutput& output) {
     if (chip.hasCfgArea()) output.text("Configuration fields (--set FIELD=OPTION):");
     for (int f = 0; chip.hasCfgArea() && f < ConfigGrid::kFieldCount; ++f) {
         const ConfigField& field = grid.field(f);
-        if (!field.prActive()) continue;
-        std::string line = "  " + cp1251::toUtf8(field.prCaption()) + " @" + ValueToHex(field.fieldAddress(), 6) + ": ";
+        if (!field.hasOptions()) continue;
+        std::string line = "  " + cp1251::toUtf8(field.caption()) + " @" + ValueToHex(field.fieldAddress(), 6) + ": ";
         QJsonArray items;
-        for (std::size_t i = 0; i < field.prItems().size(); ++i) {
-            const std::string& item = field.prItems()[i];
+        for (std::size_t i = 0; i < field.options().size(); ++i) {
+            const std::string& item = field.options()[i];
             line += (i == 0 ? std::string() : std::string(kOptionSeparator)) + cp1251::toUtf8(item);
             items.append(q(item));
         }
         output.text(line);
-        fields.append(QJsonObject{{QStringLiteral("field"), q(field.prCaption())},
+        fields.append(QJsonObject{{QStringLiteral("field"), q(field.caption())},
                                   {QStringLiteral("address"), QString::fromStdString(ValueToHex(field.fieldAddress(), 6))},
                                   {QStringLiteral("options"), items}});
     }

@@ -33,13 +33,13 @@ TableRow::TableRow(QWidget* parent)
     });
 }
 
-QString TableRow::prCaption() const { return m_sections->headerData(0, Qt::Horizontal).toString(); }
+QString TableRow::caption() const { return m_sections->headerData(0, Qt::Horizontal).toString(); }
 
-void TableRow::setPrCaption(const QString& caption) { m_sections->setHeaderData(0, Qt::Horizontal, caption); }
+void TableRow::setCaption(const QString& caption) { m_sections->setHeaderData(0, Qt::Horizontal, caption); }
 
-int TableRow::prHCWidth() const { return m_header->sectionSize(0); }
+int TableRow::headerWidth() const { return m_header->sectionSize(0); }
 
-void TableRow::setPrHCWidth(int width) {
+void TableRow::setHeaderWidth(int width) {
     m_settingWidth = true;
     m_header->resizeSection(0, std::max(width, 0));
     m_settingWidth = false;
@@ -69,7 +69,7 @@ void TableRow::showEditor() {
 void TableRow::layOut() {
     m_header->setGeometry(0, 0, width(), kStripHeight);
     if (m_editor == nullptr) return;
-    const int caption = prHCWidth();
+    const int caption = headerWidth();
     const int value = std::max(width() - caption, 0);
     m_editor->setGeometry(caption + 1, 0, value < 2 ? 0 : value - 1, kStripHeight);
 }

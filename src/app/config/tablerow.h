@@ -16,11 +16,11 @@ public:
     static constexpr int kStripHeight = 23;
     static constexpr int kInitialCaptionWidth = 100;
 
-    QString prCaption() const;
-    void setPrCaption(const QString& caption);
+    QString caption() const;
+    void setCaption(const QString& caption);
     // Width of the caption section in pixels; the value section takes the rest.
-    int prHCWidth() const;
-    void setPrHCWidth(int width);
+    int headerWidth() const;
+    void setHeaderWidth(int width);
 
     QString valueText() const;
     QHeaderView* header() const { return m_header; }

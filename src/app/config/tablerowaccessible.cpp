@@ -7,7 +7,7 @@ TableRowAccessible::TableRowAccessible(TableRow* row, QAccessible::Role role) : 
 QString TableRowAccessible::text(QAccessible::Text t) const {
     const auto* row = static_cast<const TableRow*>(widget());
     switch (t) {
-        case QAccessible::Name: return row->prCaption();
+        case QAccessible::Name: return row->caption();
         case QAccessible::Value: return row->valueText();
         default: return QAccessibleWidget::text(t);
     }

@@ -9,7 +9,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "app/config/tgridconfigpic.h"
+#include "app/config/configpanel.h"
 #include "app/views/tmyhexgrid.h"
 #include "qt/qtext.h"
 #include "session/chipsession.h"
@@ -69,7 +69,7 @@ AreaPanels::AreaPanels(ChipSession& session, QWidget* parent)
     tabs->setObjectName(QStringLiteral("TabControl1"));
     tabs->addTab(toQString("Конфигурация"_w));
     tabs->addTab(toQString("Редактор"_w));
-    auto* grid = new TGridConfigPic(session.config(), m_groupBox1);
+    auto* grid = new ConfigPanel(session.config(), m_groupBox1);
     grid->setObjectName(QStringLiteral("GridConfigPic"));
     config->addWidget(tabs);
     config->addWidget(grid, 1);
@@ -77,7 +77,7 @@ AreaPanels::AreaPanels(ChipSession& session, QWidget* parent)
     m_groupBox1->raise();
     row->addWidget(panel5, 1);
 
-    connect(tabs, &QTabBar::currentChanged, grid, [grid](int index) { grid->setPrPage(index == 0 ? 0 : 1); });
+    connect(tabs, &QTabBar::currentChanged, grid, [grid](int index) { grid->setPage(index == 0 ? 0 : 1); });
 }
 
 void AreaPanels::fitChip(const ChipRecord& chip) {

@@ -9,7 +9,7 @@
 
 class ChipSession;
 class QGroupBox;
-class TGridConfigPic;
+class ConfigPanel;
 class TMyHexGrid;
 struct ChipRecord;
 

@@ -23,9 +23,9 @@
 #include "app/areawindows/tfmareawindow.h"
 #include "app/channeltest/tfmactiontest.h"
 #include "app/chipselect/tfmselectchip.h"
-#include "app/config/tgridconfigpic.h"
-#include "app/config/ttablecombobox.h"
-#include "app/config/ttableedit.h"
+#include "app/config/configpanel.h"
+#include "app/config/configfieldrow.h"
+#include "app/config/configwordrow.h"
 #include "app/debug/tfmotladka.h"
 #include "app/mainwindow/tform1.h"
 #include "app/password/tfmdop.h"
@@ -58,8 +58,8 @@ QString selectedOption(TForm1& form, const char* caption) {
     const ConfigGrid& grid = form.session().config();
     for (int n = 0; n < ConfigGrid::kFieldCount; ++n) {
         const ConfigField& field = grid.field(n);
-        if (!field.prActive() || field.prCaption() != caption) continue;
-        return field.selected() < 0 ? QString() : toQString(field.prItems()[static_cast<std::size_t>(field.selected())]);
+        if (!field.hasOptions() || field.caption() != caption) continue;
+        return field.selected() < 0 ? QString() : toQString(field.options()[static_cast<std::size_t>(field.selected())]);
     }
     return QStringLiteral("<no field>");
 }
@@ -428,7 +428,7 @@ private slots:
             QCOMPARE(iface->tableInterface()->rowDescription(0), QString::fromLatin1(area.firstRow));
         }
 
-        const auto* grid = form.findChild<TGridConfigPic*>(QStringLiteral("GridConfigPic"));
+        const auto* grid = form.findChild<ConfigPanel*>(QStringLiteral("GridConfigPic"));
         QAccessibleInterface* fosc = QAccessible::queryAccessibleInterface(grid->fieldRow(0));
         QCOMPARE(fosc->role(), QAccessible::ComboBox);
         QCOMPARE(fosc->text(QAccessible::Name), QStringLiteral("FOSC"));

@@ -136,9 +136,9 @@ TEST(ChipSession, ProtectionOptionsOfTheChipLibraries) {
             bool protects = false;
             for (int n = 0; n < ConfigGrid::kFieldCount; ++n) {
                 const ConfigField& field = session.config().field(n);
-                if (!field.prActive() || !IsProtectionField(TrimSpaces(field.prCaption()))) continue;
+                if (!field.hasOptions() || !IsProtectionField(TrimSpaces(field.caption()))) continue;
                 named = true;
-                for (int option = 0; option < static_cast<int>(field.prItems().size()); ++option) {
+                for (int option = 0; option < static_cast<int>(field.options().size()); ++option) {
                     const auto fixed = static_cast<std::uint16_t>(~field.keepMask(option));
                     protects = protects || (field.setBits(option) & fixed) != fixed;
                 }

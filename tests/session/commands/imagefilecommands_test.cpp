@@ -170,7 +170,7 @@ TEST(ImageFileCommands, SaveAsAsksBeforeOverwritingAndWarnsAboutBin) {
 TEST(ImageFileCommands, SaveWithoutAFileNameAsksForOneAndClearForgetsIt) {
     Fixture f(0x800, 0, 0, 1);
     bool outside = false;
-    f.cfg.mySaveConfig("0020070000", outside);
+    f.cfg.placeWords("0020070000", outside);
     f.run(&ImageFileCommands::Clear);
     EXPECT_EQ(f.cfg.word(0), 0x3FFF);
     EXPECT_TRUE(f.currentFile.empty());

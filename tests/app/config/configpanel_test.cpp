@@ -1,4 +1,4 @@
-#include "app/config/tgridconfigpic.h"
+#include "app/config/configpanel.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/config/ttablecombobox.h"
-#include "app/config/ttableedit.h"
+#include "app/config/configfieldrow.h"
+#include "app/config/configwordrow.h"
 
 namespace {
 const std::vector<std::string> kLines = {
@@ -24,8 +24,8 @@ const std::vector<std::string> kLines = {
 struct GridModel {
     ConfigGrid words;
 };
-struct GridPanel : GridModel, TGridConfigPic {
-    GridPanel() : TGridConfigPic(words) {}
+struct GridPanel : GridModel, ConfigPanel {
+    GridPanel() : ConfigPanel(words) {}
 };
 
 int visibleRows(const QList<TableRow*>& rows) {
@@ -35,7 +35,7 @@ int visibleRows(const QList<TableRow*>& rows) {
 }
 }  // namespace
 
-class TGridConfigPicTest : public QObject {
+class ConfigPanelTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GridPanel> makeGrid() {
@@ -43,11 +43,11 @@ class TGridConfigPicTest : public QObject {
         grid->resize(300, 200);
         grid->show();
         if (!QTest::qWaitForWindowExposed(grid.get())) return nullptr;
-        if (!grid->model().myInit(0x2007, 2, kLines, 0x3FFF)) return nullptr;
+        if (!grid->model().setUp(0x2007, 2, kLines, 0x3FFF)) return nullptr;
         return grid;
     }
 
-    QList<TableRow*> allRows(const TGridConfigPic& grid) {
+    QList<TableRow*> allRows(const ConfigPanel& grid) {
         QList<TableRow*> rows;
         for (int i = 0; i < ConfigGrid::kMaxWords; ++i) rows << grid.wordRow(i);
         for (int n = 0; n < ConfigGrid::kFieldCount; ++n) rows << grid.fieldRow(n);
@@ -55,7 +55,7 @@ class TGridConfigPicTest : public QObject {
     }
 
     // Clicks the row's strip and types into the edit box it opens.
-    static QLineEdit* openWord(TTableEdit* row) {
+    static QLineEdit* openWord(ConfigWordRow* row) {
         QTest::mouseClick(row->header()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
         return row->editBox()->isVisible() ? row->editBox() : nullptr;
     }
@@ -66,17 +66,17 @@ private slots:
         QVERIFY(grid);
         const QList<TableRow*> rows = allRows(*grid);
         QCOMPARE(visibleRows(rows), 2);
-        QCOMPARE(grid->wordRow(1)->prCaption(), QStringLiteral("002008"));
+        QCOMPARE(grid->wordRow(1)->caption(), QStringLiteral("002008"));
         QCOMPARE(grid->wordRow(1)->valueText(), QStringLiteral("3FFF"));
         QCOMPARE(grid->widget()->height(), 2 * 24);
 
-        grid->setPrPage(5);
-        QCOMPARE(grid->prPage(), 1);
+        grid->setPage(5);
+        QCOMPARE(grid->page(), 1);
         QCOMPARE(visibleRows(rows), 3);
         QVERIFY(grid->fieldRow(3)->isVisible());
         QVERIFY(!grid->fieldRow(2)->isVisible());
         QCOMPARE(grid->fieldRow(3)->y(), 2 * 24);
-        QCOMPARE(grid->fieldRow(1)->prCaption(), QStringLiteral("WDT"));
+        QCOMPARE(grid->fieldRow(1)->caption(), QStringLiteral("WDT"));
         QCOMPARE(grid->fieldRow(1)->valueText(), QStringLiteral("On"));
         QCOMPARE(grid->fieldRow(0)->valueText(), QString());
         // A narrow panel may clip the option; the tool tip has it whole.
@@ -86,7 +86,7 @@ private slots:
     void theWordEditorTakesHexDigitsOnly() {
         auto grid = makeGrid();
         QVERIFY(grid);
-        TTableEdit* row = grid->wordRow(1);
+        ConfigWordRow* row = grid->wordRow(1);
         QLineEdit* box = openWord(row);
         QVERIFY(box != nullptr);
         QVERIFY(box->hasFocus());
@@ -125,10 +125,10 @@ private slots:
         auto grid = makeGrid();
         QVERIFY(grid);
         bool outside = false;
-        QVERIFY(grid->model().mySaveConfig("0020071230", outside));
+        QVERIFY(grid->model().placeWords("0020071230", outside));
         QCOMPARE(grid->wordRow(0)->valueText(), QStringLiteral("1230"));
-        grid->setPrPage(1);
-        TTableComboBox* osc = grid->fieldRow(0);
+        grid->setPage(1);
+        ConfigFieldRow* osc = grid->fieldRow(0);
         QCOMPARE(osc->valueText(), QStringLiteral("LP"));
         QTest::mouseClick(osc->header()->viewport(), Qt::LeftButton, {}, QPoint(150, 10));
         QVERIFY(osc->comboBox()->isVisible());
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(osc->valueText(), QStringLiteral("RC"));
         QCOMPARE(grid->model().word(0), 0x1233);
         QCOMPARE(grid->model().word(1), 0x3FFF);
-        grid->setPrPage(0);
+        grid->setPage(0);
         QCOMPARE(grid->wordRow(0)->valueText(), QStringLiteral("1233"));
     }
 
@@ -146,8 +146,8 @@ private slots:
     void doubleClickingAFieldOpensItsList() {
         auto grid = makeGrid();
         QVERIFY(grid);
-        grid->setPrPage(1);
-        TTableComboBox* osc = grid->fieldRow(0);
+        grid->setPage(1);
+        ConfigFieldRow* osc = grid->fieldRow(0);
         const QPoint value = osc->header()->viewport()->mapTo(grid.get(), QPoint(150, 10));
         QTest::mouseDClick(grid->windowHandle(), Qt::LeftButton, {}, value);
         QTRY_VERIFY(osc->comboBox()->view()->isVisible());
@@ -160,12 +160,12 @@ private slots:
         auto grid = makeGrid();
         QVERIFY(grid);
         grid->wordRow(0)->header()->resizeSection(0, 140);
-        for (TableRow* row : allRows(*grid)) QCOMPARE(row->prHCWidth(), 140);
-        TTableEdit* row = grid->wordRow(0);
+        for (TableRow* row : allRows(*grid)) QCOMPARE(row->headerWidth(), 140);
+        ConfigWordRow* row = grid->wordRow(0);
         QCOMPARE(row->editBox()->geometry().left(), 141);
         QCOMPARE(row->editBox()->width(), row->width() - 140 - 1);
     }
 };
 
-QTEST_MAIN(TGridConfigPicTest)
-#include "tgridconfigpic_test.moc"
+QTEST_MAIN(ConfigPanelTest)
+#include "configpanel_test.moc"

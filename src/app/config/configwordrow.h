@@ -8,19 +8,19 @@
 
 class QLineEdit;
 
-class TTableEdit : public TableRow {
+class ConfigWordRow : public TableRow {
     Q_OBJECT
 public:
-    explicit TTableEdit(QWidget* parent = nullptr);
+    explicit ConfigWordRow(QWidget* parent = nullptr);
 
     // The caption as six hex digits; reading takes the digits after the last
     // character that is not one.
-    std::uint32_t prCfgAddr() const;
-    void setPrCfgAddr(std::uint32_t address);
+    std::uint32_t configAddress() const;
+    void setConfigAddress(std::uint32_t address);
     // The edit box read as hex, 16 bits; writing shows four upper-case digits
     // in the box and the value section without raising editChange.
-    std::uint16_t prCfgWord() const;
-    void setPrCfgWord(std::uint16_t word);
+    std::uint16_t configWord() const;
+    void setConfigWord(std::uint16_t word);
 
     QLineEdit* editBox() const { return m_edit; }
 

@@ -1,4 +1,4 @@
-#include "app/config/ttableedit.h"
+#include "app/config/configwordrow.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,26 +12,26 @@ namespace {
 std::uint32_t hexOf(const QString& text) { return HexToValue(fromQString(text).value_or(std::string())).value; }
 }  // namespace
 
-TTableEdit::TTableEdit(QWidget* parent) : TableRow(parent), m_edit(new QLineEdit) {
+ConfigWordRow::ConfigWordRow(QWidget* parent) : TableRow(parent), m_edit(new QLineEdit) {
     m_edit->setFrame(false);
     setEditor(m_edit);
-    connect(m_edit, &QLineEdit::textEdited, this, &TTableEdit::textEdited);
+    connect(m_edit, &QLineEdit::textEdited, this, &ConfigWordRow::textEdited);
 }
 
-std::uint32_t TTableEdit::prCfgAddr() const { return hexOf(prCaption()); }
+std::uint32_t ConfigWordRow::configAddress() const { return hexOf(caption()); }
 
-void TTableEdit::setPrCfgAddr(std::uint32_t address) { setPrCaption(QString::fromStdString(ValueToHex(address, 6))); }
+void ConfigWordRow::setConfigAddress(std::uint32_t address) { setCaption(QString::fromStdString(ValueToHex(address, 6))); }
 
-std::uint16_t TTableEdit::prCfgWord() const { return static_cast<std::uint16_t>(hexOf(m_edit->text())); }
+std::uint16_t ConfigWordRow::configWord() const { return static_cast<std::uint16_t>(hexOf(m_edit->text())); }
 
-void TTableEdit::setPrCfgWord(std::uint16_t word) {
+void ConfigWordRow::setConfigWord(std::uint16_t word) {
     const QString text = QString::fromStdString(ValueToHex(word, 4));
     const QSignalBlocker block(m_edit);
     m_edit->setText(text);
     setValueText(text);
 }
 
-bool TTableEdit::eventFilter(QObject* watched, QEvent* event) {
+bool ConfigWordRow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
@@ -51,7 +51,7 @@ bool TTableEdit::eventFilter(QObject* watched, QEvent* event) {
     return TableRow::eventFilter(watched, event);
 }
 
-void TTableEdit::textEdited(const QString& text) {
+void ConfigWordRow::textEdited(const QString& text) {
     const std::optional<std::string> fixed = HexEntryFix(fromQString(text).value_or(std::string("?")));
     if (fixed) m_edit->setText(QString::fromStdString(*fixed));
     setValueText(m_edit->text());

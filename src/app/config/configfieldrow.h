@@ -10,25 +10,25 @@
 class QComboBox;
 class ConfigField;
 
-class TTableComboBox : public TableRow {
+class ConfigFieldRow : public TableRow {
     Q_OBJECT
 public:
-    explicit TTableComboBox(QWidget* parent = nullptr);
+    explicit ConfigFieldRow(QWidget* parent = nullptr);
 
     // Shows the field: its name, options and selected option.
     void present(const ConfigField& field);
 
-    QStringList prItems() const;
-    bool prActive() const;
+    QStringList options() const;
+    bool hasOptions() const;
     // Read-only (the default) lists allow choosing only; otherwise the text
     // can be typed as well.
-    bool prReadOnly() const { return m_readOnly; }
-    void setPrReadOnly(bool readOnly);
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
 
     QComboBox* comboBox() const { return m_combo; }
 
 signals:
-    // The operator chose another option (index into prItems).
+    // The operator chose another option (index into options).
     void itemsChange(int option);
 
 private:

@@ -1,4 +1,4 @@
-#include "app/config/ttablecombobox.h"
+#include "app/config/configfieldrow.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -6,21 +6,21 @@
 #include "config/configfield.h"
 #include "qt/qtext.h"
 
-TTableComboBox::TTableComboBox(QWidget* parent) : TableRow(parent), m_combo(new QComboBox) {
+ConfigFieldRow::ConfigFieldRow(QWidget* parent) : TableRow(parent), m_combo(new QComboBox) {
     m_combo->setFrame(false);
     m_combo->setEditable(false);
     // Typed text never becomes an option of its own.
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     setEditor(m_combo);
-    connect(m_combo, &QComboBox::activated, this, &TTableComboBox::chosen);
+    connect(m_combo, &QComboBox::activated, this, &ConfigFieldRow::chosen);
 }
 
-void TTableComboBox::present(const ConfigField& field) {
-    setPrCaption(toQString(field.prCaption()));
+void ConfigFieldRow::present(const ConfigField& field) {
+    setCaption(toQString(field.caption()));
     QStringList items;
-    for (const std::string& item : field.prItems()) items << toQString(item);
+    for (const std::string& item : field.options()) items << toQString(item);
     const QSignalBlocker block(m_combo);
-    if (items != prItems()) {
+    if (items != options()) {
         m_combo->clear();
         m_combo->addItems(items);
     }
@@ -29,25 +29,25 @@ void TTableComboBox::present(const ConfigField& field) {
 }
 
 // The panel's narrow layout may clip the option; its tool tip has it whole.
-void TTableComboBox::showValue(const QString& option) {
+void ConfigFieldRow::showValue(const QString& option) {
     setValueText(option);
-    setToolTip(option.isEmpty() ? prCaption() : prCaption() + QStringLiteral(": ") + option);
+    setToolTip(option.isEmpty() ? caption() : caption() + QStringLiteral(": ") + option);
 }
 
-QStringList TTableComboBox::prItems() const {
+QStringList ConfigFieldRow::options() const {
     QStringList items;
     for (int k = 0; k < m_combo->count(); ++k) items << m_combo->itemText(k);
     return items;
 }
 
-bool TTableComboBox::prActive() const { return m_combo->count() > 0; }
+bool ConfigFieldRow::hasOptions() const { return m_combo->count() > 0; }
 
-void TTableComboBox::setPrReadOnly(bool readOnly) {
+void ConfigFieldRow::setReadOnly(bool readOnly) {
     m_readOnly = readOnly;
     m_combo->setEditable(!readOnly);
 }
 
-void TTableComboBox::chosen(int option) {
+void ConfigFieldRow::chosen(int option) {
     showValue(m_combo->itemText(option));
     emit itemsChange(option);
 }
