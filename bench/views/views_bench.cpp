@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "app/views/hexgridtable.h"
-#include "app/views/tmyhexgrid.h"
+#include "app/views/areaview.h"
 
 namespace {
 
@@ -36,14 +36,14 @@ long residentBytes() {
 struct AreaModel {
     AreaImage model;
 };
-struct AreaView : AreaModel, TMyHexGrid {
-    AreaView() : TMyHexGrid(model) {}
+struct ModelView : AreaModel, AreaView {
+    ModelView() : AreaView(model) {}
 };
 
-std::unique_ptr<AreaView> shownView(std::int32_t words, int format) {
-    auto view = std::make_unique<AreaView>();
+std::unique_ptr<ModelView> shownView(std::int32_t words, int format) {
+    auto view = std::make_unique<ModelView>();
     view->area().setArea(0, words, 0x3FFF);
-    view->setPrScrFormat(format);
+    view->setDisplayFormat(format);
     view->resize(view->width(), 600);
     view->show();
     QApplication::processEvents();

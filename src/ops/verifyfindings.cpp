@@ -17,7 +17,7 @@ using enum ReadMode;
 // The areas whose words are compared one by one, in the order the findings
 // list them; the signature is the chip's own, and the configuration is
 // compared by its fields' bits.
-constexpr std::pair<ChipSession::AreaView, MemoryArea> kComparedAreas[] = {
+constexpr std::pair<ChipSession::Area, MemoryArea> kComparedAreas[] = {
     {ChipSession::kProg, MemoryArea::kProgram},
     {ChipSession::kData, MemoryArea::kData},
     {ChipSession::kId, MemoryArea::kIdentifier},
@@ -31,7 +31,7 @@ void VerifyFindings::beginRead() { m_configDifferences.clear(); }
 BlockCheck VerifyFindings::VerifyBlock(std::string_view text, ReadMode mode) {
     bool equal = false;
     const ChipSession::WalkResult walk = m_session.walkAreas(
-        [&](AreaImage& area, ChipSession::AreaView view, bool& allInside) {
+        [&](AreaImage& area, ChipSession::Area view, bool& allInside) {
             // The signature is the chip's own and never the operator's to match.
             const bool sign = view == ChipSession::kSign;
             bool same = false;
@@ -55,7 +55,7 @@ BlockCheck VerifyFindings::VerifyBlock(std::string_view text, ReadMode mode) {
 BlockCheck VerifyFindings::BlankBlock(std::string_view text, ReadMode mode) {
     bool blank = false;
     const ChipSession::WalkResult walk = m_session.walkAreas(
-        [&](AreaImage& area, ChipSession::AreaView view, bool& allInside) {
+        [&](AreaImage& area, ChipSession::Area view, bool& allInside) {
             const bool sign = view == ChipSession::kSign;
             // Only the reading blank check keeps the words as the reference.
             const bool keep = mode == kReadBlank && !sign;

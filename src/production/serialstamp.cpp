@@ -9,7 +9,7 @@
 
 namespace {
 struct AreaSpan {
-    ChipSession::AreaView view;
+    ChipSession::Area view;
     std::uint32_t start;
     std::uint32_t size;
     std::uint16_t mask;

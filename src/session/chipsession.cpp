@@ -17,7 +17,7 @@ std::vector<std::string> ChipSession::applyChip(const ChipRecord& record) {
     m_chip = record;
     m_facts = m_factsTable.find(record);
     std::vector<std::string> errors;
-    auto setUp = [&](AreaView view, bool present, std::uint32_t start, std::uint32_t size, std::uint16_t mask) {
+    auto setUp = [&](Area view, bool present, std::uint32_t start, std::uint32_t size, std::uint16_t mask) {
         AreaImage& area = m_areas[view];
         if (!present || area.setArea(static_cast<std::int32_t>(start), static_cast<std::int32_t>(size), mask))
             return;
@@ -39,7 +39,7 @@ std::vector<std::string> ChipSession::applyChip(const ChipRecord& record) {
     return errors;
 }
 
-std::array<AreaImage*, ChipSession::kViewCount> ChipSession::presentAreas() {
+std::array<AreaImage*, ChipSession::kAreaCount> ChipSession::presentAreas() {
     return {m_chip.hasProgArea() ? &m_areas[kProg] : nullptr, m_chip.hasDataArea() ? &m_areas[kData] : nullptr,
             m_chip.hasIdArea() ? &m_areas[kId] : nullptr, m_chip.hasSignArea() ? &m_areas[kSign] : nullptr};
 }
@@ -57,7 +57,7 @@ ChipSession::WalkResult ChipSession::walkAreas(const AreaStep& areaStep, const C
     for (std::size_t i = 0; i < areas.size(); ++i) {
         if (areas[i] == nullptr) continue;
         bool allInside = false;
-        if (!areaStep(*areas[i], static_cast<AreaView>(i), allInside)) {
+        if (!areaStep(*areas[i], static_cast<Area>(i), allInside)) {
             result.error = errorOf(areas[i]->errorText());
             return result;
         }
@@ -79,7 +79,7 @@ ChipSession::WalkResult ChipSession::walkAreas(const AreaStep& areaStep, const C
 
 ChipSession::PlaceResult ChipSession::placeData(std::string_view text) {
     const WalkResult walk = walkAreas(
-        [text](AreaImage& area, AreaView, bool& allInside) { return area.placeWords(text, allInside); },
+        [text](AreaImage& area, Area, bool& allInside) { return area.placeWords(text, allInside); },
         [text](ConfigGrid& grid, bool& outside) { return grid.placeWords(text, outside); });
     PlaceResult result;
     result.error = walk.error;

@@ -21,7 +21,7 @@
 class ChipSession {
 public:
     // The four area models in the order a run of words is offered to them.
-    enum AreaView { kProg, kData, kId, kSign, kViewCount };
+    enum Area { kProg, kData, kId, kSign, kAreaCount };
 
     ChipSession() = default;
     ChipSession(const ChipSession&) = delete;
@@ -46,20 +46,20 @@ public:
     // The current chip's facts: empty ones for a chip without an entry.
     const ChipFacts& facts() const { return m_facts; }
 
-    AreaImage& area(AreaView view) { return m_areas[view]; }
-    const AreaImage& area(AreaView view) const { return m_areas[view]; }
+    AreaImage& area(Area view) { return m_areas[view]; }
+    const AreaImage& area(Area view) const { return m_areas[view]; }
     ConfigGrid& config() { return m_config; }
     const ConfigGrid& config() const { return m_config; }
 
     // The four area models, each null unless the chip has that area.
-    std::array<AreaImage*, kViewCount> presentAreas();
+    std::array<AreaImage*, kAreaCount> presentAreas();
     // The configuration grid, or null unless the chip has the area.
     ConfigGrid* presentConfig();
 
     // One step of a walk on an area model or on the configuration grid: false
     // when the model failed. allInside / outside say whether it took every
     // word.
-    using AreaStep = std::function<bool(AreaImage& area, AreaView view, bool& allInside)>;
+    using AreaStep = std::function<bool(AreaImage& area, Area view, bool& allInside)>;
     using ConfigStep = std::function<bool(ConfigGrid& grid, bool& outside)>;
     struct WalkResult {
         // Some present area took every word of the text.
@@ -95,6 +95,6 @@ private:
     ChipRecord m_chip;
     ChipFactsTable m_factsTable;
     ChipFacts m_facts;
-    std::array<AreaImage, kViewCount> m_areas;
+    std::array<AreaImage, kAreaCount> m_areas;
     ConfigGrid m_config;
 };

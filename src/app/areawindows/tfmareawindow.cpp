@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/views/tmyhexgrid.h"
+#include "app/views/areaview.h"
 #include "qt/qtext.h"
 #include "text/cp1251.h"
 
@@ -16,7 +16,7 @@ constexpr int kGap = 8;
 }  // namespace
 
 TFmAreaWindow::TFmAreaWindow(AreaImage& area, const QString& caption, int slot, QWidget* parent)
-    : QDialog(parent), m_grid(new TMyHexGrid(area, this)), m_slot(slot) {
+    : QDialog(parent), m_grid(new AreaView(area, this)), m_slot(slot) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
@@ -28,7 +28,7 @@ TFmAreaWindow::TFmAreaWindow(AreaImage& area, const QString& caption, int slot, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
-    m_grid->setPrScrFormat(0);
+    m_grid->setDisplayFormat(0);
     setFixedSize(440, 84);
     // The close box, Escape and a close by the program all end here.
     connect(this, &QDialog::finished, this, [this] { emit shownChanged(false); });

@@ -6,7 +6,7 @@
 #include <QDialog>
 
 class AreaImage;
-class TMyHexGrid;
+class AreaView;
 
 class TFmAreaWindow : public QDialog {
     Q_OBJECT
@@ -16,7 +16,7 @@ public:
     // so that all of them can be read at once.
     TFmAreaWindow(AreaImage& area, const QString& caption, int slot, QWidget* parent = nullptr);
 
-    TMyHexGrid* grid() const { return m_grid; }
+    AreaView* grid() const { return m_grid; }
 
     // Shows the window, or brings it to the front when it is shown.
     void showArea();
@@ -29,7 +29,7 @@ private:
     // operator left it at.
     void placeInSlot();
 
-    TMyHexGrid* m_grid;
+    AreaView* m_grid;
     int m_slot;
     bool m_placed = false;
 };
@@ -38,12 +38,12 @@ class TFmInd : public TFmAreaWindow {
     Q_OBJECT
 public:
     explicit TFmInd(AreaImage& identifier, QWidget* parent = nullptr);
-    TMyHexGrid* MyHexGridInd() const { return grid(); }
+    AreaView* MyHexGridInd() const { return grid(); }
 };
 
 class TFmSign : public TFmAreaWindow {
     Q_OBJECT
 public:
     explicit TFmSign(AreaImage& signature, QWidget* parent = nullptr);
-    TMyHexGrid* MyHexGridSign() const { return grid(); }
+    AreaView* MyHexGridSign() const { return grid(); }
 };

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/config/configpanel.h"
-#include "app/views/tmyhexgrid.h"
+#include "app/views/areaview.h"
 #include "qt/qtext.h"
 #include "session/chipsession.h"
 #include "session/commandstates.h"
@@ -29,8 +29,8 @@ QFrame* sunkenPanel(const char* name, QWidget* parent) {
     return panel;
 }
 
-TMyHexGrid* areaView(AreaImage& area, const char* name, std::string_view title, QWidget* parent) {
-    auto* view = new TMyHexGrid(area, parent);
+AreaView* areaView(AreaImage& area, const char* name, std::string_view title, QWidget* parent) {
+    auto* view = new AreaView(area, parent);
     view->setObjectName(QLatin1String(name));
     view->setTitle(toQString(title));
     return view;
@@ -103,6 +103,6 @@ void AreaPanels::fitWidth(int windowWidth) {
     const bool wide = windowWidth > kWideLayoutFrom;
     const int format = wide ? 1 : 0;
     m_panel4->setFixedWidth(wide ? kWidePanelWidth : kNarrowPanelWidth);
-    if (m_gridP->prScrFormat() != format) m_gridP->setPrScrFormat(format);
-    if (m_gridD->prScrFormat() != format) m_gridD->setPrScrFormat(format);
+    if (m_gridP->displayFormat() != format) m_gridP->setDisplayFormat(format);
+    if (m_gridD->displayFormat() != format) m_gridD->setDisplayFormat(format);
 }

@@ -10,7 +10,7 @@
 class ChipSession;
 class QGroupBox;
 class ConfigPanel;
-class TMyHexGrid;
+class AreaView;
 struct ChipRecord;
 
 class AreaPanels : public QWidget {
@@ -28,7 +28,7 @@ public:
 
 private:
     QWidget* m_panel4;
-    TMyHexGrid* m_gridP;
-    TMyHexGrid* m_gridD;
+    AreaView* m_gridP;
+    AreaView* m_gridD;
     QGroupBox* m_groupBox1;
 };

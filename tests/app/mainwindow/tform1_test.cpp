@@ -31,7 +31,7 @@
 #include "app/password/tfmdop.h"
 #include "app/settings/tfmcfgsoft.h"
 #include "app/views/hexgridtable.h"
-#include "app/views/tmyhexgrid.h"
+#include "app/views/areaview.h"
 #include "chipselection.h"
 #include "messageboxwatch.h"
 #include "qt/joboptionsstore.h"
@@ -66,7 +66,7 @@ QString selectedOption(TForm1& form, const char* caption) {
 
 QString chipLabel(const TForm1& form) { return form.findChild<QLabel*>(QStringLiteral("Label1"))->text(); }
 
-TMyHexGrid* view(const TForm1& form, const char* name) { return form.findChild<TMyHexGrid*>(QLatin1String(name)); }
+AreaView* view(const TForm1& form, const char* name) { return form.findChild<AreaView*>(QLatin1String(name)); }
 
 // The exit code of a program, or nullopt when it cannot be started at all
 // (not installed): a program that never ran must not pass for one that
@@ -296,12 +296,12 @@ private slots:
         form.resize(1000, 600);
         QCoreApplication::processEvents();
         QWidget* panel4 = form.findChild<QWidget*>(QStringLiteral("Panel4"));
-        QCOMPARE(view(form, "MyHexGrid_P")->prScrFormat(), 1);
-        QCOMPARE(view(form, "MyHexGrid_D")->prScrFormat(), 1);
+        QCOMPARE(view(form, "MyHexGrid_P")->displayFormat(), 1);
+        QCOMPARE(view(form, "MyHexGrid_D")->displayFormat(), 1);
         QCOMPARE(panel4->width(), 731);
         form.resize(900, 600);
         QCoreApplication::processEvents();
-        QCOMPARE(view(form, "MyHexGrid_P")->prScrFormat(), 0);
+        QCOMPARE(view(form, "MyHexGrid_P")->displayFormat(), 0);
         QCOMPARE(panel4->width(), 444);
         form.close();
     }
@@ -419,7 +419,7 @@ private slots:
         QCOMPARE(table->cellAt(0x3FF, 7)->text(QAccessible::Name), QStringLiteral("3FFF"));
 
         const struct {
-            TMyHexGrid* grid;
+            AreaView* grid;
             const char* firstRow;
         } small[] = {{form.identifierWindow()->grid(), "002000"}, {form.signatureWindow()->grid(), "002006"}};
         for (const auto& area : small) {

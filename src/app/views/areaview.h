@@ -13,19 +13,19 @@
 class QScrollBar;
 class HexGridTable;
 
-class TMyHexGrid : public QGroupBox, public AreaDisplay {
+class AreaView : public QGroupBox, public AreaDisplay {
     Q_OBJECT
 public:
     // area must outlive the view.
-    explicit TMyHexGrid(AreaImage& area, QWidget* parent = nullptr);
-    ~TMyHexGrid() override;
+    explicit AreaView(AreaImage& area, QWidget* parent = nullptr);
+    ~AreaView() override;
 
     AreaImage& area() { return m_area; }
     const HexViewGeometry& geometry() const { return m_geometry; }
 
-    int prScrFormat() const { return m_geometry.format(); }
+    int displayFormat() const { return m_geometry.format(); }
     // Eight (0) or sixteen (1) words per row; keeps the first shown word.
-    void setPrScrFormat(int format);
+    void setDisplayFormat(int format);
 
     void refreshView();
     void repaintView();

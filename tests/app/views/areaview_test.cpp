@@ -1,4 +1,4 @@
-#include "app/views/tmyhexgrid.h"
+#include "app/views/areaview.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -16,17 +16,17 @@ constexpr int kTableHeightFor17Rows = 2 + 16 + 17 * 16 + 8;
 struct AreaModel {
     AreaImage model;
 };
-struct AreaView : AreaModel, TMyHexGrid {
-    AreaView() : TMyHexGrid(model) {}
+struct ModelView : AreaModel, AreaView {
+    ModelView() : AreaView(model) {}
 };
 }  // namespace
 
-class TMyHexGridTest : public QObject {
+class AreaViewTest : public QObject {
     Q_OBJECT
 
     // A shown view of `size` words with 17 rows on screen, focus on the table.
-    std::unique_ptr<AreaView> makeView(std::int32_t size, std::uint16_t mask) {
-        auto view = std::make_unique<AreaView>();
+    std::unique_ptr<ModelView> makeView(std::int32_t size, std::uint16_t mask) {
+        auto view = std::make_unique<ModelView>();
         view->setTitle(QStringLiteral(" Программная область: "));
         view->area().setArea(0, size, mask);
         view->show();
@@ -109,12 +109,12 @@ private slots:
         view->scrollBar()->setValue(0x20);
         QCOMPARE(view->geometry().firstWord(), 0x100);
         const int narrow = view->width();
-        view->setPrScrFormat(1);
+        view->setDisplayFormat(1);
         QCOMPARE(view->scrollBar()->value(), 0x10);
         QCOMPARE(view->geometry().firstWord(), 0x100);
         QCOMPARE(view->width(), HexGridTable::gridWidth(1) + 25);
         QCOMPARE(narrow, HexGridTable::gridWidth(0) + 25);
-        view->setPrScrFormat(0);
+        view->setDisplayFormat(0);
         QCOMPARE(view->scrollBar()->value(), 0x20);
 
         // A taller view re-lays out and still starts at the same word.
@@ -184,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TMyHexGridTest)
-#include "tmyhexgrid_test.moc"
+QTEST_MAIN(AreaViewTest)
+#include "areaview_test.moc"

@@ -1,4 +1,4 @@
-#include "app/views/tmyhexgrid.h"
+#include "app/views/areaview.h"
 
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -13,7 +13,7 @@ constexpr int kScrollWidth = 16;
 constexpr int kBoxExtraWidth = 25;
 }  // namespace
 
-TMyHexGrid::TMyHexGrid(AreaImage& area, QWidget* parent)
+AreaView::AreaView(AreaImage& area, QWidget* parent)
     : QGroupBox(parent),
       m_area(area),
       m_table(new HexGridTable(m_area, m_geometry, this)),
@@ -21,22 +21,22 @@ TMyHexGrid::TMyHexGrid(AreaImage& area, QWidget* parent)
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setSingleStep(1);
     m_area.setDisplay(this);
-    connect(m_scroll, &QScrollBar::valueChanged, this, &TMyHexGrid::scrolled);
-    connect(m_table, &HexGridTable::positionChanged, this, &TMyHexGrid::syncScrollBar);
+    connect(m_scroll, &QScrollBar::valueChanged, this, &AreaView::scrolled);
+    connect(m_table, &HexGridTable::positionChanged, this, &AreaView::syncScrollBar);
     connect(m_table, &HexGridTable::wheelRows, this,
             [this](int rows) { m_scroll->setValue(m_scroll->value() + rows); });
-    setPrScrFormat(HexViewGeometry::kFormatNarrow);
+    setDisplayFormat(HexViewGeometry::kFormatNarrow);
 }
 
-TMyHexGrid::~TMyHexGrid() { m_area.setDisplay(nullptr); }
+AreaView::~AreaView() { m_area.setDisplay(nullptr); }
 
-void TMyHexGrid::setPrScrFormat(int format) {
+void AreaView::setDisplayFormat(int format) {
     m_table->closeEditor();
     m_geometry.setFormat(format);
     refreshView();
 }
 
-void TMyHexGrid::placeChildren() {
+void AreaView::placeChildren() {
     const int gridWidth = HexGridTable::gridWidth(m_geometry.format());
     setFixedWidth(gridWidth + kBoxExtraWidth);
     const QRect inside = contentsRect();
@@ -44,7 +44,7 @@ void TMyHexGrid::placeChildren() {
     m_scroll->setGeometry(inside.left() + gridWidth + kScrollGap, inside.top(), kScrollWidth, inside.height());
 }
 
-void TMyHexGrid::refreshView() {
+void AreaView::refreshView() {
     const std::int64_t first = m_geometry.firstWord();
     placeChildren();
     m_geometry.setVisibleRows(m_table->fittingRows());
@@ -54,26 +54,26 @@ void TMyHexGrid::refreshView() {
     repaintView();
 }
 
-void TMyHexGrid::repaintView() {
+void AreaView::repaintView() {
     m_geometry.keepCurrentRowVisible();
     m_table->update();
 }
 
-void TMyHexGrid::syncScrollBar() {
+void AreaView::syncScrollBar() {
     const QSignalBlocker block(m_scroll);
     m_scroll->setRange(0, m_geometry.maximum());
     m_scroll->setPageStep(std::max(m_geometry.largeChange(), 1));
     m_scroll->setValue(m_geometry.position());
 }
 
-void TMyHexGrid::scrolled(int position) {
+void AreaView::scrolled(int position) {
     m_table->closeEditor();
     m_geometry.setPosition(position);
     m_table->setFocus();
     repaintView();
 }
 
-void TMyHexGrid::resizeEvent(QResizeEvent* event) {
+void AreaView::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
     refreshView();
 }
