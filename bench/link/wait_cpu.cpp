@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/jobs/tfmactionchip.h"
+#include "app/jobs/jobdialog.h"
 #include "childprocess.h"
 #include "link/devicelink.h"
 #include "link/steadylinkclock.h"
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     ChipSession session;
     OperatorSettings settings;
     JobEnvironment env{session, settings, deviceLink};
-    TFmActionChip dialog(env, nullptr);
+    JobDialog dialog(env, nullptr);
     dialog.openDialog(JobDialogSetup{});
     constexpr int kOperatorMs = 2000;
     QTimer::singleShot(kOperatorMs, &dialog, [&dialog] { dialog.Button2->click(); });

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/mainwindow/tform1.h"
+#include "app/mainwindow/mainwindow.h"
 #include "qt/installedlayout.h"
 #include "qt/qttranslations.h"
 
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         std::string error;
         if (!enterDataFolder(*layout, error)) std::fprintf(stderr, "brisel18: %s\n", error.c_str());
     }
-    TForm1 form;
+    MainWindow form;
     // The operator declined to create the chip database, or it could not be
     // made: nothing was shown and nothing is saved.
     if (!form.started()) return 0;

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/debug/tfmotladka.h"
+#include "app/debug/debugwindow.h"
 #include "childprocess.h"
 #include "fakelineport.h"
 #include "link/devicelink.h"
@@ -130,8 +130,8 @@ private slots:
 
     void debugWindowLevels() {
         LinkFlags flags;
-        TFmOtladka window(flags);
-        QSignalSpy shown(&window, &TFmOtladka::shownChanged);
+        DebugWindow window(flags);
+        QSignalSpy shown(&window, &DebugWindow::shownChanged);
         QCOMPARE(window.windowTitle(), QStringLiteral("Отладочное Окно"));
 
         window.ShowDebugWindow();
@@ -153,7 +153,7 @@ private slots:
 
     void debugWindowShowsTheTraffic() {
         LinkFlags flags;
-        TFmOtladka window(flags);
+        DebugWindow window(flags);
         SimulatedClock clock;
         SimulatedLine port(clock);
         FakePump pump;

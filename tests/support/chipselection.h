@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/chipselect/tfmselectchip.h"
-#include "app/mainwindow/tform1.h"
+#include "app/chipselect/chipselectiondialog.h"
+#include "app/mainwindow/mainwindow.h"
 
-inline void selectChip(TForm1& form, const QString& group, const QString& chip) {
+inline void selectChip(MainWindow& form, const QString& group, const QString& chip) {
     QTimer::singleShot(0, &form, [&form, group, chip] {
-        TFmSelectChip* dialog = form.chipSelection();
+        ChipSelectionDialog* dialog = form.chipSelection();
         const int g = dialog->ComboBoxGroup->findText(group);
         dialog->ComboBoxGroup->setCurrentIndex(g);
         emit dialog->ComboBoxGroup->activated(g);

@@ -30,9 +30,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/chipselect/tfmselectchip.h"
-#include "app/mainwindow/tform1.h"
-#include "app/settings/tfmcfgsoft.h"
+#include "app/chipselect/chipselectiondialog.h"
+#include "app/mainwindow/mainwindow.h"
+#include "app/settings/settingsdialog.h"
 #include "chipdb/chipdbmerge.h"
 #include "picturefile.h"
 #include "qt/qttranslations.h"
@@ -68,9 +68,9 @@ private:
 
 // The chip selection dialog picks group/chip as the operator would, by
 // typing part of its name and pressing Enter.
-void pickChip(TForm1& form, const QString& name) {
+void pickChip(MainWindow& form, const QString& name) {
     QTimer::singleShot(0, &form, [&form, name] {
-        TFmSelectChip* dialog = form.chipSelection();
+        ChipSelectionDialog* dialog = form.chipSelection();
         dialog->FilterEdit->setText(name);
         QTest::keyClick(dialog->FilterEdit, Qt::Key_Return);
     });
@@ -121,11 +121,11 @@ int main(int argc, char** argv) {
     map.setDevicePath(2, scratch.filePath(QStringLiteral("no-such-device")));
 
     Camera camera(output);
-    TForm1::Seams seams;
+    MainWindow::Seams seams;
     seams.portMap = map;
     // The settings dialog's Ok writes the job options: beside this map, never the user's.
     seams.jobOptions = JobOptionsStore(scratch.filePath(QStringLiteral("settings.ini")));
-    TForm1 form(seams);
+    MainWindow form(seams);
     if (!form.started()) return 1;
     form.show();
     settle();
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
 
     // The settings dialog refusing the empty port, its message on top.
     form.N8Click();
-    TFmCfgSoft* settings = form.settingsDialog();
+    SettingsDialog* settings = form.settingsDialog();
     settle();
     settings->ComboBox1->setCurrentIndex(settings->ComboBox1->count() - 1);
     camera.during([settings] { settings->Button1->click(); }, "settings-error-on-top", closeModal);

@@ -27,17 +27,17 @@
 #include <functional>
 #include <string>
 
-#include "app/areawindows/tfmareawindow.h"
-#include "app/channeltest/tfmactiontest.h"
-#include "app/chipedit/tfmeditchip.h"
-#include "app/chipedit/tfmpropertychip.h"
-#include "app/chipselect/tfmselectchip.h"
-#include "app/debug/tfmotladka.h"
-#include "app/jobs/tfmactionchip.h"
-#include "app/mainwindow/tform1.h"
-#include "app/password/tfmdop.h"
+#include "app/areawindows/areawindow.h"
+#include "app/channeltest/channeltestdialog.h"
+#include "app/chipedit/chipdatabaseeditor.h"
+#include "app/chipedit/chippropertiesdialog.h"
+#include "app/chipselect/chipselectiondialog.h"
+#include "app/debug/debugwindow.h"
+#include "app/jobs/jobdialog.h"
+#include "app/mainwindow/mainwindow.h"
+#include "app/password/passworddialog.h"
 #include "app/settings/portdevicebox.h"
-#include "app/settings/tfmcfgsoft.h"
+#include "app/settings/settingsdialog.h"
 #include "fakeserialtree.h"
 #include "link/devicelink.h"
 #include "ops/jobenvironment.h"
@@ -113,7 +113,7 @@ private:
 // Runs a job in the dialog as an operator would: "Ok"/"Выполнить" pressed
 // starts times, the picture taken once the job has written its last line,
 // then "Отмена".
-void shootJob(Camera& camera, TFmActionChip& dialog, const JobRequest& request, int starts, const char* name) {
+void shootJob(Camera& camera, JobDialog& dialog, const JobRequest& request, int starts, const char* name) {
     QTimer operatorTimer;
     operatorTimer.setInterval(20);
     QObject::connect(&operatorTimer, &QTimer::timeout, &dialog, [&] {
@@ -140,7 +140,7 @@ void editWord(AreaImage& area, int index, unsigned value) {
 
 // The job and channel test dialogs over the main window, on a link to the
 // simulated device; the debug window shows their traffic.
-void shootDeviceDialogs(Camera& camera, TForm1& form, const ChipRecord& chip, OperatorMessages& messages) {
+void shootDeviceDialogs(Camera& camera, MainWindow& form, const ChipRecord& chip, OperatorMessages& messages) {
     SimulatedClock clock;
     SimulatedSerialPort port(clock);
     std::string error;
@@ -158,14 +158,14 @@ void shootDeviceDialogs(Camera& camera, TForm1& form, const ChipRecord& chip, Op
     settings.UserJobSteps = {1, 1, 1, 0, 1, 0};
     JobEnvironment env{session, settings, link};
 
-    TFmActionChip dialog(env, &form);
+    JobDialog dialog(env, &form);
     shootJob(camera, dialog, {JobKind::kProgramAll, 0, {}}, 0, "job-program");
     shootJob(camera, dialog, {JobKind::kVerify, 0, {}}, 0, "job-verify-ok");
     editWord(session.area(ChipSession::kProg), 10, 0x0ABC);
     shootJob(camera, dialog, {JobKind::kVerify, 0, {}}, 0, "job-verify-failed");
     shootJob(camera, dialog, {JobKind::kUserJob, 0, {}}, 1, "job-user");
 
-    TFmActionTest test(link, flags, messages, &form);
+    ChannelTestDialog test(link, flags, messages, &form);
     test.ShowTest();
     test.Button1->click();
     camera.shoot(&test, "channel-test");
@@ -177,8 +177,8 @@ void shootDeviceDialogs(Camera& camera, TForm1& form, const ChipRecord& chip, Op
     link.setLogSink(nullptr);
 }
 
-void shootChipSelection(Camera& camera, TForm1& form) {
-    TFmSelectChip* dialog = form.chipSelection();
+void shootChipSelection(Camera& camera, MainWindow& form) {
+    ChipSelectionDialog* dialog = form.chipSelection();
     camera.during([&form] { form.N12Click(); },
                   [&camera, dialog] {
                       const int group = dialog->ComboBoxGroup->findText(QStringLiteral("PIC16"));
@@ -191,10 +191,10 @@ void shootChipSelection(Camera& camera, TForm1& form) {
                   });
 }
 
-void shootPassword(Camera& camera, TForm1& form, const QString& scratch) {
-    TFmDop* dialog = form.passwordDialog();
+void shootPassword(Camera& camera, MainWindow& form, const QString& scratch) {
+    PasswordDialog* dialog = form.passwordDialog();
     dialog->setPasswordStore(PasswordStore(QDir(scratch).filePath(QStringLiteral("access.ini"))));
-    QObject::connect(dialog, &TFmDop::waitingForEntry, dialog, [&camera, dialog] {
+    QObject::connect(dialog, &PasswordDialog::waitingForEntry, dialog, [&camera, dialog] {
         QTimer::singleShot(0, dialog, [&camera, dialog] {
             dialog->MaskEdit1->setText(QStringLiteral("secret"));
             camera.shoot(dialog, "password");
@@ -204,14 +204,14 @@ void shootPassword(Camera& camera, TForm1& form, const QString& scratch) {
     form.Gf1Click();
 }
 
-void shootChipEditor(Camera& camera, TForm1& form) {
-    TFmEditChip* editor = form.chipEditor();
+void shootChipEditor(Camera& camera, MainWindow& form) {
+    ChipDatabaseEditor* editor = form.chipEditor();
     form.N10Click();
     editor->ListBoxGroup->setCurrentRow(1);
     editor->ListBoxChip->setCurrentRow(1);
     camera.shoot(editor, "chip-editor");
     editor->Button1->click();
-    TFmPropertyChip& properties = editor->propertyDialog();
+    ChipPropertiesDialog& properties = editor->propertyDialog();
     camera.shoot(&properties, "chip-properties");
     properties.PageControl1->setCurrentIndex(1);
     camera.shoot(&properties, "chip-properties-editor");
@@ -223,7 +223,7 @@ void shootChipEditor(Camera& camera, TForm1& form) {
 // pseudo-terminal behind its link, as scripts/run.sh maps it, and COM2 on
 // an FTDI adapter by its stable name, beside a second adapter nobody maps.
 // The adapters live in a folder tree that plays sysfs and /dev.
-void shootSettings(Camera& camera, TForm1& form, const QString& scratch) {
+void shootSettings(Camera& camera, MainWindow& form, const QString& scratch) {
     const QDir folder(scratch);
     PtyDevice simulator;
     std::string error;
@@ -234,7 +234,7 @@ void shootSettings(Camera& camera, TForm1& form, const QString& scratch) {
     machine.plugIn(ftdi);
     machine.plugIn(FakeSerialTree::cp2102("ttyUSB1", "1-2"));
 
-    TFmCfgSoft* dialog = form.settingsDialog();
+    SettingsDialog* dialog = form.settingsDialog();
     const ComPortMap& map = dialog->DeviceBox->map();
     map.setDevicePath(1, QString::fromStdString(folder.filePath(QStringLiteral("brisel18-devsim")).toStdString()));
     map.setDevicePath(2, QString::fromStdString((machine.root() / "dev/serial/by-id" /
@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
     PrintedMessages messages;
     const QString demo = source.filePath(QStringLiteral("data/demo/blink16f877a.hex"));
     OneFile image(fromQStringLossy(QDir::toNativeSeparators(demo)));
-    TForm1::Seams seams;
+    MainWindow::Seams seams;
     seams.messages = &messages;
     seams.fileDialogs = &image;
     // No port leads anywhere: the status panel says "Нет".
@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
     }
 
     Camera camera(out);
-    TForm1 form(seams);
+    MainWindow form(seams);
     if (!form.started()) return 1;
     form.show();
     ChipRecord chip;

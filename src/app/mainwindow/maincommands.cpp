@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/mainwindow/tform1.h"
+#include "app/mainwindow/mainwindow.h"
 #include "chipdb/chiprecord.h"
 #include "ops/jobrequest.h"
 #include "qt/qtext.h"
@@ -45,10 +45,10 @@ struct CommandRow {
     };
     // A handler of the window, a device command, or the menu the item opens.
     struct Handler {
-        constexpr Handler(void (TForm1::*handler)()) : click(handler) {}
+        constexpr Handler(void (MainWindow::*handler)()) : click(handler) {}
         constexpr Handler(JobKind kind) : job(kind) {}
         constexpr Handler(Menu menu) : opens(menu) {}
-        void (TForm1::*click)() = nullptr;
+        void (MainWindow::*click)() = nullptr;
         std::optional<JobKind> job;
         Menu opens = kNoMenu;
     };
@@ -65,19 +65,19 @@ using K = JobKind;
 const CommandRow kCommands[] = {
     // {menu, separator above, item, state, caption, shortcut}, {tool button, state, icon, hint}, handler
     {{kBar, false, "", kNoState, "Файл", {}}, {}, kFile},
-    {{kFile, false, "N2", C::N2, "Открыть", Qt::Key_F3}, {1, C::ToolButton1, "open", "Открыть файл"}, &TForm1::N2Click},
-    {{kFile, false, "N3", C::N3, "Сохранить", {}}, {2, C::ToolButton2, "save", "Сохранить файл"}, &TForm1::N3Click},
-    {{kFile, false, "N22", C::N22, "Сохранить как", Qt::Key_F2}, {}, &TForm1::N22Click},
-    {{kFile, true, "N24", kNoState, "Выход", Qt::CTRL | Qt::Key_X}, {}, &TForm1::N24Click},
+    {{kFile, false, "N2", C::N2, "Открыть", Qt::Key_F3}, {1, C::ToolButton1, "open", "Открыть файл"}, &MainWindow::N2Click},
+    {{kFile, false, "N3", C::N3, "Сохранить", {}}, {2, C::ToolButton2, "save", "Сохранить файл"}, &MainWindow::N3Click},
+    {{kFile, false, "N22", C::N22, "Сохранить как", Qt::Key_F2}, {}, &MainWindow::N22Click},
+    {{kFile, true, "N24", kNoState, "Выход", Qt::CTRL | Qt::Key_X}, {}, &MainWindow::N24Click},
     {{kBar, false, "", kNoState, "Управление", {}}, {}, kControl},
     {{kControl, false, "N12", kNoState, "Выбор микросхемы", Qt::Key_F4},
-     {5, kNoState, "select-chip", "Выбор микросхемы"}, &TForm1::N12Click},
+     {5, kNoState, "select-chip", "Выбор микросхемы"}, &MainWindow::N12Click},
     {{kControl, false, "N25", C::N25, "Очистить поля", {}}, {3, C::ToolButton3, "clear", "Очистить поля данных"},
-     &TForm1::N25Click},
+     &MainWindow::N25Click},
     {{kControl, true, "N16", C::N16, "Идентификатор", {}}, {7, C::ToolButton7, "identifier", "Идентификатор"},
-     &TForm1::N16Click},
+     &MainWindow::N16Click},
     {{kControl, false, "N15", C::N15, "Сигнатура", {}}, {6, C::ToolButton6, "signature", "Сигнатура"},
-     &TForm1::N15Click},
+     &MainWindow::N15Click},
     {{kBar, false, "", kNoState, "Дейсвия", {}}, {}, kActions},
     {{kActions, false, "NRead", C::NRead, "Читать м/с", Qt::Key_F7}, {11, C::ToolButton11, "read", "Чтение микросхемы"},
      K::kRead},
@@ -98,20 +98,20 @@ const CommandRow kCommands[] = {
     {{kNoMenu, false, "", kNoState, "", {}}, {14, C::ToolButton14, "erase", "Стирание микросхемы"}, K::kFunction},
     // The user job's button shows no hint.
     {{kActions, true, "F51", C::F51, "Пользователь", Qt::Key_F5}, {9, C::ToolButton9, "user-job", ""}, K::kUserJob},
-    {{kBar, false, "N8", kNoState, "Настройка", {}}, {}, &TForm1::N8Click},
+    {{kBar, false, "N8", kNoState, "Настройка", {}}, {}, &MainWindow::N8Click},
     {{kBar, false, "", kNoState, "Дополнительно", {}}, {}, kExtra},
-    {{kExtra, false, "Gf1", kNoState, "Пароль", {}}, {16, kNoState, "password", "Пароль"}, &TForm1::Gf1Click},
+    {{kExtra, false, "Gf1", kNoState, "Пароль", {}}, {16, kNoState, "password", "Пароль"}, &MainWindow::Gf1Click},
     {{kExtra, true, "N10", C::N10, "Редактор БД микросхем", {}},
-     {17, C::ToolButton17, "chip-editor", "Редактор БД микросхем"}, &TForm1::N10Click},
+     {17, C::ToolButton17, "chip-editor", "Редактор БД микросхем"}, &MainWindow::N10Click},
     {{kExtra, false, "N17", C::N17, "Отладочное окно", {}}, {18, C::ToolButton18, "debug-window", "Отладочное окно"},
-     &TForm1::N17Click},
+     &MainWindow::N17Click},
     {{kExtra, true, "N19", C::N19, "Тестирование устройства", {}},
-     {19, C::ToolButton19, "device-test", "Тестирование устройства"}, &TForm1::N19Click},
+     {19, C::ToolButton19, "device-test", "Тестирование устройства"}, &MainWindow::N19Click},
     {{kExtra, false, "N20", C::N20, "Обновление версии", {}}, {20, C::ToolButton20, "upgrade", "Обновление версии"},
      K::kUpgrade},
 };
 
-void run(TForm1& form, const CommandRow::Handler& handler) {
+void run(MainWindow& form, const CommandRow::Handler& handler) {
     if (handler.click)
         (form.*handler.click)();
     else if (handler.job == K::kFunction)
@@ -121,7 +121,7 @@ void run(TForm1& form, const CommandRow::Handler& handler) {
 }
 }  // namespace
 
-MainCommands::MainCommands(TForm1& form, QMenuBar& menuBar, QToolBar& toolBar) {
+MainCommands::MainCommands(MainWindow& form, QMenuBar& menuBar, QToolBar& toolBar) {
     std::array<QMenu*, kMenuCount> menus{};
     std::vector<std::pair<int, QAction*>> buttons;
     auto command = [this, &form](Command state, const QString& text, const CommandRow::Handler& handler) {

@@ -10,14 +10,14 @@
 class QAction;
 class QMenuBar;
 class QToolBar;
-class TForm1;
+class MainWindow;
 struct ChipRecord;
 
 class MainCommands {
 public:
     // Fills menuBar and toolBar; the actions are children of form, which
     // outlives this object.
-    MainCommands(TForm1& form, QMenuBar& menuBar, QToolBar& toolBar);
+    MainCommands(MainWindow& form, QMenuBar& menuBar, QToolBar& toolBar);
 
     // The menu item or tool button of a command with a state of its own.
     QAction* action(Command command) const { return m_actions[static_cast<std::size_t>(command)]; }

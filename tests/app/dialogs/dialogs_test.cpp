@@ -20,10 +20,10 @@
 #include <functional>
 #include <vector>
 
-#include "app/channeltest/tfmactiontest.h"
+#include "app/channeltest/channeltestdialog.h"
 #include "app/messages/qtoperatormessages.h"
-#include "app/password/tfmdop.h"
-#include "app/settings/tfmcfgsoft.h"
+#include "app/password/passworddialog.h"
+#include "app/settings/settingsdialog.h"
 #include "fakelineport.h"
 #include "link/devicelink.h"
 #include "messageboxwatch.h"
@@ -115,10 +115,10 @@ private:
 
     // Types entry into the dialog once it waits, finishes it as told, and
     // returns the level; owner must be disabled during the wait.
-    int enter(TFmDop& dialog, QWidget& owner, const QString& entry, Finish how) {
+    int enter(PasswordDialog& dialog, QWidget& owner, const QString& entry, Finish how) {
         bool ownerLocked = false;
         QString shown;
-        const auto connection = connect(&dialog, &TFmDop::waitingForEntry, this, [&] {
+        const auto connection = connect(&dialog, &PasswordDialog::waitingForEntry, this, [&] {
             QTimer::singleShot(0, &dialog, [&] {
                 ownerLocked = !owner.isEnabled();
                 QTest::keyClicks(dialog.MaskEdit1, entry);
@@ -202,7 +202,7 @@ private slots:
 
     void passwordDialogLevels() {
         QWidget owner;
-        TFmDop dialog(&owner);
+        PasswordDialog dialog(&owner);
         dialog.setPasswordStore(PasswordStore(iniPath()));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Введите парль для предоставления доп. возможностей"));
         QCOMPARE(dialog.MaskEdit1->echoMode(), QLineEdit::Password);
@@ -231,7 +231,7 @@ private slots:
     // and the interface goes on (a timer of it runs during the check).
     void passwordCheckShowsABusyCursor() {
         QWidget owner;
-        TFmDop dialog(&owner);
+        PasswordDialog dialog(&owner);
         dialog.setPasswordStore(PasswordStore(iniPath()));
         bool busySeen = false;
         QTimer look;
@@ -247,13 +247,13 @@ private slots:
 
     void dialogsGoWithTheirOwner() {
         auto* owner = new QWidget;
-        QPointer<TFmDop> dop = new TFmDop(owner);
+        QPointer<PasswordDialog> dop = new PasswordDialog(owner);
         OperatorSettings settings;
         JobOptions jobs;
         RecordingMessages messages;
-        QPointer<TFmCfgSoft> cfg = new TFmCfgSoft(settings, jobs, jobStore(), {}, messages, owner);
+        QPointer<SettingsDialog> cfg = new SettingsDialog(settings, jobs, jobStore(), {}, messages, owner);
         SimulatedDevice device;
-        QPointer<TFmActionTest> test = new TFmActionTest(device.link, device.flags, messages, owner);
+        QPointer<ChannelTestDialog> test = new ChannelTestDialog(device.link, device.flags, messages, owner);
         delete owner;
         QVERIFY(dop.isNull());
         QVERIFY(cfg.isNull());
@@ -271,7 +271,7 @@ private slots:
         bool portOpens = true;
         RecordingMessages messages;
         JobOptions jobs;
-        TFmCfgSoft dialog(settings, jobs, jobStore(), [&](int n) { opened.push_back(n); return portOpens; }, messages,
+        SettingsDialog dialog(settings, jobs, jobStore(), [&](int n) { opened.push_back(n); return portOpens; }, messages,
                           &owner);
 
         dialog.ShowSettings();
@@ -338,7 +338,7 @@ private slots:
             QWidget owner;
             RecordingMessages messages;
             JobOptions jobs;
-            TFmCfgSoft dialog(record.settings, jobs, jobStore(), [](int) { return true; }, messages, &owner);
+            SettingsDialog dialog(record.settings, jobs, jobStore(), [](int) { return true; }, messages, &owner);
             dialog.ShowSettings();
             dialog.ComboBox1->setCurrentIndex(4);
             dialog.CheckBox1->setChecked(false);
@@ -353,7 +353,7 @@ private slots:
         QWidget owner;
         RecordingMessages messages;
         JobOptions jobs;
-        TFmCfgSoft dialog(record.settings, jobs, jobStore(), [](int) { return true; }, messages, &owner);
+        SettingsDialog dialog(record.settings, jobs, jobStore(), [](int) { return true; }, messages, &owner);
         dialog.ShowSettings();
         QCOMPARE(dialog.ComboBox1->currentText(), QStringLiteral("COM5"));
         QVERIFY(!dialog.CheckBox1->isChecked());
@@ -380,7 +380,7 @@ private slots:
         JobOptions jobs = store.load();
         QWidget owner;
         RecordingMessages messages;
-        TFmCfgSoft dialog(record.settings, jobs, store, [](int) { return true; }, messages, &owner);
+        SettingsDialog dialog(record.settings, jobs, store, [](int) { return true; }, messages, &owner);
         dialog.ShowSettings();
         QVERIFY(dialog.UsedOnlyBox->isChecked());
         QVERIFY(!dialog.FailFastBox->isChecked());
@@ -415,7 +415,7 @@ private slots:
         JobOptions jobs;
         QWidget owner;
         RecordingMessages messages;
-        TFmCfgSoft dialog(settings, jobs, JobOptionsStore(m_dir.filePath(QStringLiteral("blocked/settings.ini"))),
+        SettingsDialog dialog(settings, jobs, JobOptionsStore(m_dir.filePath(QStringLiteral("blocked/settings.ini"))),
                           [](int) { return true; }, messages, &owner);
         dialog.ShowSettings();
         dialog.FailFastBox->setChecked(true);
@@ -431,7 +431,7 @@ private slots:
         SimulatedDevice device;
         QWidget owner;
         RecordingMessages messages;
-        TFmActionTest dialog(device.link, device.flags, messages, &owner);
+        ChannelTestDialog dialog(device.link, device.flags, messages, &owner);
         dialog.ShowTest();
         QVERIFY(!owner.isEnabled());
         QCOMPARE(dialog.ComboBox2->count(), 8);
@@ -515,7 +515,7 @@ private slots:
         QWidget owner;
         owner.show();
         QtOperatorMessages real(&owner);
-        TFmActionTest dialog(device.link, device.flags, real, &owner);
+        ChannelTestDialog dialog(device.link, device.flags, real, &owner);
         dialog.ShowTest();
         dialog.ComboBox2->setEditText(QStringLiteral("555"));
         MessageBoxWatch boxes;
@@ -531,7 +531,7 @@ private slots:
         device.silent();
         QWidget owner;
         RecordingMessages messages;
-        TFmActionTest dialog(device.link, device.flags, messages, &owner);
+        ChannelTestDialog dialog(device.link, device.flags, messages, &owner);
         dialog.ShowTest();
         // Cancelled in the third round of the wait for the first answer.
         int firstWaitRound = 0;
@@ -560,7 +560,7 @@ private slots:
         SimulatedDevice device;
         QWidget owner;
         RecordingMessages messages;
-        TFmActionTest dialog(device.link, device.flags, messages, &owner);
+        ChannelTestDialog dialog(device.link, device.flags, messages, &owner);
         dialog.ShowTest();
         dialog.ComboBox1->setCurrentIndex(2);
         QVERIFY(!dialog.ComboBox2->isEnabled() && !dialog.ComboBox3->isEnabled() && dialog.ComboBox4->isEnabled());

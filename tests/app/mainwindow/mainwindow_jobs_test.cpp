@@ -27,11 +27,11 @@
 #include <functional>
 #include <memory>
 
-#include "app/chipselect/tfmselectchip.h"
-#include "app/debug/tfmotladka.h"
-#include "app/jobs/tfmactionchip.h"
-#include "app/mainwindow/tform1.h"
-#include "app/settings/tfmcfgsoft.h"
+#include "app/chipselect/chipselectiondialog.h"
+#include "app/debug/debugwindow.h"
+#include "app/jobs/jobdialog.h"
+#include "app/mainwindow/mainwindow.h"
+#include "app/settings/settingsdialog.h"
 #include "childprocess.h"
 #include "chipselection.h"
 #include "production/productionlog.h"
@@ -76,7 +76,7 @@ class MainWindowJobsTest : public QObject {
     ScriptedMessages m_messages;
     ScriptedFileDialogs m_dialogs;
     std::unique_ptr<ChildProcess> m_devsim;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
     QString m_report;
     // When set, the operator presses "Отмена" as soon as the report holds it.
     QString m_cancelAt;
@@ -106,17 +106,17 @@ class MainWindowJobsTest : public QObject {
         const QString ini = m_dir.filePath(QStringLiteral("ports.ini"));
         QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("ports/COM1"), m_dir.filePath("com1"));
         QDir::setCurrent(m_dir.path());
-        TForm1::Seams seams;
+        MainWindow::Seams seams;
         seams.messages = &m_messages;
         seams.fileDialogs = &m_dialogs;
         seams.portMap = ComPortMap(ini);
         seams.jobOptions = JobOptionsStore(m_dir.filePath(QStringLiteral("settings.ini")));
-        m_form = std::make_unique<TForm1>(seams);
+        m_form = std::make_unique<MainWindow>(seams);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         QCOMPARE(m_form->statusText(1), QStringLiteral("Канал связи: COM1"));
 
-        TForm1* form = m_form.get();
+        MainWindow* form = m_form.get();
         selectChip(*form, QString::fromUtf8(chip.group), QString::fromUtf8(chip.name));
         QCOMPARE(form->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QString::fromUtf8(chip.name));
         if (!chip.image) return;
@@ -127,7 +127,7 @@ class MainWindowJobsTest : public QObject {
 
     // Runs a job from the window as the operator would; gives its last line.
     QString run(const JobRequest& request) {
-        TFmActionChip* dialog = m_form->jobDialog();
+        JobDialog* dialog = m_form->jobDialog();
         QTimer operatorTimer;
         operatorTimer.setInterval(20);
         connect(&operatorTimer, &QTimer::timeout, this, [&] {
@@ -342,7 +342,7 @@ private slots:
         const QString log = m_dir.filePath(QStringLiteral("production.csv"));
         auto setLog = [this](const QString& path) {
             m_form->N8Click();
-            TFmCfgSoft* settings = m_form->settingsDialog();
+            SettingsDialog* settings = m_form->settingsDialog();
             settings->LogFileEdit->setText(path);
             QTest::mouseClick(settings->Button1, Qt::LeftButton);
             QVERIFY(!settings->isVisible());

@@ -11,9 +11,9 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "app/mainwindow/tform1.h"
+#include "app/mainwindow/mainwindow.h"
 #include "app/settings/portdevicebox.h"
-#include "app/settings/tfmcfgsoft.h"
+#include "app/settings/settingsdialog.h"
 #include "fakeserialtree.h"
 #include "qt/qtext.h"
 #include "scriptedseams.h"
@@ -60,7 +60,7 @@ private slots:
         std::vector<int> opened;
         ScriptedMessages messages;
         JobOptions jobs;
-        TFmCfgSoft dialog(settings, jobs, jobStore(), [&](int n) { opened.push_back(n); return true; }, messages,
+        SettingsDialog dialog(settings, jobs, jobStore(), [&](int n) { opened.push_back(n); return true; }, messages,
                           &owner, map);
         dialog.DeviceBox->setRoots(machine.roots());
         dialog.ShowSettings();
@@ -113,7 +113,7 @@ private slots:
         std::vector<int> opened;
         ScriptedMessages messages;
         JobOptions jobs;
-        TFmCfgSoft dialog(settings, jobs, jobStore(), [&](int n) { opened.push_back(n); return true; }, messages,
+        SettingsDialog dialog(settings, jobs, jobStore(), [&](int n) { opened.push_back(n); return true; }, messages,
                           &owner, ComPortMap(path("blocked/ports.ini")));
         dialog.DeviceBox->setRoots(machine.roots());
         dialog.ShowSettings();
@@ -139,13 +139,13 @@ private slots:
         QVERIFY(QDir::setCurrent(path("start")));
         ScriptedMessages messages;
         ScriptedFileDialogs dialogs;
-        TForm1::Seams seams;
+        MainWindow::Seams seams;
         seams.messages = &messages;
         seams.fileDialogs = &dialogs;
         seams.portMap = emptyMap();
         seams.jobOptions = jobStore();
         {
-            TForm1 form(seams);
+            MainWindow form(seams);
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             form.close();

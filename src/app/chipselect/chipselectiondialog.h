@@ -20,10 +20,10 @@ class ChipStore;
 struct OperatorSettings;
 class OperatorMessages;
 
-class TFmSelectChip : public QDialog {
+class ChipSelectionDialog : public QDialog {
     Q_OBJECT
 public:
-    TFmSelectChip(ChipStore& store, OperatorSettings& settings, OperatorMessages& messages, QWidget* parent = nullptr);
+    ChipSelectionDialog(ChipStore& store, OperatorSettings& settings, OperatorMessages& messages, QWidget* parent = nullptr);
 
     // Lets the operator pick a chip; on yes the chip's record is in buffer,
     // which is untouched otherwise. The owner takes no input meanwhile.

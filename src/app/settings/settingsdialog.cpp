@@ -1,4 +1,4 @@
-#include "app/settings/tfmcfgsoft.h"
+#include "app/settings/settingsdialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -23,7 +23,7 @@
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
 
-TFmCfgSoft::TFmCfgSoft(OperatorSettings& settings, JobOptions& jobOptions, JobOptionsStore jobStore,
+SettingsDialog::SettingsDialog(OperatorSettings& settings, JobOptions& jobOptions, JobOptionsStore jobStore,
                        std::function<bool(int)> openPort, OperatorMessages& messages, QWidget* owner,
                        ComPortMap portMap)
     : QWidget(nullptr, kDialogWindowFlags),
@@ -106,22 +106,22 @@ TFmCfgSoft::TFmCfgSoft(OperatorSettings& settings, JobOptions& jobOptions, JobOp
     layout->addLayout(buttons);
 
     fixDialogSize(this, QSize(288, 232));
-    connect(Button1, &QPushButton::clicked, this, &TFmCfgSoft::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TFmCfgSoft::Button2Click);
-    connect(LogFileButton, &QPushButton::clicked, this, &TFmCfgSoft::LogFileButtonClick);
+    connect(Button1, &QPushButton::clicked, this, &SettingsDialog::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &SettingsDialog::Button2Click);
+    connect(LogFileButton, &QPushButton::clicked, this, &SettingsDialog::LogFileButtonClick);
     // The device list follows the port number.
     connect(ComboBox1, &QComboBox::currentIndexChanged, DeviceBox, [this](int index) {
         if (index >= 0 && index < ComPortMap::kPortCount) DeviceBox->showPort(index + 1);
     });
 }
 
-void TFmCfgSoft::ShowSettings() {
+void SettingsDialog::ShowSettings() {
     showCentred(this);
     m_lock.lock();
     FillSettings();
 }
 
-void TFmCfgSoft::FillSettings() {
+void SettingsDialog::FillSettings() {
     // Any other number leaves the list as it is.
     if (m_settings.PortNumber >= 1 && m_settings.PortNumber <= ComPortMap::kPortCount)
         ComboBox1->setCurrentIndex(m_settings.PortNumber - 1);
@@ -134,7 +134,7 @@ void TFmCfgSoft::FillSettings() {
     LogFileEdit->setText(QString::fromStdString(m_jobOptions.logFile));
 }
 
-void TFmCfgSoft::storeJobOptions() {
+void SettingsDialog::storeJobOptions() {
     m_jobOptions.usedOnly = UsedOnlyBox->isChecked();
     m_jobOptions.failFast = FailFastBox->isChecked();
     // Made absolute now: the image file dialogs move the working folder,
@@ -146,7 +146,7 @@ void TFmCfgSoft::storeJobOptions() {
                           std::string("Невозможно записать файл: "_w) + fromQStringLossy(m_jobStore.iniPath()));
 }
 
-void TFmCfgSoft::Button1Click() {
+void SettingsDialog::Button1Click() {
     // The options are taken whatever becomes of the port.
     m_settings.AskBeforeRead = CheckBox1->isChecked() ? 1 : 0;
     m_settings.AskBeforeProgram = CheckBox3->isChecked() ? 1 : 0;
@@ -175,11 +175,11 @@ void TFmCfgSoft::Button1Click() {
     FillSettings();
 }
 
-void TFmCfgSoft::Button2Click() { close(); }
+void SettingsDialog::Button2Click() { close(); }
 
 // A file to save into, without the overwrite question: the log is appended
 // to, and one file usually gathers many runs.
-void TFmCfgSoft::LogFileButtonClick() {
+void SettingsDialog::LogFileButtonClick() {
     const QString current = LogFileEdit->text().trimmed();
     QFileDialog dialog(this, QStringLiteral("Журнал производства"),
                        current.isEmpty() ? QDir::currentPath() : QFileInfo(current).absolutePath(),
@@ -195,7 +195,7 @@ void TFmCfgSoft::LogFileButtonClick() {
     LogFileEdit->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
-void TFmCfgSoft::closeEvent(QCloseEvent* event) {
+void SettingsDialog::closeEvent(QCloseEvent* event) {
     m_lock.unlock();
     QWidget::closeEvent(event);
 }

@@ -1,4 +1,4 @@
-#include "app/password/tfmdop.h"
+#include "app/password/passworddialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,7 +29,7 @@ public:
 };
 }  // namespace
 
-TFmDop::TFmDop(QWidget* owner) : QWidget(nullptr, kDialogWindowFlags), m_lock(this, owner) {
+PasswordDialog::PasswordDialog(QWidget* owner) : QWidget(nullptr, kDialogWindowFlags), m_lock(this, owner) {
     installAccessibility();
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Введите парль для предоставления доп. возможностей"));
@@ -56,7 +56,7 @@ TFmDop::TFmDop(QWidget* owner) : QWidget(nullptr, kDialogWindowFlags), m_lock(th
     connect(Button2, &QPushButton::clicked, this, [this] { finish(false); });
 }
 
-int TFmDop::AskPassword() {
+int PasswordDialog::AskPassword() {
     showCentred(this);
     m_lock.lock();
     MaskEdit1->clear();
@@ -85,7 +85,7 @@ int TFmDop::AskPassword() {
 // Argon2id takes about half a second by design. It runs beside the
 // interface, which meanwhile shows the busy cursor and keeps painting; the
 // operator's clicks and keys wait until the check is done.
-int TFmDop::checkEntry(const std::string& entry) {
+int PasswordDialog::checkEntry(const std::string& entry) {
     const PasswordHashes hashes = m_store.hashes();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QEventLoop wait;
@@ -100,13 +100,13 @@ int TFmDop::checkEntry(const std::string& entry) {
     return level;
 }
 
-void TFmDop::finish(bool confirmed) {
+void PasswordDialog::finish(bool confirmed) {
     if (m_confirmed || m_cancelled) return;
     (confirmed ? m_confirmed : m_cancelled) = true;
     if (m_loop) m_loop->quit();
 }
 
-void TFmDop::keyPressEvent(QKeyEvent* event) {
+void PasswordDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         finish(false);
         return;
@@ -114,7 +114,7 @@ void TFmDop::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void TFmDop::closeEvent(QCloseEvent* event) {
+void PasswordDialog::closeEvent(QCloseEvent* event) {
     if (m_loop) {
         // The waiting opener hides the dialog itself.
         finish(false);

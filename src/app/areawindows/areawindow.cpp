@@ -1,4 +1,4 @@
-#include "app/areawindows/tfmareawindow.h"
+#include "app/areawindows/areawindow.h"
 
 #include <QScreen>
 #include <QVBoxLayout>
@@ -15,7 +15,7 @@ constexpr int kTitleAllowance = 32;
 constexpr int kGap = 8;
 }  // namespace
 
-TFmAreaWindow::TFmAreaWindow(AreaImage& area, const QString& caption, int slot, QWidget* parent)
+AreaWindow::AreaWindow(AreaImage& area, const QString& caption, int slot, QWidget* parent)
     : QDialog(parent), m_grid(new AreaView(area, this)), m_slot(slot) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -34,7 +34,7 @@ TFmAreaWindow::TFmAreaWindow(AreaImage& area, const QString& caption, int slot, 
     connect(this, &QDialog::finished, this, [this] { emit shownChanged(false); });
 }
 
-void TFmAreaWindow::placeInSlot() {
+void AreaWindow::placeInSlot() {
     if (m_placed || parentWidget() == nullptr) return;
     m_placed = true;
     const QWidget* owner = parentWidget()->window();
@@ -51,7 +51,7 @@ void TFmAreaWindow::placeInSlot() {
     move(place);
 }
 
-void TFmAreaWindow::showArea() {
+void AreaWindow::showArea() {
     placeInSlot();
     show();
     raise();
@@ -59,8 +59,8 @@ void TFmAreaWindow::showArea() {
     emit shownChanged(true);
 }
 
-TFmInd::TFmInd(AreaImage& identifier, QWidget* parent)
-    : TFmAreaWindow(identifier, toQString("Идентификатор"_w), 0, parent) {}
+IdentifierWindow::IdentifierWindow(AreaImage& identifier, QWidget* parent)
+    : AreaWindow(identifier, toQString("Идентификатор"_w), 0, parent) {}
 
-TFmSign::TFmSign(AreaImage& signature, QWidget* parent)
-    : TFmAreaWindow(signature, toQString("Сигнатура (только чтение)"_w), 1, parent) {}
+SignatureWindow::SignatureWindow(AreaImage& signature, QWidget* parent)
+    : AreaWindow(signature, toQString("Сигнатура (только чтение)"_w), 1, parent) {}

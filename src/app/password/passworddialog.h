@@ -14,11 +14,11 @@ class QEventLoop;
 class QLineEdit;
 class QPushButton;
 
-class TFmDop : public QWidget {
+class PasswordDialog : public QWidget {
     Q_OBJECT
 public:
     // The dialog is deleted with owner; owner takes no input while it is open.
-    explicit TFmDop(QWidget* owner = nullptr);
+    explicit PasswordDialog(QWidget* owner = nullptr);
 
     // Where the password hashes are read; the user's "access.ini" unless set.
     void setPasswordStore(PasswordStore store) { m_store = std::move(store); }

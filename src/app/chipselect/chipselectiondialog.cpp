@@ -1,4 +1,4 @@
-#include "app/chipselect/tfmselectchip.h"
+#include "app/chipselect/chipselectiondialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,7 +17,7 @@
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
 
-TFmSelectChip::TFmSelectChip(ChipStore& store, OperatorSettings& settings, OperatorMessages& messages,
+ChipSelectionDialog::ChipSelectionDialog(ChipStore& store, OperatorSettings& settings, OperatorMessages& messages,
                              QWidget* parent)
     : QDialog(parent), m_store(store), m_settings(settings), m_messages(messages) {
     setWindowTitle(toQString("Выбор микросхемы"_w));
@@ -62,28 +62,28 @@ TFmSelectChip::TFmSelectChip(ChipStore& store, OperatorSettings& settings, Opera
     grid->addLayout(buttons, 5, 0, 1, 2);
     resize(360, 320);
 
-    connect(ButtonOk, &QPushButton::clicked, this, &TFmSelectChip::OkClick);
+    connect(ButtonOk, &QPushButton::clicked, this, &ChipSelectionDialog::OkClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ComboBoxGroup, &QComboBox::activated, this, &TFmSelectChip::ComboBoxGroupChange);
-    connect(FilterEdit, &QLineEdit::textChanged, this, &TFmSelectChip::filterChanged);
+    connect(ComboBoxGroup, &QComboBox::activated, this, &ChipSelectionDialog::ComboBoxGroupChange);
+    connect(FilterEdit, &QLineEdit::textChanged, this, &ChipSelectionDialog::filterChanged);
     // A double-click confirms without storing the positions.
     connect(ListBoxChip, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
 }
 
-void TFmSelectChip::OkClick() {
+void ChipSelectionDialog::OkClick() {
     m_settings.LastGroupIndex = ComboBoxGroup->currentIndex();
     m_settings.LastChipIndex = chipPosition(ListBoxChip->currentRow());
     accept();
 }
 
-int TFmSelectChip::chipPosition(int row) const {
+int ChipSelectionDialog::chipPosition(int row) const {
     const int group = ComboBoxGroup->currentIndex();
     if (row < 0 || group < 0 || static_cast<std::size_t>(group) >= m_shown.size()) return -1;
     const std::vector<int>& shown = m_shown[static_cast<std::size_t>(group)];
     return static_cast<std::size_t>(row) < shown.size() ? shown[static_cast<std::size_t>(row)] : -1;
 }
 
-void TFmSelectChip::ComboBoxGroupChange(int index) {
+void ChipSelectionDialog::ComboBoxGroupChange(int index) {
     if (index < 0) {
         ComboBoxGroup->setCurrentIndex(0);
         index = 0;
@@ -92,7 +92,7 @@ void TFmSelectChip::ComboBoxGroupChange(int index) {
     ListBoxChip->setCurrentRow(0);
 }
 
-void TFmSelectChip::fillChips(int group) {
+void ChipSelectionDialog::fillChips(int group) {
     ListBoxChip->clear();
     if (group < 0 || static_cast<std::size_t>(group) >= m_shown.size()) return;
     const auto& chips = m_chips[static_cast<std::size_t>(group)];
@@ -100,7 +100,7 @@ void TFmSelectChip::fillChips(int group) {
         ListBoxChip->addItem(toQString(chips[static_cast<std::size_t>(position)]));
 }
 
-void TFmSelectChip::filterChanged() {
+void ChipSelectionDialog::filterChanged() {
     // A character Windows-1251 cannot spell is in no chip's name.
     const std::optional<std::string> filter = fromQString(FilterEdit->text());
     m_shown = filter ? MatchingChips(m_chips, *filter) : std::vector<std::vector<int>>(m_chips.size());
@@ -126,7 +126,7 @@ void TFmSelectChip::filterChanged() {
     ListBoxChip->setCurrentRow(ListBoxChip->count() > 0 ? row : -1);
 }
 
-bool TFmSelectChip::eventFilter(QObject* watched, QEvent* event) {
+bool ChipSelectionDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FilterEdit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -148,7 +148,7 @@ bool TFmSelectChip::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool TFmSelectChip::SelectChip(QWidget* owner, ChipRecord& buffer) {
+bool ChipSelectionDialog::SelectChip(QWidget* owner, ChipRecord& buffer) {
     const int g = m_settings.LastGroupIndex < 0 ? 0 : m_settings.LastGroupIndex;
     const int c = m_settings.LastChipIndex < 0 ? 0 : m_settings.LastChipIndex;
     ComboBoxGroup->clear();

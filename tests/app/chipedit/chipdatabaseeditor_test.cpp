@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "app/chipedit/tfmeditchip.h"
-#include "app/chipedit/tfmpropertychip.h"
+#include "app/chipedit/chipdatabaseeditor.h"
+#include "app/chipedit/chippropertiesdialog.h"
 #include "app/messages/qtoperatormessages.h"
 #include "chipdb/chipstore.h"
 #include "messageboxwatch.h"
@@ -95,7 +95,7 @@ const std::string kStarterListing =
 
 }  // namespace
 
-class TFmEditChipTest : public QObject {
+class ChipDatabaseEditorTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -117,7 +117,7 @@ private:
         m_editor->ListBoxGroup->setCurrentRow(group);
         m_editor->ListBoxChip->setCurrentRow(chip);
     }
-    TFmPropertyChip& clickAdd() {
+    ChipPropertiesDialog& clickAdd() {
         QTest::mouseClick(m_editor->Button2, Qt::LeftButton);
         return m_editor->propertyDialog();
     }
@@ -127,10 +127,10 @@ private:
     std::unique_ptr<ChipStore> m_store;
     std::unique_ptr<QWidget> m_owner;
     RecordingMessages m_messages;
-    std::unique_ptr<TFmEditChip> m_editor;
+    std::unique_ptr<ChipDatabaseEditor> m_editor;
 };
 
-void TFmEditChipTest::init() {
+void ChipDatabaseEditorTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_base = m_dir->filePath("DataChip.cfg").toStdString();
@@ -140,18 +140,18 @@ void TFmEditChipTest::init() {
     m_owner = std::make_unique<QWidget>();
     m_owner->show();
     m_messages.shown.clear();
-    m_editor = std::make_unique<TFmEditChip>(*m_store, m_messages, m_owner.get());
+    m_editor = std::make_unique<ChipDatabaseEditor>(*m_store, m_messages, m_owner.get());
     m_editor->ShowEditor();
 }
 
-void TFmEditChipTest::cleanup() {
+void ChipDatabaseEditorTest::cleanup() {
     m_editor.reset();
     m_owner.reset();
     m_store.reset();
     m_dir.reset();
 }
 
-void TFmEditChipTest::opensOverADisabledOwnerAndPropertiesOverADisabledEditor() {
+void ChipDatabaseEditorTest::opensOverADisabledOwnerAndPropertiesOverADisabledEditor() {
     QCOMPARE(listText(m_editor->ListBoxGroup), "PIC12,PIC16,PIC18,"s + std::string("Сервис"_w));
     QCOMPARE(selected(m_editor->ListBoxGroup), "PIC12"s);
     QCOMPARE(selected(m_editor->ListBoxChip), "PIC12F675"s);
@@ -163,7 +163,7 @@ void TFmEditChipTest::opensOverADisabledOwnerAndPropertiesOverADisabledEditor() 
     QCOMPARE(listText(m_editor->ListBoxChip), "PIC16F84A,PIC16F628A,PIC16F877A"s);
     m_editor->ListBoxChip->setCurrentRow(1);
     QTest::mouseClick(m_editor->Button1, Qt::LeftButton);
-    TFmPropertyChip& dialog = m_editor->propertyDialog();
+    ChipPropertiesDialog& dialog = m_editor->propertyDialog();
     QVERIFY(dialog.isVisible());
     QVERIFY(!m_editor->isEnabled());
     QCOMPARE(dialog.windowTitle(), toQString("Изменить параметры микросхемы"_w));
@@ -192,29 +192,29 @@ void TFmEditChipTest::opensOverADisabledOwnerAndPropertiesOverADisabledEditor() 
 
 // Each case starts from "Добавить" on PIC16F628A (a copy of it), changes
 // what an operator would type and presses "Ok".
-void TFmEditChipTest::parseDialogStagesThroughTheWindow() {
+void ChipDatabaseEditorTest::parseDialogStagesThroughTheWindow() {
     const auto page = [](std::string_view caption) {
         return std::string("Неправильно предоствлены данные на странице "_w) + "\"" + std::string(caption) + "\"";
     };
     struct Case {
         const char* name;
-        std::function<void(TFmPropertyChip&)> type;
+        std::function<void(ChipPropertiesDialog&)> type;
         std::string message;  // empty: stored
         std::function<void(const ChipRecord&)> check;
     };
     const Case cases[] = {
-        {"three spaces as group", [](TFmPropertyChip& d) { typeInto(d.ComboBox1->lineEdit(), "   "); },
+        {"three spaces as group", [](ChipPropertiesDialog& d) { typeInto(d.ComboBox1->lineEdit(), "   "); },
          std::string("Неопределена группа для микросхемы"_w), {}},
-        {"no chip name", [](TFmPropertyChip& d) { typeInto(d.Edit1, ""); },
+        {"no chip name", [](ChipPropertiesDialog& d) { typeInto(d.Edit1, ""); },
          std::string("Неопределено название микросхемы"_w), {}},
         {"type 256",
-         [](TFmPropertyChip& d) { typeInto(d.Edit1, "T256"); typeInto(d.ComboBox2->lineEdit(), "256"); },
+         [](ChipPropertiesDialog& d) { typeInto(d.Edit1, "T256"); typeInto(d.ComboBox2->lineEdit(), "256"); },
          std::string("Неопределен тип программирования микросхемы"_w), {}},
         {"FFh as type",
-         [](TFmPropertyChip& d) { typeInto(d.Edit1, "SERVICE"); typeInto(d.ComboBox2->lineEdit(), "FFh"); }, "",
+         [](ChipPropertiesDialog& d) { typeInto(d.Edit1, "SERVICE"); typeInto(d.ComboBox2->lineEdit(), "FFh"); }, "",
          [](const ChipRecord& r) { QCOMPARE(r.ProgType, 255); }},
         {"4000 against 4000h",
-         [](TFmPropertyChip& d) {
+         [](ChipPropertiesDialog& d) {
              typeInto(d.Edit1, "SIZES");
              setCell(d.StringGridData, 1, 1, "4000");
              setCell(d.StringGridData, 4, 1, "4000h");
@@ -224,21 +224,21 @@ void TFmEditChipTest::parseDialogStagesThroughTheWindow() {
              QCOMPARE(r.ProgSize, 4000u);
              QCOMPARE(r.DataSize, 16384u);
          }},
-        {"data page", [](TFmPropertyChip& d) { typeInto(d.Edit1, "D"); setCell(d.StringGridData, 2, 1, "10000h"); },
+        {"data page", [](ChipPropertiesDialog& d) { typeInto(d.Edit1, "D"); setCell(d.StringGridData, 2, 1, "10000h"); },
          page("Поля Данных"_w), {}},
         {"editor row with only column 3",
-         [](TFmPropertyChip& d) { typeInto(d.Edit1, "E"); setCell(d.StringGridEditor, 60, 3, "Osc"); },
+         [](ChipPropertiesDialog& d) { typeInto(d.Edit1, "E"); setCell(d.StringGridEditor, 60, 3, "Osc"); },
          page("Ред. Конфигурации"_w), {}},
         {"parameter code without comment",
-         [](TFmPropertyChip& d) { typeInto(d.Edit1, "P"); setCell(d.StringGridParam, 9, 0, "1"); },
+         [](ChipPropertiesDialog& d) { typeInto(d.Edit1, "P"); setCell(d.StringGridParam, 9, 0, "1"); },
          page("Доп. Параметры"_w), {}},
-        {"chip already in the database", [](TFmPropertyChip&) {},
+        {"chip already in the database", [](ChipPropertiesDialog&) {},
          std::string("Сохранение не будет выполнено.\rВозможно указанная микросхема уже существует в БД."_w), {}},
     };
     for (const Case& c : cases) {
         qInfo("case: %s", c.name);
         selectChip(1, 1);
-        TFmPropertyChip& dialog = clickAdd();
+        ChipPropertiesDialog& dialog = clickAdd();
         QCOMPARE(dialog.windowTitle(), toQString("Добавить новую микросхему в БД"_w));
         QCOMPARE(dialog.Edit1->text(), QString("PIC16F628A"));
         c.type(dialog);
@@ -260,8 +260,8 @@ void TFmEditChipTest::parseDialogStagesThroughTheWindow() {
     }
 }
 
-void TFmEditChipTest::addedChipReachesTheFileAndAFreshStore() {
-    TFmPropertyChip& dialog = clickAdd();
+void ChipDatabaseEditorTest::addedChipReachesTheFileAndAFreshStore() {
+    ChipPropertiesDialog& dialog = clickAdd();
     typeInto(dialog.ComboBox1->lineEdit(), "PIC10");
     typeInto(dialog.Edit1, "PIC10F200");
     QTest::mouseClick(dialog.Button1, Qt::LeftButton);
@@ -275,7 +275,7 @@ void TFmEditChipTest::addedChipReachesTheFileAndAFreshStore() {
     QCOMPARE(copy.ProgSize, original.ProgSize);  // "Добавить" started from the selected chip
 }
 
-void TFmEditChipTest::deleteThenCancelLeavesTheFileByteForByte() {
+void ChipDatabaseEditorTest::deleteThenCancelLeavesTheFileByteForByte() {
     const std::string before = readBytes(m_base);
     selectChip(1, 1);
     QTest::mouseClick(m_editor->Button6, Qt::LeftButton);
@@ -290,7 +290,7 @@ void TFmEditChipTest::deleteThenCancelLeavesTheFileByteForByte() {
     QCOMPARE(listText(m_editor->ListBoxChip), "PIC16F84A,PIC16F628A,PIC16F877A"s);
 }
 
-void TFmEditChipTest::deleteThenApplyDropsTheGroupOfItsLastChip() {
+void ChipDatabaseEditorTest::deleteThenApplyDropsTheGroupOfItsLastChip() {
     selectChip(2, 0);  // PIC18F452, alone in its group
     QTest::mouseClick(m_editor->Button6, Qt::LeftButton);
     QCOMPARE(listText(m_editor->ListBoxGroup), "PIC12,PIC16,"s + std::string("Сервис"_w));
@@ -302,7 +302,7 @@ void TFmEditChipTest::deleteThenApplyDropsTheGroupOfItsLastChip() {
     QCOMPARE(std::filesystem::file_size(m_base), std::uintmax_t{5 * ChipRecord::kSize});
 }
 
-void TFmEditChipTest::shiftArrowOrderSurvivesARestart() {
+void ChipDatabaseEditorTest::shiftArrowOrderSurvivesARestart() {
     selectChip(1, 0);
     QTest::keyClick(m_editor->ListBoxGroup, Qt::Key_Up, Qt::ShiftModifier);  // PIC16 first
     QCOMPARE(selected(m_editor->ListBoxGroup), "PIC16"s);
@@ -330,16 +330,16 @@ void TFmEditChipTest::shiftArrowOrderSurvivesARestart() {
     // The next run's editor shows the same order.
     ChipStore restarted;
     QVERIFY(restarted.loadDatabase(m_base));
-    TFmEditChip again(restarted, m_messages, nullptr);
+    ChipDatabaseEditor again(restarted, m_messages, nullptr);
     QCOMPARE(listText(again.ListBoxGroup), "PIC16,PIC12,"s + std::string("Сервис"_w) + ",PIC18");
     QCOMPARE(listText(again.ListBoxChip), "PIC16F628A,PIC16F877A,PIC16F84A"s);
 }
 
-void TFmEditChipTest::emptyDatabaseRefusesDeleteAndAddsFromNothing() {
+void ChipDatabaseEditorTest::emptyDatabaseRefusesDeleteAndAddsFromNothing() {
     { std::ofstream(m_base, std::ios::binary | std::ios::trunc); }
     ChipStore empty;
     QVERIFY(empty.loadDatabase(m_base));
-    TFmEditChip editor(empty, m_messages, nullptr);
+    ChipDatabaseEditor editor(empty, m_messages, nullptr);
     editor.ShowEditor();
     QCOMPARE(editor.ListBoxGroup->count(), 0);
     QTest::mouseClick(editor.Button6, Qt::LeftButton);
@@ -348,7 +348,7 @@ void TFmEditChipTest::emptyDatabaseRefusesDeleteAndAddsFromNothing() {
     QCOMPARE(m_messages.shown[0].text, std::string("Отказано в выполнении. Нет выбранной микросхемы."_w));
 
     QTest::mouseClick(editor.Button2, Qt::LeftButton);
-    TFmPropertyChip& dialog = editor.propertyDialog();
+    ChipPropertiesDialog& dialog = editor.propertyDialog();
     QCOMPARE(dialog.dialogTexts(), FillDialog(ChipRecord{}));
     typeInto(dialog.ComboBox1->lineEdit(), "G");
     typeInto(dialog.Edit1, "C");
@@ -361,13 +361,13 @@ void TFmEditChipTest::emptyDatabaseRefusesDeleteAndAddsFromNothing() {
 // With the program's own boxes: a refusal of the property dialog opens over
 // it (not over the disabled editor or main window below), and the keyboard
 // goes back to the dialog, then, once it closes, to the editor.
-void TFmEditChipTest::propertyMessagesBelongToTheDialog() {
+void ChipDatabaseEditorTest::propertyMessagesBelongToTheDialog() {
     m_editor->close();
     QtOperatorMessages real(m_owner.get());
-    TFmEditChip editor(*m_store, real, m_owner.get());
+    ChipDatabaseEditor editor(*m_store, real, m_owner.get());
     editor.ShowEditor();
     QTest::mouseClick(editor.Button2, Qt::LeftButton);
-    TFmPropertyChip& dialog = editor.propertyDialog();
+    ChipPropertiesDialog& dialog = editor.propertyDialog();
     MessageBoxWatch boxes;
     QTest::mouseClick(dialog.Button1, Qt::LeftButton);
     QCOMPARE(boxes.seen.size(), std::size_t{1});
@@ -382,15 +382,15 @@ void TFmEditChipTest::propertyMessagesBelongToTheDialog() {
 
 // Neither window has a Qt parent (each disables the one that opens it);
 // both go when the editor's owner goes.
-void TFmEditChipTest::bothWindowsGoWithTheirOwner() {
+void ChipDatabaseEditorTest::bothWindowsGoWithTheirOwner() {
     auto* owner = new QWidget;
-    QPointer<TFmEditChip> editor = new TFmEditChip(*m_store, m_messages, owner);
-    QPointer<TFmPropertyChip> properties = &editor->propertyDialog();
+    QPointer<ChipDatabaseEditor> editor = new ChipDatabaseEditor(*m_store, m_messages, owner);
+    QPointer<ChipPropertiesDialog> properties = &editor->propertyDialog();
     QVERIFY(editor->parent() == nullptr && properties->parent() == nullptr);
     delete owner;
     QVERIFY(editor.isNull());
     QVERIFY(properties.isNull());
 }
 
-QTEST_MAIN(TFmEditChipTest)
-#include "tfmeditchip_test.moc"
+QTEST_MAIN(ChipDatabaseEditorTest)
+#include "chipdatabaseeditor_test.moc"

@@ -1,4 +1,4 @@
-#include "app/jobs/tfmactionchip.h"
+#include "app/jobs/jobdialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -31,13 +31,13 @@ constexpr int kButtonPanelHeight = 69;
 constexpr int kWidth = 420;
 }  // namespace
 
-TFmActionChip::TFmActionChip(JobEnvironment& env, QWidget* owner)
+JobDialog::JobDialog(JobEnvironment& env, QWidget* owner)
     // No Qt parent: disabling the owner would disable its child windows too,
     // this dialog's "Отмена" included. It stays on top instead.
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       m_env(env),
       m_lock(this, owner) {
-    setObjectName(QStringLiteral("TFmActionChip"));
+    setObjectName(QStringLiteral("JobDialog"));
     setWindowTitle(QStringLiteral(" "));
     // The desktop's sans font at the size the operators know, bold.
     QFont bold = font();
@@ -103,51 +103,51 @@ TFmActionChip::TFmActionChip(JobEnvironment& env, QWidget* owner)
     connect(&Timer1, &QTimer::timeout, this, [this] { AutoCloseFlag = true; });
 }
 
-JobOutcome TFmActionChip::runJob(const JobRequest& request) {
+JobOutcome JobDialog::runJob(const JobRequest& request) {
     JobRunner runner(m_env, *this, *this);
     return runner.runJob(request);
 }
 
-void TFmActionChip::Button1Click() { JobStartFlag = true; }
+void JobDialog::Button1Click() { JobStartFlag = true; }
 
 // The link's own flag ends a wait for the device at once; the job sees its
 // own flag after the step.
-void TFmActionChip::Button2Click() {
+void JobDialog::Button2Click() {
     JobCancelFlag = true;
     m_env.link.flags().LinkAbortFlag = 1;
 }
 
 template <class Done>
-void TFmActionChip::waitUntil(Done done) {
+void JobDialog::waitUntil(Done done) {
     // Every flag is raised by an event (a click, a key, the timer), so the
     // loop sleeps until one comes instead of spinning.
     while (!done()) m_pump.waitForEvents();
 }
 
-bool TFmActionChip::waitForStartOrCancel() {
+bool JobDialog::waitForStartOrCancel() {
     JobStartFlag = false;
     JobCancelFlag = false;
     waitUntil([this] { return JobStartFlag || JobCancelFlag; });
     return !JobCancelFlag;
 }
 
-bool TFmActionChip::confirmStart() { return waitForStartOrCancel(); }
+bool JobDialog::confirmStart() { return waitForStartOrCancel(); }
 
 // Over this dialog, with "Cancel" the default: a stray Enter must not lock
 // a chip or lose its calibration.
-bool TFmActionChip::confirmRisk(const std::string& text) {
+bool JobDialog::confirmRisk(const std::string& text) {
     return execMessageBoxOver(this, QMessageBox::Warning,
                               toQString(OperatorMessages::titleText(OperatorMessages::Title::kWarning)),
                               toQMessage(text), QMessageBox::Ok | QMessageBox::Cancel,
                               QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
-bool TFmActionChip::allowProtection(const std::vector<ProtectionChoice>& choices) {
+bool JobDialog::allowProtection(const std::vector<ProtectionChoice>& choices) {
     return confirmRisk(std::string(opstext::kProtectionQuestion) + ProtectionList(choices) +
                        std::string(opstext::kProtectionConsequence));
 }
 
-bool TFmActionChip::allowCalibrationOverwrite(std::uint32_t address, std::uint16_t chipWord, std::uint16_t imageWord) {
+bool JobDialog::allowCalibrationOverwrite(std::uint32_t address, std::uint16_t chipWord, std::uint16_t imageWord) {
     return confirmRisk(std::string(opstext::kCalibrationQuestion) + ValueToHex(imageWord, 4) +
                        std::string(opstext::kCalibrationQuestionChip) + ValueToHex(chipWord, 4) + " (" +
                        ValueToHex(address, 6) + std::string(opstext::kCalibrationQuestionEnd));
@@ -155,14 +155,14 @@ bool TFmActionChip::allowCalibrationOverwrite(std::uint32_t address, std::uint16
 
 // The boxes were filled with stored when the dialog opened; the operator's
 // marks since then are the boxes' own.
-std::optional<OperatorTurns::Marks> TFmActionChip::nextUserRun(const Marks&) {
+std::optional<OperatorTurns::Marks> JobDialog::nextUserRun(const Marks&) {
     if (!waitForStartOrCancel()) return std::nullopt;
     Marks marks{};
     for (std::size_t i = 0; i < marks.size(); ++i) marks[i] = CheckBoxes[i]->isChecked();
     return marks;
 }
 
-void TFmActionChip::acknowledgeEnd(int autoCloseMs) {
+void JobDialog::acknowledgeEnd(int autoCloseMs) {
     JobCancelFlag = false;
     if (autoCloseMs <= 0) {
         waitUntil([this] { return JobCancelFlag; });
@@ -174,12 +174,12 @@ void TFmActionChip::acknowledgeEnd(int autoCloseMs) {
     Timer1.stop();
 }
 
-void TFmActionChip::CheckBox1Click() {
+void JobDialog::CheckBox1Click() {
     // A single-step job's box says what runs; it cannot be cleared.
     if (CheckBoxes[1]->isHidden()) CheckBoxes[0]->setChecked(true);
 }
 
-void TFmActionChip::ReportLine(std::string_view text, ReportColour colour) {
+void JobDialog::ReportLine(std::string_view text, ReportColour colour) {
     RichEdit1->setFocus();
     RichEdit1->setTextColor(colour == ReportColour::kRed ? Qt::red : Qt::black);
     RichEdit1->append(toQString(text));
@@ -187,7 +187,7 @@ void TFmActionChip::ReportLine(std::string_view text, ReportColour colour) {
     RichEdit1->ensureCursorVisible();
 }
 
-void TFmActionChip::ReplaceReportLine(std::string_view text, ReportColour colour) {
+void JobDialog::ReplaceReportLine(std::string_view text, ReportColour colour) {
     QTextDocument* doc = RichEdit1->document();
     if (!doc->isEmpty()) {
         QTextCursor cursor(doc->lastBlock());
@@ -199,12 +199,12 @@ void TFmActionChip::ReplaceReportLine(std::string_view text, ReportColour colour
     ReportLine(text, colour);
 }
 
-void TFmActionChip::setGauge(int minimum, int maximum, int progress) {
+void JobDialog::setGauge(int minimum, int maximum, int progress) {
     Gauge1->setRange(minimum, std::max(minimum, maximum));
     Gauge1->setValue(std::clamp(progress, minimum, std::max(minimum, maximum)));
 }
 
-void TFmActionChip::openDialog(const JobDialogSetup& setup) {
+void JobDialog::openDialog(const JobDialogSetup& setup) {
     setFixedSize(kWidth, setup.userJob ? kUserJobHeight : kSingleHeight);
     for (std::size_t i = 0; i < CheckBoxes.size(); ++i) {
         const JobCheckBox& box = setup.boxes[i];
@@ -229,19 +229,19 @@ void TFmActionChip::openDialog(const JobDialogSetup& setup) {
     activateWindow();
 }
 
-void TFmActionChip::setStartButton(bool visible, bool enabled) {
+void JobDialog::setStartButton(bool visible, bool enabled) {
     Button1->setVisible(visible);
     Button1->setEnabled(enabled);
 }
 
-void TFmActionChip::focusCancel() { Button2->setFocus(); }
+void JobDialog::focusCancel() { Button2->setFocus(); }
 
-void TFmActionChip::closeDialog() {
+void JobDialog::closeDialog() {
     hide();
     m_lock.unlock();
 }
 
-void TFmActionChip::closeEvent(QCloseEvent* event) {
+void JobDialog::closeEvent(QCloseEvent* event) {
     // The job closes the dialog; a close asked for by the window system
     // counts as "Отмена" so the job winds down through its own waits.
     if (isVisible()) {
@@ -252,7 +252,7 @@ void TFmActionChip::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TFmActionChip::keyPressEvent(QKeyEvent* event) {
+void JobDialog::keyPressEvent(QKeyEvent* event) {
     // Escape would close a QDialog behind the job's back.
     if (event->key() == Qt::Key_Escape) {
         Button2Click();

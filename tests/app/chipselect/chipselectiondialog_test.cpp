@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/chipselect/tfmselectchip.h"
+#include "app/chipselect/chipselectiondialog.h"
 #include "chipdb/chipstore.h"
 #include "qt/qtext.h"
 #include "session/staterecord.h"
@@ -32,7 +32,7 @@ QStringList items(const QListWidget* list) {
 }
 }  // namespace
 
-class TFmSelectChipTest : public QObject {
+class ChipSelectionDialogTest : public QObject {
     Q_OBJECT
 
     ChipStore m_store;
@@ -40,7 +40,7 @@ class TFmSelectChipTest : public QObject {
     NoMessages m_messages;
 
     // Runs the dialog; operate acts on it once it is open, and must end it.
-    bool select(TFmSelectChip& dialog, ChipRecord& chosen, const std::function<void()>& operate) {
+    bool select(ChipSelectionDialog& dialog, ChipRecord& chosen, const std::function<void()>& operate) {
         QTimer::singleShot(0, &dialog, operate);
         return dialog.SelectChip(nullptr, chosen);
     }
@@ -56,7 +56,7 @@ private slots:
     void init() { m_settings = OperatorSettings{}; }
 
     void typingNarrowsEveryGroupAndEnterPicksTheLoneMatch() {
-        TFmSelectChip dialog(m_store, m_settings, m_messages);
+        ChipSelectionDialog dialog(m_store, m_settings, m_messages);
         ChipRecord chosen;
         const int pic16 = groupIndex("PIC16");
         QStringList narrowed;
@@ -94,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TFmSelectChipTest)
-#include "tfmselectchip_test.moc"
+QTEST_MAIN(ChipSelectionDialogTest)
+#include "chipselectiondialog_test.moc"

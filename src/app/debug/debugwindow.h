@@ -13,10 +13,10 @@ class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
 
-class TFmOtladka : public QWidget, public LinkLogSink {
+class DebugWindow : public QWidget, public LinkLogSink {
     Q_OBJECT
 public:
-    explicit TFmOtladka(LinkFlags& flags, QWidget* parent = nullptr);
+    explicit DebugWindow(LinkFlags& flags, QWidget* parent = nullptr);
 
     // Shows the window and starts again at level 1, whatever was chosen
     // before.

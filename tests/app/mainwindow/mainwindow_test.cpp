@@ -20,16 +20,16 @@
 #include <optional>
 #include <random>
 
-#include "app/areawindows/tfmareawindow.h"
-#include "app/channeltest/tfmactiontest.h"
-#include "app/chipselect/tfmselectchip.h"
+#include "app/areawindows/areawindow.h"
+#include "app/channeltest/channeltestdialog.h"
+#include "app/chipselect/chipselectiondialog.h"
 #include "app/config/configpanel.h"
 #include "app/config/configfieldrow.h"
 #include "app/config/configwordrow.h"
-#include "app/debug/tfmotladka.h"
-#include "app/mainwindow/tform1.h"
-#include "app/password/tfmdop.h"
-#include "app/settings/tfmcfgsoft.h"
+#include "app/debug/debugwindow.h"
+#include "app/mainwindow/mainwindow.h"
+#include "app/password/passworddialog.h"
+#include "app/settings/settingsdialog.h"
 #include "app/views/hexgridtable.h"
 #include "app/views/areaview.h"
 #include "chipselection.h"
@@ -54,7 +54,7 @@ std::string readAll(const fs::path& path) {
 void writeAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // The selected option's text of the field with the given caption.
-QString selectedOption(TForm1& form, const char* caption) {
+QString selectedOption(MainWindow& form, const char* caption) {
     const ConfigGrid& grid = form.session().config();
     for (int n = 0; n < ConfigGrid::kFieldCount; ++n) {
         const ConfigField& field = grid.field(n);
@@ -64,9 +64,9 @@ QString selectedOption(TForm1& form, const char* caption) {
     return QStringLiteral("<no field>");
 }
 
-QString chipLabel(const TForm1& form) { return form.findChild<QLabel*>(QStringLiteral("Label1"))->text(); }
+QString chipLabel(const MainWindow& form) { return form.findChild<QLabel*>(QStringLiteral("Label1"))->text(); }
 
-AreaView* view(const TForm1& form, const char* name) { return form.findChild<AreaView*>(QLatin1String(name)); }
+AreaView* view(const MainWindow& form, const char* name) { return form.findChild<AreaView*>(QLatin1String(name)); }
 
 // The exit code of a program, or nullopt when it cannot be started at all
 // (not installed): a program that never ran must not pass for one that
@@ -80,7 +80,7 @@ std::optional<int> run(const QStringList& arguments) {
 }
 }  // namespace
 
-class TForm1Test : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -88,8 +88,8 @@ class TForm1Test : public QObject {
     ScriptedMessages m_messages;
     ScriptedFileDialogs m_dialogs;
 
-    TForm1::Seams seams() {
-        TForm1::Seams s;
+    MainWindow::Seams seams() {
+        MainWindow::Seams s;
         s.messages = &m_messages;
         s.fileDialogs = &m_dialogs;
         // No device here: every port name leads nowhere.
@@ -108,10 +108,10 @@ class TForm1Test : public QObject {
 
     // The window shown on a copy of the starter database, with the chip
     // chosen when one is named; null when it does not show.
-    std::unique_ptr<TForm1> shownWindow(const char* group = nullptr, const char* chip = nullptr) {
+    std::unique_ptr<MainWindow> shownWindow(const char* group = nullptr, const char* chip = nullptr) {
         copyStarterDatabase(dir());
         startIn(dir());
-        auto form = std::make_unique<TForm1>(seams());
+        auto form = std::make_unique<MainWindow>(seams());
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
         if (group) selectChip(*form, QString::fromUtf8(group), QString::fromUtf8(chip));
@@ -131,7 +131,7 @@ private slots:
     void firstRunCreatesAnEmptyDatabaseOnOk() {
         startIn(dir());
         m_messages.answers = {true};
-        TForm1 form(seams());
+        MainWindow form(seams());
         QVERIFY(form.started());
         QCOMPARE(m_messages.shown.size(), std::size_t{1});
         QCOMPARE(m_messages.shown[0].title, OperatorMessages::Title::kMessage);
@@ -157,7 +157,7 @@ private slots:
     void firstRunCancelLeavesTheFolderUntouched() {
         startIn(dir());
         m_messages.answers = {false};
-        TForm1 form(seams());
+        MainWindow form(seams());
         QVERIFY(!form.started());
         QVERIFY(fs::is_empty(dir()));
     }
@@ -168,7 +168,7 @@ private slots:
         const std::string damaged(5000, 'x');
         writeAll(dir() / "DataChip.cfg", damaged);
         m_messages.answers = {true};
-        TForm1 form(seams());
+        MainWindow form(seams());
         QVERIFY(!form.started());
         QCOMPARE(readAll(dir() / "DataChip.cfg"), damaged);
     }
@@ -183,7 +183,7 @@ private slots:
         copyStarterDatabase(dir());
         startIn(dir());
         {
-            TForm1 form(seams());
+            MainWindow form(seams());
             QVERIFY(form.started());
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -222,7 +222,7 @@ private slots:
         // A second start finds the chip, its configuration and the folder.
         {
             startIn(dir());
-            TForm1 form(seams());
+            MainWindow form(seams());
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             QCOMPARE(chipLabel(form), QStringLiteral("PIC16F877A"));
@@ -257,7 +257,7 @@ private slots:
         for (char& c : bytes) c = static_cast<char>(random());
         writeAll(dir() / "Brisel18.ini", bytes);
         startIn(dir());
-        TForm1 form(seams());
+        MainWindow form(seams());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.close();
@@ -267,8 +267,8 @@ private slots:
     void passwordsSetTheAdministrativeCommands() {
         copyStarterDatabase(dir());
         startIn(dir());
-        TForm1 form(seams());
-        TFmDop* dop = form.passwordDialog();
+        MainWindow form(seams());
+        PasswordDialog* dop = form.passwordDialog();
         dop->setPasswordStore(PasswordStore(m_dir.filePath(QStringLiteral("access.ini"))));
         struct Entry {
             QString typed;
@@ -292,7 +292,7 @@ private slots:
     void wideLayoutSwitchesBothViews() {
         const auto shown = shownWindow("PIC16", "PIC16F877A");
         QVERIFY(shown);
-        TForm1& form = *shown;
+        MainWindow& form = *shown;
         form.resize(1000, 600);
         QCoreApplication::processEvents();
         QWidget* panel4 = form.findChild<QWidget*>(QStringLiteral("Panel4"));
@@ -312,7 +312,7 @@ private slots:
     void menusAndToolBarAsTheOperatorsKnowThem() {
         copyStarterDatabase(dir());
         startIn(dir());
-        TForm1 form(seams());
+        MainWindow form(seams());
         QStringList titles;
         for (QAction* top : form.menuBar()->actions()) titles << top->text();
         QCOMPARE(titles, (QStringList{"Файл", "Управление", "Дейсвия", "Настройка", "Дополнительно"}));
@@ -365,7 +365,7 @@ private slots:
     void everyToolButtonStaysInPlaceWhateverTheChip() {
         const auto shown = shownWindow();
         QVERIFY(shown);
-        TForm1& form = *shown;
+        MainWindow& form = *shown;
         auto* bar = form.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
         std::map<QString, QRect> firstPlaces;
         const struct {
@@ -397,7 +397,7 @@ private slots:
     void viewsAndPanelsReadThroughAccessibility() {
         const auto shown = shownWindow("PIC16", "PIC16F877A");
         QVERIFY(shown);
-        TForm1& form = *shown;
+        MainWindow& form = *shown;
         m_dialogs.paths = {cp1251::fromFsPath(kSourceDir / "data/demo/blink16f877a.hex")};
         form.N2Click();
 
@@ -453,7 +453,7 @@ private slots:
     void identifierAndSignatureWindowsOpenApart() {
         const auto shown = shownWindow("PIC16", "PIC16F877A");
         QVERIFY(shown);
-        TForm1& form = *shown;
+        MainWindow& form = *shown;
         form.N16Click();
         form.N15Click();
         QWidget* identifier = form.identifierWindow();
@@ -475,7 +475,7 @@ private slots:
     void toolWindowItemsFollowTheirWindows() {
         const auto shown = shownWindow("PIC16", "PIC16F877A");
         QVERIFY(shown);
-        TForm1& form = *shown;
+        MainWindow& form = *shown;
         form.setAccessLevel(2);
         const struct {
             Command item, button;
@@ -517,11 +517,11 @@ private slots:
     void realMessageBoxesGoOverTheDialogThatShowsThem() {
         copyStarterDatabase(dir());
         startIn(dir());
-        TForm1::Seams real = seams();
+        MainWindow::Seams real = seams();
         real.messages = nullptr;
         MessageBoxWatch boxes;
         const std::vector<MessageBoxWatch::Seen>& seen = boxes.seen;
-        TForm1 form(real);
+        MainWindow form(real);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // The port leads nowhere.
@@ -529,7 +529,7 @@ private slots:
         QCOMPARE(seen[0].over, &form);
 
         form.N8Click();
-        TFmCfgSoft* settings = form.settingsDialog();
+        SettingsDialog* settings = form.settingsDialog();
         QVERIFY(!form.isEnabled());
         // An empty port, then one that will not open: both boxes belong to
         // the dialog, above it and modal to it alone, and the dialog has
@@ -554,11 +554,11 @@ private slots:
     void serviceRecordRefusesJobsAndAllowsOnlyTheUpgrade() {
         const auto shown = shownWindow("PIC16", "PIC16F877A");
         QVERIFY(shown);
-        TForm1& form = *shown;
+        MainWindow& form = *shown;
         int requested = 0;
         // Only the hand-over is checked here; the job dialog has tests of its own.
-        disconnect(&form, &TForm1::jobRequested, nullptr, nullptr);
-        connect(&form, &TForm1::jobRequested, this, [&requested] { ++requested; });
+        disconnect(&form, &MainWindow::jobRequested, nullptr, nullptr);
+        connect(&form, &MainWindow::jobRequested, this, [&requested] { ++requested; });
         form.runDeviceCommand(JobRequest{JobKind::kUpgrade, 0, {}});
         QCOMPARE(requested, 0);
         QCOMPARE(toQString(m_messages.shown.back().text),
@@ -576,10 +576,10 @@ private slots:
         QVERIFY(JobOptionsStore(settingsIni()).save(JobOptions{true, true, {}}));
         const auto shown = shownWindow("PIC16", "PIC16F877A");
         QVERIFY(shown);
-        TForm1& form = *shown;
+        MainWindow& form = *shown;
         std::vector<JobRequest> requested;
-        disconnect(&form, &TForm1::jobRequested, nullptr, nullptr);
-        connect(&form, &TForm1::jobRequested, this, [&requested](const JobRequest& r) { requested.push_back(r); });
+        disconnect(&form, &MainWindow::jobRequested, nullptr, nullptr);
+        connect(&form, &MainWindow::jobRequested, this, [&requested](const JobRequest& r) { requested.push_back(r); });
         const struct {
             JobKind kind;
             bool usedOnly;
@@ -616,5 +616,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TForm1Test)
-#include "tform1_test.moc"
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"

@@ -1,4 +1,4 @@
-#include "app/chipedit/tfmeditchip.h"
+#include "app/chipedit/chipdatabaseeditor.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/chipedit/tfmpropertychip.h"
+#include "app/chipedit/chippropertiesdialog.h"
 #include "chipdb/chipstore.h"
 #include "qt/qtext.h"
 #include "text/cp1251.h"
@@ -39,7 +39,7 @@ QPushButton* makeButton(std::string_view caption, std::string_view hint, QWidget
 
 }  // namespace
 
-TFmEditChip::TFmEditChip(ChipStore& store, OperatorMessages& messages, QWidget* owner)
+ChipDatabaseEditor::ChipDatabaseEditor(ChipStore& store, OperatorMessages& messages, QWidget* owner)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       m_store(store),
       m_messages(messages),
@@ -77,11 +77,11 @@ TFmEditChip::TFmEditChip(ChipStore& store, OperatorMessages& messages, QWidget* 
     connect(ListBoxGroup, &QListWidget::currentRowChanged, this, [this] {
         if (!m_refreshing) RefreshLists();
     });
-    connect(Button1, &QPushButton::clicked, this, &TFmEditChip::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TFmEditChip::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TFmEditChip::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TFmEditChip::Button4Click);
-    connect(Button6, &QPushButton::clicked, this, &TFmEditChip::Button6Click);
+    connect(Button1, &QPushButton::clicked, this, &ChipDatabaseEditor::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &ChipDatabaseEditor::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &ChipDatabaseEditor::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &ChipDatabaseEditor::Button4Click);
+    connect(Button6, &QPushButton::clicked, this, &ChipDatabaseEditor::Button6Click);
     // "Справка" has no help to offer yet.
 
     std::vector<std::string> names;
@@ -93,14 +93,14 @@ TFmEditChip::TFmEditChip(ChipStore& store, OperatorMessages& messages, QWidget* 
     Button3->setEnabled(false);
 }
 
-void TFmEditChip::ShowEditor() {
+void ChipDatabaseEditor::ShowEditor() {
     Button3->setEnabled(false);
     show();
     activateWindow();
     m_lock.lock();
 }
 
-void TFmEditChip::RefreshLists() {
+void ChipDatabaseEditor::RefreshLists() {
     const int group = std::max(ListBoxGroup->currentRow(), 0);
     const int chip = ListBoxChip->currentRow();
     m_refreshing = true;
@@ -114,29 +114,29 @@ void TFmEditChip::RefreshLists() {
     m_refreshing = false;
 }
 
-void TFmEditChip::selectRows(int group, int chip) {
+void ChipDatabaseEditor::selectRows(int group, int chip) {
     m_refreshing = true;
     selectRow(ListBoxGroup, group);
     selectRow(ListBoxChip, chip);
     m_refreshing = false;
 }
 
-TFmPropertyChip& TFmEditChip::propertyDialog() {
+ChipPropertiesDialog& ChipDatabaseEditor::propertyDialog() {
     if (!m_property) {
-        m_property = new TFmPropertyChip(m_store, m_messages, this);
-        connect(m_property, &TFmPropertyChip::chipStored, this, &TFmEditChip::RefreshLists);
+        m_property = new ChipPropertiesDialog(m_store, m_messages, this);
+        connect(m_property, &ChipPropertiesDialog::chipStored, this, &ChipDatabaseEditor::RefreshLists);
     }
     return *m_property;
 }
 
-void TFmEditChip::Button1Click() { openProperties(false); }
+void ChipDatabaseEditor::Button1Click() { openProperties(false); }
 
-void TFmEditChip::Button2Click() { openProperties(true); }
+void ChipDatabaseEditor::Button2Click() { openProperties(true); }
 
 // "Добавить" starts from a copy of the selected chip, whose group and name
 // the operator then edits, or from an empty record.
-void TFmEditChip::openProperties(bool adding) {
-    TFmPropertyChip& dialog = propertyDialog();
+void ChipDatabaseEditor::openProperties(bool adding) {
+    ChipPropertiesDialog& dialog = propertyDialog();
     dialog.ShowPropertyDialog();
     if (adding)
         dialog.AddMode();
@@ -162,13 +162,13 @@ void TFmEditChip::openProperties(bool adding) {
     dialog.FillDialog(record);
 }
 
-void TFmEditChip::Button3Click() {
+void ChipDatabaseEditor::Button3Click() {
     // A failed save keeps the store's error text and leaves "Применить" on,
     // so the operator can try again.
     if (m_store.saveDatabase()) Button3->setEnabled(false);
 }
 
-void TFmEditChip::Button4Click() {
+void ChipDatabaseEditor::Button4Click() {
     const bool reloaded = m_store.reloadDatabase();
     // The lists show what the store holds now, even after a failed reload.
     RefreshLists();
@@ -177,7 +177,7 @@ void TFmEditChip::Button4Click() {
     close();
 }
 
-void TFmEditChip::Button6Click() {
+void ChipDatabaseEditor::Button6Click() {
     const int group = ListBoxGroup->currentRow();
     const int chip = ListBoxChip->currentRow();
     if (group < 0 || chip < 0) {
@@ -189,7 +189,7 @@ void TFmEditChip::Button6Click() {
     Button3->setEnabled(true);
 }
 
-void TFmEditChip::moveGroup(int step) {
+void ChipDatabaseEditor::moveGroup(int step) {
     const int group = ListBoxGroup->currentRow();
     if (group < 0) return;
     const std::string name = m_store.groupName(group);
@@ -204,7 +204,7 @@ void TFmEditChip::moveGroup(int step) {
     RefreshLists();
 }
 
-void TFmEditChip::moveChip(int step) {
+void ChipDatabaseEditor::moveChip(int step) {
     const int group = ListBoxGroup->currentRow();
     const int chip = ListBoxChip->currentRow();
     if (group < 0 || chip < 0) return;
@@ -220,7 +220,7 @@ void TFmEditChip::moveChip(int step) {
     RefreshLists();
 }
 
-bool TFmEditChip::eventFilter(QObject* watched, QEvent* event) {
+bool ChipDatabaseEditor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && (watched == ListBoxGroup || watched == ListBoxChip)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool shift = key->modifiers() & Qt::ShiftModifier;
@@ -236,7 +236,7 @@ bool TFmEditChip::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TFmEditChip::hideEvent(QHideEvent* event) {
+void ChipDatabaseEditor::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     if (!event->spontaneous()) m_lock.unlock();
 }

@@ -17,15 +17,15 @@ class OperatorMessages;
 class QGroupBox;
 class QListWidget;
 class QPushButton;
-class TFmPropertyChip;
+class ChipPropertiesDialog;
 class ChipStore;
 
-class TFmEditChip : public QDialog {
+class ChipDatabaseEditor : public QDialog {
     Q_OBJECT
 public:
     // Fills the lists from the store, which must be loaded. store and
     // messages outlive the window.
-    TFmEditChip(ChipStore& store, OperatorMessages& messages, QWidget* owner);
+    ChipDatabaseEditor(ChipStore& store, OperatorMessages& messages, QWidget* owner);
 
     // The command "Редактор БД микросхем": shows the window as it was left
     // (the lists are not refilled), disables the owner and "Применить".
@@ -36,7 +36,7 @@ public:
     void RefreshLists();
 
     // The property dialog, created on first use.
-    TFmPropertyChip& propertyDialog();
+    ChipPropertiesDialog& propertyDialog();
 
     QListWidget* ListBoxGroup = nullptr;
     QListWidget* ListBoxChip = nullptr;
@@ -66,6 +66,6 @@ private:
     ChipStore& m_store;
     OperatorMessages& m_messages;
     OwnerLock m_lock;
-    TFmPropertyChip* m_property = nullptr;
+    ChipPropertiesDialog* m_property = nullptr;
     bool m_refreshing = false;
 };

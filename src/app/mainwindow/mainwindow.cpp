@@ -1,4 +1,4 @@
-#include "app/mainwindow/tform1.h"
+#include "app/mainwindow/mainwindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -14,20 +14,20 @@
 #include <system_error>
 #include <utility>
 
-#include "app/areawindows/tfmareawindow.h"
-#include "app/channeltest/tfmactiontest.h"
-#include "app/chipedit/tfmeditchip.h"
-#include "app/chipselect/tfmselectchip.h"
-#include "app/debug/tfmotladka.h"
+#include "app/areawindows/areawindow.h"
+#include "app/channeltest/channeltestdialog.h"
+#include "app/chipedit/chipdatabaseeditor.h"
+#include "app/chipselect/chipselectiondialog.h"
+#include "app/debug/debugwindow.h"
 #include "app/jobs/productionlogging.h"
-#include "app/jobs/tfmactionchip.h"
+#include "app/jobs/jobdialog.h"
 #include "app/mainwindow/areapanels.h"
 #include "app/mainwindow/chipnamelabel.h"
 #include "app/mainwindow/maincommands.h"
 #include "app/messages/qtfiledialogs.h"
 #include "app/messages/qtoperatormessages.h"
-#include "app/password/tfmdop.h"
-#include "app/settings/tfmcfgsoft.h"
+#include "app/password/passworddialog.h"
+#include "app/settings/settingsdialog.h"
 #include "qt/portadvice.h"
 #include "qt/qtext.h"
 #include "session/startup.h"
@@ -53,9 +53,9 @@ bool usesLoadedImage(JobKind kind) {
 }
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : TForm1(Seams{}, parent) {}
+MainWindow::MainWindow(QWidget* parent) : MainWindow(Seams{}, parent) {}
 
-TForm1::TForm1(Seams seams, QWidget* parent)
+MainWindow::MainWindow(Seams seams, QWidget* parent)
     : QMainWindow(parent),
       m_ownMessages(seams.messages ? nullptr : std::make_unique<QtOperatorMessages>(this)),
       m_ownDialogs(seams.fileDialogs ? nullptr : std::make_unique<QtFileDialogs>(this)),
@@ -86,13 +86,13 @@ TForm1::TForm1(Seams seams, QWidget* parent)
 // child widgets only after this window's members, the session among them,
 // are gone: the views go first. The dialogs without a parent go with this
 // window (OwnerLock) and touch nothing of it on their way.
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
     delete m_ind;
     delete m_sign;
     delete takeCentralWidget();
 }
 
-void TForm1::FormCreate() {
+void MainWindow::FormCreate() {
     std::error_code error;
     m_state.StartupDirectory = cp1251::fromFsPath(std::filesystem::current_path(error));
     if (LoadChipDatabase(m_store, m_state.StartupDirectory, m_messages) == StartupOutcome::kQuit) return;
@@ -105,30 +105,30 @@ void TForm1::FormCreate() {
 
 // In the order the operators' documentation gives; the chip database
 // editor fills its lists from the store the creation handler has loaded.
-void TForm1::createWindows() {
-    m_editChip = new TFmEditChip(m_store, m_messages, this);
-    m_selectChip = new TFmSelectChip(m_store, m_state.settings, m_messages, this);
-    m_dop = new TFmDop(this);
-    m_sign = new TFmSign(m_state.session.area(ChipSession::kSign), this);
-    m_ind = new TFmInd(m_state.session.area(ChipSession::kId), this);
-    m_debug = new TFmOtladka(m_flags, this);
+void MainWindow::createWindows() {
+    m_editChip = new ChipDatabaseEditor(m_store, m_messages, this);
+    m_selectChip = new ChipSelectionDialog(m_store, m_state.settings, m_messages, this);
+    m_dop = new PasswordDialog(this);
+    m_sign = new SignatureWindow(m_state.session.area(ChipSession::kSign), this);
+    m_ind = new IdentifierWindow(m_state.session.area(ChipSession::kId), this);
+    m_debug = new DebugWindow(m_flags, this);
     m_debug->setWindowFlag(Qt::Window);
     m_link.setLogSink(m_debug);
-    m_cfgSoft = new TFmCfgSoft(m_state.settings, m_jobOptions, m_jobStore,
+    m_cfgSoft = new SettingsDialog(m_state.settings, m_jobOptions, m_jobStore,
                                [this](int port) { return OpenPort(port); }, m_messages, this, m_port.map());
-    m_actionChip = new TFmActionChip(m_jobs, this);
-    connect(this, &TForm1::jobRequested, this, &TForm1::runJob);
+    m_actionChip = new JobDialog(m_jobs, this);
+    connect(this, &MainWindow::jobRequested, this, &MainWindow::runJob);
     m_port.setLostHandler([this](const QString& reason) { portLost(reason); });
 
-    connect(m_ind, &TFmAreaWindow::shownChanged, this,
+    connect(m_ind, &AreaWindow::shownChanged, this,
             [this](bool shown) { followWindow(ToolWindow::kIdentifier, shown); });
-    connect(m_sign, &TFmAreaWindow::shownChanged, this,
+    connect(m_sign, &AreaWindow::shownChanged, this,
             [this](bool shown) { followWindow(ToolWindow::kSignature, shown); });
-    connect(m_debug, &TFmOtladka::shownChanged, this, [this](bool shown) { followWindow(ToolWindow::kDebug, shown); });
+    connect(m_debug, &DebugWindow::shownChanged, this, [this](bool shown) { followWindow(ToolWindow::kDebug, shown); });
 }
 
 // The strip above the panels: the chip's name, then the tool bar.
-QWidget* TForm1::buildTitleRow(QWidget* parent) {
+QWidget* MainWindow::buildTitleRow(QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("Panel1"));
     row->setFixedHeight(27);
@@ -158,7 +158,7 @@ QWidget* TForm1::buildTitleRow(QWidget* parent) {
     return row;
 }
 
-void TForm1::buildStatusBar() {
+void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     const int widths[] = {150, 120, 50};
@@ -173,29 +173,29 @@ void TForm1::buildStatusBar() {
     }
 }
 
-QAction* TForm1::action(Command command) const { return m_commandBar->action(command); }
+QAction* MainWindow::action(Command command) const { return m_commandBar->action(command); }
 
-QString TForm1::statusText(int panel) const { return m_statusPanels.at(static_cast<std::size_t>(panel))->text(); }
+QString MainWindow::statusText(int panel) const { return m_statusPanels.at(static_cast<std::size_t>(panel))->text(); }
 
-void TForm1::rejectedChip(std::string_view message) { m_messages.inform(Title::kError, message); }
+void MainWindow::rejectedChip(std::string_view message) { m_messages.inform(Title::kError, message); }
 
-void TForm1::mirrorCommands() { m_commandBar->mirror(m_commands); }
+void MainWindow::mirrorCommands() { m_commandBar->mirror(m_commands); }
 
-void TForm1::followWindow(ToolWindow window, bool shown) {
+void MainWindow::followWindow(ToolWindow window, bool shown) {
     m_commands.windowShown(window, shown);
     mirrorCommands();
 }
 
-void TForm1::showCurrentFile() { m_statusPanels[2]->setText(toQString(m_currentFile)); }
+void MainWindow::showCurrentFile() { m_statusPanels[2]->setText(toQString(m_currentFile)); }
 
 // Runs one file command on the session and shows what it changed.
-void TForm1::runFileCommand(void (ImageFileCommands::*command)()) {
+void MainWindow::runFileCommand(void (ImageFileCommands::*command)()) {
     (m_fileCommands.*command)();
     mirrorCommands();
     showCurrentFile();
 }
 
-void TForm1::N2Click() {
+void MainWindow::N2Click() {
     const std::uint64_t loads = m_imageFiles.loadCount();
     runFileCommand(&ImageFileCommands::Open);
     // A load replaces the image, and with it any doubt about the last one.
@@ -204,55 +204,55 @@ void TForm1::N2Click() {
     m_imageInDoubt = load.ok && (!load.hadData || load.lostWords > 0);
 }
 
-void TForm1::N3Click() { runFileCommand(&ImageFileCommands::Save); }
+void MainWindow::N3Click() { runFileCommand(&ImageFileCommands::Save); }
 
-void TForm1::N22Click() { runFileCommand(&ImageFileCommands::SaveAs); }
+void MainWindow::N22Click() { runFileCommand(&ImageFileCommands::SaveAs); }
 
-void TForm1::N24Click() { close(); }
+void MainWindow::N24Click() { close(); }
 
-void TForm1::N25Click() {
+void MainWindow::N25Click() {
     runFileCommand(&ImageFileCommands::Clear);
     m_imageInDoubt = false;
 }
 
-void TForm1::N12Click() {
+void MainWindow::N12Click() {
     ChipRecord chosen;
     if (m_selectChip->SelectChip(this, chosen)) ApplyChip(chosen);
 }
 
 // The windows say when they are shown (followWindow).
-void TForm1::N16Click() { m_ind->showArea(); }
+void MainWindow::N16Click() { m_ind->showArea(); }
 
-void TForm1::N15Click() { m_sign->showArea(); }
+void MainWindow::N15Click() { m_sign->showArea(); }
 
-void TForm1::N17Click() { m_debug->ShowDebugWindow(); }
+void MainWindow::N17Click() { m_debug->ShowDebugWindow(); }
 
-void TForm1::Gf1Click() { setAccessLevel(m_dop->AskPassword()); }
+void MainWindow::Gf1Click() { setAccessLevel(m_dop->AskPassword()); }
 
-void TForm1::N8Click() { m_cfgSoft->ShowSettings(); }
+void MainWindow::N8Click() { m_cfgSoft->ShowSettings(); }
 
-void TForm1::N10Click() { m_editChip->ShowEditor(); }
+void MainWindow::N10Click() { m_editChip->ShowEditor(); }
 
 // Made on first use, as the device test is rarely needed.
-void TForm1::N19Click() {
+void MainWindow::N19Click() {
     reopenLostPort();
-    if (!m_actionTest) m_actionTest = new TFmActionTest(m_link, m_flags, m_messages, this);
+    if (!m_actionTest) m_actionTest = new ChannelTestDialog(m_link, m_flags, m_messages, this);
     m_actionTest->ShowTest();
 }
 
-void TForm1::setAccessLevel(int level) {
+void MainWindow::setAccessLevel(int level) {
     m_commands.applyAccessLevel(level);
     mirrorCommands();
 }
 
-bool TForm1::ChipTypeCheck(const JobRequest& request) {
+bool MainWindow::ChipTypeCheck(const JobRequest& request) {
     const std::string_view refusal = JobRefusal(m_state.session.chip(), request);
     if (refusal.empty()) return true;
     m_messages.inform(Title::kMessage, refusal);
     return false;
 }
 
-void TForm1::runDeviceCommand(const JobRequest& command) {
+void MainWindow::runDeviceCommand(const JobRequest& command) {
     const JobRequest request = WithJobOptions(command, m_jobOptions);
     if (!ChipTypeCheck(request)) return;
     // A loaded image without data, or with words no area took, is most
@@ -267,7 +267,7 @@ void TForm1::runDeviceCommand(const JobRequest& command) {
     emit jobRequested(request);
 }
 
-void TForm1::runJob(const JobRequest& request) {
+void MainWindow::runJob(const JobRequest& request) {
     reopenLostPort();
     // The unit's line is its only record: a log that cannot take it stops
     // the job before the chip is touched, and one not written is said.
@@ -285,7 +285,7 @@ void TForm1::runJob(const JobRequest& request) {
     if (!error.empty()) m_messages.inform(Title::kError, error);
 }
 
-void TForm1::ApplyChip(const ChipRecord& chip) {
+void MainWindow::ApplyChip(const ChipRecord& chip) {
     // A copy, since the record may be the session's own, which the set-up
     // replaces.
     const ChipRecord record = chip;
@@ -314,7 +314,7 @@ void TForm1::ApplyChip(const ChipRecord& chip) {
     mirrorCommands();
 }
 
-bool TForm1::OpenPort(int portNumber) {
+bool MainWindow::OpenPort(int portNumber) {
     const QString name = QStringLiteral("COM%1").arg(portNumber);
     m_port.close();
     QString error;
@@ -339,7 +339,7 @@ bool TForm1::OpenPort(int portNumber) {
 
 // The port closed itself when its device went: nothing is left to wake the
 // program, and the operator sees that there is no channel.
-void TForm1::portLost(const QString& reason) {
+void MainWindow::portLost(const QString& reason) {
     m_statusPanels[1]->setText(w("Канал связи: Нет"_w));
     if (m_debug && m_flags.DebugLevel > 0)
         m_debug->addLine(std::string("Связь с устройством потеряна, порт закрыт: "_w) + m_port.port().toStdString() +
@@ -347,12 +347,12 @@ void TForm1::portLost(const QString& reason) {
 }
 
 // Quietly: a device still missing shows in the job's report as a closed port.
-void TForm1::reopenLostPort() {
+void MainWindow::reopenLostPort() {
     QString error;
     if (m_port.lost() && m_port.open(error)) m_statusPanels[1]->setText(w("Канал связи: "_w) + m_port.port());
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_shownOnce || !m_started) return;
     m_shownOnce = true;
@@ -360,14 +360,14 @@ void TForm1::showEvent(QShowEvent* event) {
     m_panels->fitWidth(width());
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_started && m_shownOnce) SaveState(m_state);
     for (QWidget* window : std::initializer_list<QWidget*>{m_ind, m_sign, m_debug})
         if (window) window->hide();
     QMainWindow::closeEvent(event);
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     m_panels->fitWidth(width());
 }

@@ -35,19 +35,19 @@ class QLabel;
 class AreaPanels;
 class ChipNameLabel;
 class MainCommands;
-class TFmSelectChip;
-class TFmInd;
-class TFmSign;
-class TFmOtladka;
-class TFmEditChip;
-class TFmDop;
-class TFmCfgSoft;
-class TFmActionChip;
-class TFmActionTest;
+class ChipSelectionDialog;
+class IdentifierWindow;
+class SignatureWindow;
+class DebugWindow;
+class ChipDatabaseEditor;
+class PasswordDialog;
+class SettingsDialog;
+class JobDialog;
+class ChannelTestDialog;
 class OperatorMessages;
 class FileDialogs;
 
-class TForm1 : public QMainWindow, private StateHost {
+class MainWindow : public QMainWindow, private StateHost {
     Q_OBJECT
 public:
     // Where the window meets the operator and the outside world; tests hand
@@ -59,9 +59,9 @@ public:
         JobOptionsStore jobOptions = JobOptionsStore();
     };
 
-    explicit TForm1(QWidget* parent = nullptr);
-    explicit TForm1(Seams seams, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(Seams seams, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // False when start-up ended the program (no database and the operator
     // declined, or the file could not be made); main then quits at once.
@@ -84,15 +84,15 @@ public:
 
     // The windows this one opens, made once the chip database is loaded
     // (null before); the device test is made on first use.
-    TFmSelectChip* chipSelection() const { return m_selectChip; }
-    TFmInd* identifierWindow() const { return m_ind; }
-    TFmSign* signatureWindow() const { return m_sign; }
-    TFmOtladka* debugWindow() const { return m_debug; }
-    TFmEditChip* chipEditor() const { return m_editChip; }
-    TFmDop* passwordDialog() const { return m_dop; }
-    TFmCfgSoft* settingsDialog() const { return m_cfgSoft; }
-    TFmActionChip* jobDialog() const { return m_actionChip; }
-    TFmActionTest* deviceTest() const { return m_actionTest; }
+    ChipSelectionDialog* chipSelection() const { return m_selectChip; }
+    IdentifierWindow* identifierWindow() const { return m_ind; }
+    SignatureWindow* signatureWindow() const { return m_sign; }
+    DebugWindow* debugWindow() const { return m_debug; }
+    ChipDatabaseEditor* chipEditor() const { return m_editChip; }
+    PasswordDialog* passwordDialog() const { return m_dop; }
+    SettingsDialog* settingsDialog() const { return m_cfgSoft; }
+    JobDialog* jobDialog() const { return m_actionChip; }
+    ChannelTestDialog* deviceTest() const { return m_actionTest; }
 
     // Commands, as the operator gives them; the handlers keep the names of
     // the items they serve.
@@ -189,13 +189,13 @@ private:
     AreaPanels* m_panels = nullptr;
     std::array<QLabel*, 3> m_statusPanels{};
 
-    TFmSelectChip* m_selectChip = nullptr;
-    TFmInd* m_ind = nullptr;
-    TFmSign* m_sign = nullptr;
-    TFmOtladka* m_debug = nullptr;
-    TFmEditChip* m_editChip = nullptr;
-    TFmDop* m_dop = nullptr;
-    TFmCfgSoft* m_cfgSoft = nullptr;
-    TFmActionChip* m_actionChip = nullptr;
-    TFmActionTest* m_actionTest = nullptr;
+    ChipSelectionDialog* m_selectChip = nullptr;
+    IdentifierWindow* m_ind = nullptr;
+    SignatureWindow* m_sign = nullptr;
+    DebugWindow* m_debug = nullptr;
+    ChipDatabaseEditor* m_editChip = nullptr;
+    PasswordDialog* m_dop = nullptr;
+    SettingsDialog* m_cfgSoft = nullptr;
+    JobDialog* m_actionChip = nullptr;
+    ChannelTestDialog* m_actionTest = nullptr;
 };

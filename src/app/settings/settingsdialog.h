@@ -24,7 +24,7 @@ class OperatorMessages;
 class PortDeviceBox;
 struct OperatorSettings;
 
-class TFmCfgSoft : public QWidget {
+class SettingsDialog : public QWidget {
     Q_OBJECT
 public:
     // openPort is the main window's OpenPort: it opens COM<n>, shows the
@@ -33,7 +33,7 @@ public:
     // for the next run. The dialog is deleted with owner; owner takes no
     // input while it is open. portMap is the port's: a device picked in the
     // list is written there before the port opens.
-    TFmCfgSoft(OperatorSettings& settings, JobOptions& jobOptions, JobOptionsStore jobStore,
+    SettingsDialog(OperatorSettings& settings, JobOptions& jobOptions, JobOptionsStore jobStore,
                std::function<bool(int)> openPort, OperatorMessages& messages, QWidget* owner,
                ComPortMap portMap = ComPortMap());
 

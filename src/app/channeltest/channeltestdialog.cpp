@@ -1,4 +1,4 @@
-#include "app/channeltest/tfmactiontest.h"
+#include "app/channeltest/channeltestdialog.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,7 +29,7 @@ void paintField(QWidget* widget) {
 }
 }  // namespace
 
-const QStringList& TFmActionTest::presetPatterns() {
+const QStringList& ChannelTestDialog::presetPatterns() {
     static const QStringList patterns{
         QStringLiteral("5555555555"),
         QStringLiteral("AAAAAAAAAA"),
@@ -44,7 +44,7 @@ const QStringList& TFmActionTest::presetPatterns() {
     return patterns;
 }
 
-TFmActionTest::TFmActionTest(DeviceLink& link, LinkFlags& flags, OperatorMessages& messages, QWidget* owner)
+ChannelTestDialog::ChannelTestDialog(DeviceLink& link, LinkFlags& flags, OperatorMessages& messages, QWidget* owner)
     : QWidget(nullptr, kDialogWindowFlags), m_link(link), m_flags(flags), m_messages(messages), m_lock(this, owner) {
     installAccessibility();
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -101,12 +101,12 @@ TFmActionTest::TFmActionTest(DeviceLink& link, LinkFlags& flags, OperatorMessage
     layout->addLayout(buttons);
 
     fixDialogSize(this, QSize(431, 274));
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TFmActionTest::ComboBox1Change);
-    connect(Button1, &QPushButton::clicked, this, &TFmActionTest::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TFmActionTest::Button2Click);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &ChannelTestDialog::ComboBox1Change);
+    connect(Button1, &QPushButton::clicked, this, &ChannelTestDialog::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &ChannelTestDialog::Button2Click);
 }
 
-void TFmActionTest::ShowTest() {
+void ChannelTestDialog::ShowTest() {
     showCentred(this);
     m_lock.lock();
     for (QComboBox* list : {ComboBox1, ComboBox3, ComboBox4})
@@ -122,7 +122,7 @@ void TFmActionTest::ShowTest() {
     m_idle = true;
 }
 
-ChannelTestKind TFmActionTest::chosenTest() const {
+ChannelTestKind ChannelTestDialog::chosenTest() const {
     switch (ComboBox1->currentIndex()) {
         case 1: return ChannelTestKind::kMirror;
         case 2: return ChannelTestKind::kQorPanel;
@@ -130,7 +130,7 @@ ChannelTestKind TFmActionTest::chosenTest() const {
     }
 }
 
-void TFmActionTest::ComboBox1Change() {
+void ChannelTestDialog::ComboBox1Change() {
     if (!m_idle) return;
     const bool panel = chosenTest() == ChannelTestKind::kQorPanel;
     ComboBox2->setEnabled(!panel);
@@ -138,7 +138,7 @@ void TFmActionTest::ComboBox1Change() {
     ComboBox4->setEnabled(panel);
 }
 
-void TFmActionTest::enableInput(bool enabled) {
+void ChannelTestDialog::enableInput(bool enabled) {
     Button1->setEnabled(enabled);
     ComboBox1->setEnabled(enabled);
     if (enabled) {
@@ -148,7 +148,7 @@ void TFmActionTest::enableInput(bool enabled) {
     for (QComboBox* list : {ComboBox2, ComboBox3, ComboBox4}) list->setEnabled(false);
 }
 
-void TFmActionTest::Button1Click() {
+void ChannelTestDialog::Button1Click() {
     if (!m_idle) return;
     enableInput(false);
     const ChannelTestKind kind = chosenTest();
@@ -168,7 +168,7 @@ void TFmActionTest::Button1Click() {
     emit testFinished(outcome);
 }
 
-void TFmActionTest::Button2Click() {
+void ChannelTestDialog::Button2Click() {
     if (m_idle) {
         close();
         return;
@@ -177,7 +177,7 @@ void TFmActionTest::Button2Click() {
     m_flags.LinkAbortFlag = 1;
 }
 
-void TFmActionTest::closeEvent(QCloseEvent* event) {
+void ChannelTestDialog::closeEvent(QCloseEvent* event) {
     // The window system's close while a test runs cancels it, as "Отмена"
     // does; the dialog closes only once idle.
     if (!m_idle) {
@@ -189,14 +189,14 @@ void TFmActionTest::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void TFmActionTest::message(std::string_view text, bool red) {
+void ChannelTestDialog::message(std::string_view text, bool red) {
     RichEdit1->setFocus();
     RichEdit1->moveCursor(QTextCursor::End);
     RichEdit1->setTextColor(red ? Qt::red : Qt::black);
     RichEdit1->append(toQString(text));
 }
 
-void TFmActionTest::progress(int position, int maximum) {
+void ChannelTestDialog::progress(int position, int maximum) {
     Gauge1->setRange(0, maximum);
     Gauge1->setValue(position);
 }

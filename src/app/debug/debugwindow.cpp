@@ -1,4 +1,4 @@
-#include "app/debug/tfmotladka.h"
+#include "app/debug/debugwindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -9,7 +9,7 @@
 
 #include "qt/qtext.h"
 
-TFmOtladka::TFmOtladka(LinkFlags& flags, QWidget* parent)
+DebugWindow::DebugWindow(LinkFlags& flags, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       m_flags(flags) {
@@ -33,11 +33,11 @@ TFmOtladka::TFmOtladka(LinkFlags& flags, QWidget* parent)
     layout->addLayout(strip);
     layout->addWidget(RichEdit1, 1);
 
-    connect(Button1, &QPushButton::clicked, this, &TFmOtladka::Button1Click);
-    connect(ComboBox1, &QComboBox::activated, this, &TFmOtladka::ComboBox1Change);
+    connect(Button1, &QPushButton::clicked, this, &DebugWindow::Button1Click);
+    connect(ComboBox1, &QComboBox::activated, this, &DebugWindow::ComboBox1Change);
 }
 
-void TFmOtladka::ShowDebugWindow() {
+void DebugWindow::ShowDebugWindow() {
     ComboBox1->setCurrentIndex(0);
     m_flags.DebugLevel = 1;
     show();
@@ -45,14 +45,14 @@ void TFmOtladka::ShowDebugWindow() {
     emit shownChanged(true);
 }
 
-void TFmOtladka::addLine(std::string_view line) { RichEdit1->appendPlainText(toQString(line)); }
+void DebugWindow::addLine(std::string_view line) { RichEdit1->appendPlainText(toQString(line)); }
 
-void TFmOtladka::closeEvent(QCloseEvent* event) {
+void DebugWindow::closeEvent(QCloseEvent* event) {
     m_flags.DebugLevel = 0;
     emit shownChanged(false);
     QWidget::closeEvent(event);
 }
 
-void TFmOtladka::Button1Click() { RichEdit1->clear(); }
+void DebugWindow::Button1Click() { RichEdit1->clear(); }
 
-void TFmOtladka::ComboBox1Change(int index) { m_flags.DebugLevel = index == 1 ? 2 : 1; }
+void DebugWindow::ComboBox1Change(int index) { m_flags.DebugLevel = index == 1 ? 2 : 1; }

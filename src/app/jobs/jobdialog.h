@@ -25,7 +25,7 @@ class QProgressBar;
 class QPushButton;
 class QTextEdit;
 
-class TFmActionChip : public QDialog, public JobDisplay, public OperatorTurns {
+class JobDialog : public QDialog, public JobDisplay, public OperatorTurns {
     Q_OBJECT
 
 public:
@@ -34,7 +34,7 @@ public:
 
     // env outlives the dialog. The dialog is deleted with owner, and owner
     // takes no input while a job runs.
-    TFmActionChip(JobEnvironment& env, QWidget* owner);
+    JobDialog(JobEnvironment& env, QWidget* owner);
 
     // Runs the whole job in the dialog and returns what it came to.
     JobOutcome runJob(const JobRequest& request);

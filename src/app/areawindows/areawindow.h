@@ -1,6 +1,6 @@
 #pragma once
 // A small window holding the view of one chip area that the main window
-// does not show: the identifier (TFmInd) and the signature (TFmSign) of the
+// does not show: the identifier (IdentifierWindow) and the signature (SignatureWindow) of the
 // chip session. Closing it hides it; the view lives as long as the window.
 
 #include <QDialog>
@@ -8,13 +8,13 @@
 class AreaImage;
 class AreaView;
 
-class TFmAreaWindow : public QDialog {
+class AreaWindow : public QDialog {
     Q_OBJECT
 public:
     // area must outlive the window. The windows stand one under the other
     // at the right of their parent, each in its own slot (0 the top one),
     // so that all of them can be read at once.
-    TFmAreaWindow(AreaImage& area, const QString& caption, int slot, QWidget* parent = nullptr);
+    AreaWindow(AreaImage& area, const QString& caption, int slot, QWidget* parent = nullptr);
 
     AreaView* grid() const { return m_grid; }
 
@@ -34,16 +34,16 @@ private:
     bool m_placed = false;
 };
 
-class TFmInd : public TFmAreaWindow {
+class IdentifierWindow : public AreaWindow {
     Q_OBJECT
 public:
-    explicit TFmInd(AreaImage& identifier, QWidget* parent = nullptr);
+    explicit IdentifierWindow(AreaImage& identifier, QWidget* parent = nullptr);
     AreaView* MyHexGridInd() const { return grid(); }
 };
 
-class TFmSign : public TFmAreaWindow {
+class SignatureWindow : public AreaWindow {
     Q_OBJECT
 public:
-    explicit TFmSign(AreaImage& signature, QWidget* parent = nullptr);
+    explicit SignatureWindow(AreaImage& signature, QWidget* parent = nullptr);
     AreaView* MyHexGridSign() const { return grid(); }
 };

@@ -1,4 +1,4 @@
-#include "app/chipedit/tfmpropertychip.h"
+#include "app/chipedit/chippropertiesdialog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -61,7 +61,7 @@ void setHeaders(QTableWidget* table, std::initializer_list<std::string_view> hea
 
 }  // namespace
 
-TFmPropertyChip::TFmPropertyChip(ChipStore& store, OperatorMessages& messages, QWidget* owner)
+ChipPropertiesDialog::ChipPropertiesDialog(ChipStore& store, OperatorMessages& messages, QWidget* owner)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       m_store(store),
       m_messages(messages),
@@ -136,26 +136,26 @@ TFmPropertyChip::TFmPropertyChip(ChipStore& store, OperatorMessages& messages, Q
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, &TFmPropertyChip::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, &ChipPropertiesDialog::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     AddMode();
 }
 
-void TFmPropertyChip::ShowPropertyDialog() {
+void ChipPropertiesDialog::ShowPropertyDialog() {
     PageControl1->setCurrentIndex(0);
     show();
     activateWindow();
     m_lock.lock();
 }
 
-void TFmPropertyChip::AddMode() {
+void ChipPropertiesDialog::AddMode() {
     m_mode = PropertyMode::kAdd;
     setWindowTitle(toQString(chipproperties::windowCaption(m_mode)));
     ComboBox1->setEnabled(true);
     Edit1->setEnabled(true);
 }
 
-void TFmPropertyChip::ModifyMode() {
+void ChipPropertiesDialog::ModifyMode() {
     m_mode = PropertyMode::kModify;
     setWindowTitle(toQString(chipproperties::windowCaption(m_mode)));
     // The record keeps its key: it is stored in place of its own record.
@@ -163,9 +163,9 @@ void TFmPropertyChip::ModifyMode() {
     Edit1->setEnabled(false);
 }
 
-void TFmPropertyChip::FillDialog(const ChipRecord& record) { setDialogTexts(::FillDialog(record)); }
+void ChipPropertiesDialog::FillDialog(const ChipRecord& record) { setDialogTexts(::FillDialog(record)); }
 
-ChipPropertyTexts TFmPropertyChip::dialogTexts() const {
+ChipPropertyTexts ChipPropertiesDialog::dialogTexts() const {
     Texts texts;
     texts.group = fromQStringLossy(ComboBox1->currentText());
     texts.chip = fromQStringLossy(Edit1->text());
@@ -183,7 +183,7 @@ ChipPropertyTexts TFmPropertyChip::dialogTexts() const {
     return texts;
 }
 
-void TFmPropertyChip::setDialogTexts(const ChipPropertyTexts& texts) {
+void ChipPropertiesDialog::setDialogTexts(const ChipPropertyTexts& texts) {
     ComboBox1->setEditText(toQString(texts.group));
     Edit1->setText(toQString(texts.chip));
     ComboBox2->setEditText(toQString(texts.progType));
@@ -199,13 +199,13 @@ void TFmPropertyChip::setDialogTexts(const ChipPropertyTexts& texts) {
     }
 }
 
-void TFmPropertyChip::Button1Click() {
+void ChipPropertiesDialog::Button1Click() {
     if (PropertyOk(m_store, m_mode, dialogTexts(), m_messages) == PropertyOkResult::kStayOpen) return;
     emit chipStored();
     hide();
 }
 
-void TFmPropertyChip::hideEvent(QHideEvent* event) {
+void ChipPropertiesDialog::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     // A minimised window is hidden by the window system; the owner stays
     // disabled until the dialog itself is closed.

@@ -14,7 +14,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "app/jobs/tfmactionchip.h"
+#include "app/jobs/jobdialog.h"
 #include "childprocess.h"
 #include "image/areaimage.h"
 #include "link/devicelink.h"
@@ -41,7 +41,7 @@ bool reportHas(const JobOutcome& outcome, const QString& line) {
 }
 }  // namespace
 
-class TFmActionChipTest : public QObject {
+class JobDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -62,7 +62,7 @@ private slots:
         m_settings = OperatorSettings{};
         m_settings.ShowReport = 1;
         m_env = std::make_unique<JobEnvironment>(JobEnvironment{*m_session, m_settings, *m_link});
-        m_dialog = std::make_unique<TFmActionChip>(*m_env, &m_owner);
+        m_dialog = std::make_unique<JobDialog>(*m_env, &m_owner);
         m_owner.show();
         m_pressStart = 0;
         m_cancelAtEnd = true;
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(lastLine(outcome), QStringLiteral("Задание выполнено."));
         QVERIFY(reportHas(outcome, QStringLiteral("Стирание микросхемы - Норма.")));
         QVERIFY(reportHas(outcome, QStringLiteral("Верификация микросхемы - Норма.")));
-        QCOMPARE(m_dialog->height(), TFmActionChip::kUserJobHeight);
+        QCOMPARE(m_dialog->height(), JobDialog::kUserJobHeight);
         QCOMPARE(outcome.status, JobStatus::kDone);
     }
 
@@ -244,7 +244,7 @@ private slots:
     // dialog goes when its owner goes.
     void theDialogGoesWithItsOwner() {
         auto* owner = new QWidget;
-        QPointer<TFmActionChip> dialog = new TFmActionChip(*m_env, owner);
+        QPointer<JobDialog> dialog = new JobDialog(*m_env, owner);
         QVERIFY(dialog->parent() == nullptr);
         delete owner;
         QVERIFY(dialog.isNull());
@@ -296,7 +296,7 @@ private:
     OperatorSettings m_settings;
     std::unique_ptr<JobEnvironment> m_env;
     QWidget m_owner;
-    std::unique_ptr<TFmActionChip> m_dialog;
+    std::unique_ptr<JobDialog> m_dialog;
     // The report as the dialog showed it when the operator pressed "Отмена".
     QString m_shownReport;
     int m_pressStart = 0;
@@ -306,5 +306,5 @@ private:
     bool m_ownerLocked = false;
 };
 
-QTEST_MAIN(TFmActionChipTest)
-#include "tfmactionchip_test.moc"
+QTEST_MAIN(JobDialogTest)
+#include "jobdialog_test.moc"

@@ -19,7 +19,7 @@ class DeviceLink;
 class OperatorMessages;
 struct LinkFlags;
 
-class TFmActionTest : public QWidget, private ChannelTestSink {
+class ChannelTestDialog : public QWidget, private ChannelTestSink {
     Q_OBJECT
 public:
     // The preset patterns of the data field, in list order.
@@ -28,7 +28,7 @@ public:
     // link, flags and messages (the boxes of the field checks) outlive the
     // dialog. The dialog is deleted with owner, and owner takes no input
     // while it is open.
-    TFmActionTest(DeviceLink& link, LinkFlags& flags, OperatorMessages& messages, QWidget* owner);
+    ChannelTestDialog(DeviceLink& link, LinkFlags& flags, OperatorMessages& messages, QWidget* owner);
 
     // Opens the dialog (menu item "Тестирование устройства") and returns at
     // once; a test runs when "Ok" is clicked.

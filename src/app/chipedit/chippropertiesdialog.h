@@ -21,12 +21,12 @@ class QTabWidget;
 class QTableWidget;
 class ChipStore;
 
-class TFmPropertyChip : public QDialog {
+class ChipPropertiesDialog : public QDialog {
     Q_OBJECT
 public:
     // store and messages outlive the dialog. The dialog is deleted with
     // owner.
-    TFmPropertyChip(ChipStore& store, OperatorMessages& messages, QWidget* owner);
+    ChipPropertiesDialog(ChipStore& store, OperatorMessages& messages, QWidget* owner);
 
     // Shows the dialog and disables the owner until the dialog is hidden,
     // whichever way that happens.
