@@ -355,7 +355,7 @@ TEST_F(ChipStoreTest, ScratchFileLivesBesideTheDatabase) {
     std::filesystem::current_path(cwd);
 }
 
-TEST(TIniBriselPathTest, DatabasePathOfAStartupDirectory) {
+TEST(ChipStorePathTest, DatabasePathOfAStartupDirectory) {
     EXPECT_EQ(ChipStore::databasePath("/home/op"), "/home/op/DataChip.cfg");
     EXPECT_EQ(ChipStore::databasePath("/"), "/DataChip.cfg");
     EXPECT_EQ(ChipStore::databasePath(""), "DataChip.cfg");

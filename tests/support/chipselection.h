@@ -20,5 +20,5 @@ inline void selectChip(MainWindow& form, const QString& group, const QString& ch
         if (!items.isEmpty()) dialog->ListBoxChip->setCurrentItem(items.first());
         dialog->ButtonOk->click();
     });
-    form.N12Click();
+    form.selectChip();
 }

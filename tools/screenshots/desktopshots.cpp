@@ -74,7 +74,7 @@ void pickChip(MainWindow& form, const QString& name) {
         dialog->FilterEdit->setText(name);
         QTest::keyClick(dialog->FilterEdit, Qt::Key_Return);
     });
-    form.N12Click();
+    form.selectChip();
 }
 
 void closeModal() {
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     camera.shootScreen("firmware-record-tool-bar");
 
     // The settings dialog refusing the empty port, its message on top.
-    form.N8Click();
+    form.openSettings();
     SettingsDialog* settings = form.settingsDialog();
     settle();
     settings->ComboBox1->setCurrentIndex(settings->ComboBox1->count() - 1);
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     camera.shootScreen("pic16f1827-options");
     form.resize(1000, 700);
     camera.shootScreen("pic16f1827-options-wide");
-    camera.during([&form] { form.N2Click(); }, "file-dialog-open", closeModal);
+    camera.during([&form] { form.openImage(); }, "file-dialog-open", closeModal);
 
     form.close();
     ::close(master);

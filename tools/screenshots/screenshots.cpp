@@ -171,7 +171,7 @@ void shootDeviceDialogs(Camera& camera, MainWindow& form, const ChipRecord& chip
     camera.shoot(&test, "channel-test");
     test.close();
 
-    form.N17Click();
+    form.showDebugWindow();
     camera.shoot(form.debugWindow(), "debug-window");
     form.debugWindow()->close();
     link.setLogSink(nullptr);
@@ -179,7 +179,7 @@ void shootDeviceDialogs(Camera& camera, MainWindow& form, const ChipRecord& chip
 
 void shootChipSelection(Camera& camera, MainWindow& form) {
     ChipSelectionDialog* dialog = form.chipSelection();
-    camera.during([&form] { form.N12Click(); },
+    camera.during([&form] { form.selectChip(); },
                   [&camera, dialog] {
                       const int group = dialog->ComboBoxGroup->findText(QStringLiteral("PIC16"));
                       dialog->ComboBoxGroup->setCurrentIndex(group);
@@ -201,12 +201,12 @@ void shootPassword(Camera& camera, MainWindow& form, const QString& scratch) {
             dialog->Button2->click();
         });
     });
-    form.Gf1Click();
+    form.askPassword();
 }
 
 void shootChipEditor(Camera& camera, MainWindow& form) {
     ChipDatabaseEditor* editor = form.chipEditor();
-    form.N10Click();
+    form.editChipDatabase();
     editor->ListBoxGroup->setCurrentRow(1);
     editor->ListBoxChip->setCurrentRow(1);
     camera.shoot(editor, "chip-editor");
@@ -240,7 +240,7 @@ void shootSettings(Camera& camera, MainWindow& form, const QString& scratch) {
     map.setDevicePath(2, QString::fromStdString((machine.root() / "dev/serial/by-id" /
                                                  FakeSerialTree::byIdName(ftdi)).string()));
     dialog->DeviceBox->setRoots(machine.roots());
-    form.N8Click();
+    form.openSettings();
     camera.shoot(dialog, "settings");
     dialog->ComboBox1->setCurrentIndex(1);
     dialog->DeviceBox->showPopup();
@@ -312,8 +312,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     camera.shoot(&form, "main-no-chip");
-    form.ApplyChip(chip);
-    form.N2Click();
+    form.applyChip(chip);
+    form.openImage();
     camera.shoot(&form, "main-narrow");
     auto* tabs = form.findChild<QTabBar*>(QStringLiteral("TabControl1"));
     tabs->setCurrentIndex(1);
@@ -324,10 +324,10 @@ int main(int argc, char** argv) {
     camera.shoot(&form, "main-wide");
     form.resize(narrow);
 
-    form.N16Click();
+    form.showIdentifierWindow();
     camera.shoot(form.identifierWindow(), "identifier");
     form.identifierWindow()->close();
-    form.N15Click();
+    form.showSignatureWindow();
     camera.shoot(form.signatureWindow(), "signature");
     form.signatureWindow()->close();
 

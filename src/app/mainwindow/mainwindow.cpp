@@ -78,7 +78,7 @@ MainWindow::MainWindow(Seams seams, QWidget* parent)
     setCentralWidget(central);
     buildStatusBar();
 
-    FormCreate();
+    createParts();
     if (m_started) createWindows();
 }
 
@@ -87,12 +87,12 @@ MainWindow::MainWindow(Seams seams, QWidget* parent)
 // are gone: the views go first. The dialogs without a parent go with this
 // window (OwnerLock) and touch nothing of it on their way.
 MainWindow::~MainWindow() {
-    delete m_ind;
-    delete m_sign;
+    delete m_identifierWindow;
+    delete m_signatureWindow;
     delete takeCentralWidget();
 }
 
-void MainWindow::FormCreate() {
+void MainWindow::createParts() {
     std::error_code error;
     m_state.StartupDirectory = cp1251::fromFsPath(std::filesystem::current_path(error));
     if (LoadChipDatabase(m_store, m_state.StartupDirectory, m_messages) == StartupOutcome::kQuit) return;
@@ -106,25 +106,25 @@ void MainWindow::FormCreate() {
 // In the order the operators' documentation gives; the chip database
 // editor fills its lists from the store the creation handler has loaded.
 void MainWindow::createWindows() {
-    m_editChip = new ChipDatabaseEditor(m_store, m_messages, this);
-    m_selectChip = new ChipSelectionDialog(m_store, m_state.settings, m_messages, this);
-    m_dop = new PasswordDialog(this);
-    m_sign = new SignatureWindow(m_state.session.area(ChipSession::kSign), this);
-    m_ind = new IdentifierWindow(m_state.session.area(ChipSession::kId), this);
-    m_debug = new DebugWindow(m_flags, this);
-    m_debug->setWindowFlag(Qt::Window);
-    m_link.setLogSink(m_debug);
-    m_cfgSoft = new SettingsDialog(m_state.settings, m_jobOptions, m_jobStore,
-                               [this](int port) { return OpenPort(port); }, m_messages, this, m_port.map());
-    m_actionChip = new JobDialog(m_jobs, this);
+    m_chipEditor = new ChipDatabaseEditor(m_store, m_messages, this);
+    m_chipSelection = new ChipSelectionDialog(m_store, m_state.settings, m_messages, this);
+    m_passwordDialog = new PasswordDialog(this);
+    m_signatureWindow = new SignatureWindow(m_state.session.area(ChipSession::kSign), this);
+    m_identifierWindow = new IdentifierWindow(m_state.session.area(ChipSession::kId), this);
+    m_debugWindow = new DebugWindow(m_flags, this);
+    m_debugWindow->setWindowFlag(Qt::Window);
+    m_link.setLogSink(m_debugWindow);
+    m_settingsDialog = new SettingsDialog(m_state.settings, m_jobOptions, m_jobStore,
+                               [this](int port) { return openPort(port); }, m_messages, this, m_port.map());
+    m_jobDialog = new JobDialog(m_jobs, this);
     connect(this, &MainWindow::jobRequested, this, &MainWindow::runJob);
     m_port.setLostHandler([this](const QString& reason) { portLost(reason); });
 
-    connect(m_ind, &AreaWindow::shownChanged, this,
+    connect(m_identifierWindow, &AreaWindow::shownChanged, this,
             [this](bool shown) { followWindow(ToolWindow::kIdentifier, shown); });
-    connect(m_sign, &AreaWindow::shownChanged, this,
+    connect(m_signatureWindow, &AreaWindow::shownChanged, this,
             [this](bool shown) { followWindow(ToolWindow::kSignature, shown); });
-    connect(m_debug, &DebugWindow::shownChanged, this, [this](bool shown) { followWindow(ToolWindow::kDebug, shown); });
+    connect(m_debugWindow, &DebugWindow::shownChanged, this, [this](bool shown) { followWindow(ToolWindow::kDebug, shown); });
 }
 
 // The strip above the panels: the chip's name, then the tool bar.
@@ -136,14 +136,14 @@ QWidget* MainWindow::buildTitleRow(QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addSpacing(kLeftSpacer);
-    m_label1 = new ChipNameLabel(row);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    QFont labelFont = m_label1->font();
+    m_chipName = new ChipNameLabel(row);
+    m_chipName->setObjectName(QStringLiteral("Label1"));
+    QFont labelFont = m_chipName->font();
     labelFont.setBold(true);
     labelFont.setPixelSize(13);
-    m_label1->setFont(labelFont);
-    m_label1->setStyleSheet(QStringLiteral("color: purple;"));
-    layout->addWidget(m_label1);
+    m_chipName->setFont(labelFont);
+    m_chipName->setStyleSheet(QStringLiteral("color: purple;"));
+    layout->addWidget(m_chipName);
     layout->addSpacing(kRightSpacer);
     auto* toolBar = new QToolBar(row);
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
@@ -154,7 +154,7 @@ QWidget* MainWindow::buildTitleRow(QWidget* parent) {
     layout->addWidget(toolBar, 1);
     m_commandBar = std::make_unique<MainCommands>(*this, *menuBar(), *toolBar);
     // The name takes what the whole tool bar leaves of the first width.
-    m_label1->setSlotWidth(std::max(kMinChipNameWidth, kFirstWidth - kTitleSpacing - toolBar->sizeHint().width()));
+    m_chipName->setSlotWidth(std::max(kMinChipNameWidth, kFirstWidth - kTitleSpacing - toolBar->sizeHint().width()));
     return row;
 }
 
@@ -195,7 +195,7 @@ void MainWindow::runFileCommand(void (ImageFileCommands::*command)()) {
     showCurrentFile();
 }
 
-void MainWindow::N2Click() {
+void MainWindow::openImage() {
     const std::uint64_t loads = m_imageFiles.loadCount();
     runFileCommand(&ImageFileCommands::Open);
     // A load replaces the image, and with it any doubt about the last one.
@@ -204,40 +204,40 @@ void MainWindow::N2Click() {
     m_imageInDoubt = load.ok && (!load.hadData || load.lostWords > 0);
 }
 
-void MainWindow::N3Click() { runFileCommand(&ImageFileCommands::Save); }
+void MainWindow::saveImage() { runFileCommand(&ImageFileCommands::Save); }
 
-void MainWindow::N22Click() { runFileCommand(&ImageFileCommands::SaveAs); }
+void MainWindow::saveImageAs() { runFileCommand(&ImageFileCommands::SaveAs); }
 
-void MainWindow::N24Click() { close(); }
+void MainWindow::exitProgram() { close(); }
 
-void MainWindow::N25Click() {
+void MainWindow::clearAreas() {
     runFileCommand(&ImageFileCommands::Clear);
     m_imageInDoubt = false;
 }
 
-void MainWindow::N12Click() {
+void MainWindow::selectChip() {
     ChipRecord chosen;
-    if (m_selectChip->SelectChip(this, chosen)) ApplyChip(chosen);
+    if (m_chipSelection->SelectChip(this, chosen)) applyChip(chosen);
 }
 
 // The windows say when they are shown (followWindow).
-void MainWindow::N16Click() { m_ind->showArea(); }
+void MainWindow::showIdentifierWindow() { m_identifierWindow->showArea(); }
 
-void MainWindow::N15Click() { m_sign->showArea(); }
+void MainWindow::showSignatureWindow() { m_signatureWindow->showArea(); }
 
-void MainWindow::N17Click() { m_debug->ShowDebugWindow(); }
+void MainWindow::showDebugWindow() { m_debugWindow->ShowDebugWindow(); }
 
-void MainWindow::Gf1Click() { setAccessLevel(m_dop->AskPassword()); }
+void MainWindow::askPassword() { setAccessLevel(m_passwordDialog->AskPassword()); }
 
-void MainWindow::N8Click() { m_cfgSoft->ShowSettings(); }
+void MainWindow::openSettings() { m_settingsDialog->ShowSettings(); }
 
-void MainWindow::N10Click() { m_editChip->ShowEditor(); }
+void MainWindow::editChipDatabase() { m_chipEditor->ShowEditor(); }
 
 // Made on first use, as the device test is rarely needed.
-void MainWindow::N19Click() {
+void MainWindow::testChannel() {
     reopenLostPort();
-    if (!m_actionTest) m_actionTest = new ChannelTestDialog(m_link, m_flags, m_messages, this);
-    m_actionTest->ShowTest();
+    if (!m_channelTestDialog) m_channelTestDialog = new ChannelTestDialog(m_link, m_flags, m_messages, this);
+    m_channelTestDialog->ShowTest();
 }
 
 void MainWindow::setAccessLevel(int level) {
@@ -245,7 +245,7 @@ void MainWindow::setAccessLevel(int level) {
     mirrorCommands();
 }
 
-bool MainWindow::ChipTypeCheck(const JobRequest& request) {
+bool MainWindow::admitsJob(const JobRequest& request) {
     const std::string_view refusal = JobRefusal(m_state.session.chip(), request);
     if (refusal.empty()) return true;
     m_messages.inform(Title::kMessage, refusal);
@@ -254,7 +254,7 @@ bool MainWindow::ChipTypeCheck(const JobRequest& request) {
 
 void MainWindow::runDeviceCommand(const JobRequest& command) {
     const JobRequest request = WithJobOptions(command, m_jobOptions);
-    if (!ChipTypeCheck(request)) return;
+    if (!admitsJob(request)) return;
     // A loaded image without data, or with words no area took, is most
     // likely the wrong file or the wrong chip: the operator sees the load's
     // warning once more before the first job that would write or compare
@@ -277,7 +277,7 @@ void MainWindow::runJob(const JobRequest& request) {
         return;
     }
     if (!jobLog.warning.empty()) m_messages.inform(Title::kWarning, jobLog.warning);
-    const JobOutcome outcome = m_actionChip->runJob(request);
+    const JobOutcome outcome = m_jobDialog->runJob(request);
     if (!jobLog.log) return;
     const std::string error = LogProductionUnit(*jobLog.log, request.kind, outcome, outcome.stepSeconds,
                                                 m_state.session.chip(),
@@ -285,7 +285,7 @@ void MainWindow::runJob(const JobRequest& request) {
     if (!error.empty()) m_messages.inform(Title::kError, error);
 }
 
-void MainWindow::ApplyChip(const ChipRecord& chip) {
+void MainWindow::applyChip(const ChipRecord& chip) {
     // A copy, since the record may be the session's own, which the set-up
     // replaces.
     const ChipRecord record = chip;
@@ -299,22 +299,22 @@ void MainWindow::ApplyChip(const ChipRecord& chip) {
         showErrors();
         return;
     }
-    if (m_ind) m_ind->close();
-    if (m_sign) m_sign->close();
+    if (m_identifierWindow) m_identifierWindow->close();
+    if (m_signatureWindow) m_signatureWindow->close();
     m_commands.applyChip(record);
     m_currentFile.clear();
     m_imageInDoubt = false;
     showCurrentFile();
 
     m_panels->fitChip(record);
-    m_label1->setText(ChipUsable(record) ? toQString(record.ChipName) : QString());
+    m_chipName->setText(ChipUsable(record) ? toQString(record.ChipName) : QString());
     // Each failing area or the grid says why; the others are set up all the same.
     showErrors();
     m_commandBar->nameFunctions(record);
     mirrorCommands();
 }
 
-bool MainWindow::OpenPort(int portNumber) {
+bool MainWindow::openPort(int portNumber) {
     const QString name = QStringLiteral("COM%1").arg(portNumber);
     m_port.close();
     QString error;
@@ -341,8 +341,8 @@ bool MainWindow::OpenPort(int portNumber) {
 // program, and the operator sees that there is no channel.
 void MainWindow::portLost(const QString& reason) {
     m_statusPanels[1]->setText(w("Канал связи: Нет"_w));
-    if (m_debug && m_flags.DebugLevel > 0)
-        m_debug->addLine(std::string("Связь с устройством потеряна, порт закрыт: "_w) + m_port.port().toStdString() +
+    if (m_debugWindow && m_flags.DebugLevel > 0)
+        m_debugWindow->addLine(std::string("Связь с устройством потеряна, порт закрыт: "_w) + m_port.port().toStdString() +
                          " (" + fromQStringLossy(reason) + ").");
 }
 
@@ -362,7 +362,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_started && m_shownOnce) SaveState(m_state);
-    for (QWidget* window : std::initializer_list<QWidget*>{m_ind, m_sign, m_debug})
+    for (QWidget* window : std::initializer_list<QWidget*>{m_identifierWindow, m_signatureWindow, m_debugWindow})
         if (window) window->hide();
     QMainWindow::closeEvent(event);
 }

@@ -70,7 +70,7 @@ public:
     // Program-wide state.
     ShellState& state() { return m_state; }
     ChipSession& session() { return m_state.session; }
-    const ChipRecord& CurrentChip() const { return m_state.session.chip(); }
+    const ChipRecord& currentChip() const { return m_state.session.chip(); }
     ChipStore& chipStore() { return m_store; }
     DeviceLink& link() { return m_link; }
     DevicePort& port() { return m_port; }
@@ -84,31 +84,30 @@ public:
 
     // The windows this one opens, made once the chip database is loaded
     // (null before); the device test is made on first use.
-    ChipSelectionDialog* chipSelection() const { return m_selectChip; }
-    IdentifierWindow* identifierWindow() const { return m_ind; }
-    SignatureWindow* signatureWindow() const { return m_sign; }
-    DebugWindow* debugWindow() const { return m_debug; }
-    ChipDatabaseEditor* chipEditor() const { return m_editChip; }
-    PasswordDialog* passwordDialog() const { return m_dop; }
-    SettingsDialog* settingsDialog() const { return m_cfgSoft; }
-    JobDialog* jobDialog() const { return m_actionChip; }
-    ChannelTestDialog* deviceTest() const { return m_actionTest; }
+    ChipSelectionDialog* chipSelection() const { return m_chipSelection; }
+    IdentifierWindow* identifierWindow() const { return m_identifierWindow; }
+    SignatureWindow* signatureWindow() const { return m_signatureWindow; }
+    DebugWindow* debugWindow() const { return m_debugWindow; }
+    ChipDatabaseEditor* chipEditor() const { return m_chipEditor; }
+    PasswordDialog* passwordDialog() const { return m_passwordDialog; }
+    SettingsDialog* settingsDialog() const { return m_settingsDialog; }
+    JobDialog* jobDialog() const { return m_jobDialog; }
+    ChannelTestDialog* channelTestDialog() const { return m_channelTestDialog; }
 
-    // Commands, as the operator gives them; the handlers keep the names of
-    // the items they serve.
-    void N2Click();   // open
-    void N3Click();   // save
-    void N22Click();  // save as
-    void N24Click();  // exit
-    void N12Click();  // chip selection
-    void N25Click();  // clear
-    void N16Click();  // identifier window
-    void N15Click();  // signature window
-    void N17Click();  // debug window
-    void Gf1Click();  // password
-    void N8Click();   // settings
-    void N10Click();  // chip database editor
-    void N19Click();  // device test
+    // Commands, as the operator gives them from the menu or the tool bar.
+    void openImage();
+    void saveImage();
+    void saveImageAs();
+    void exitProgram();
+    void selectChip();
+    void clearAreas();
+    void showIdentifierWindow();
+    void showSignatureWindow();
+    void showDebugWindow();
+    void askPassword();
+    void openSettings();
+    void editChipDatabase();
+    void testChannel();
     // The device commands: the production options added (WithJobOptions),
     // the chip-type check, then the job. The first job to program or
     // verify an image whose load lost words or found no data shows the
@@ -118,9 +117,9 @@ public:
 
     // The window fits the chip: session, views, configuration, commands,
     // label.
-    void ApplyChip(const ChipRecord& chip);
+    void applyChip(const ChipRecord& chip) override;
     // Opens COM<n> and shows the link state; shows why on failure.
-    bool OpenPort(int portNumber);
+    bool openPort(int portNumber) override;
     // Applies an access level to the six administrative commands.
     void setAccessLevel(int level);
 
@@ -135,17 +134,15 @@ protected:
 
 private:
     // StateHost
-    void applyChip(const ChipRecord& chip) override { ApplyChip(chip); }
-    bool openPort(int portNumber) override { return OpenPort(portNumber); }
     void rejectedChip(std::string_view message) override;
 
-    void FormCreate();
+    void createParts();
     void createWindows();
     QWidget* buildTitleRow(QWidget* parent);
     void buildStatusBar();
     void mirrorCommands();
     void showCurrentFile();
-    bool ChipTypeCheck(const JobRequest& request);
+    bool admitsJob(const JobRequest& request);
     // Runs the job in the job dialog, then logs its unit.
     void runJob(const JobRequest& request);
     void runFileCommand(void (ImageFileCommands::*command)());
@@ -185,17 +182,17 @@ private:
     bool m_imageInDoubt = false;
 
     std::unique_ptr<MainCommands> m_commandBar;
-    ChipNameLabel* m_label1 = nullptr;
+    ChipNameLabel* m_chipName = nullptr;
     AreaPanels* m_panels = nullptr;
     std::array<QLabel*, 3> m_statusPanels{};
 
-    ChipSelectionDialog* m_selectChip = nullptr;
-    IdentifierWindow* m_ind = nullptr;
-    SignatureWindow* m_sign = nullptr;
-    DebugWindow* m_debug = nullptr;
-    ChipDatabaseEditor* m_editChip = nullptr;
-    PasswordDialog* m_dop = nullptr;
-    SettingsDialog* m_cfgSoft = nullptr;
-    JobDialog* m_actionChip = nullptr;
-    ChannelTestDialog* m_actionTest = nullptr;
+    ChipSelectionDialog* m_chipSelection = nullptr;
+    IdentifierWindow* m_identifierWindow = nullptr;
+    SignatureWindow* m_signatureWindow = nullptr;
+    DebugWindow* m_debugWindow = nullptr;
+    ChipDatabaseEditor* m_chipEditor = nullptr;
+    PasswordDialog* m_passwordDialog = nullptr;
+    SettingsDialog* m_settingsDialog = nullptr;
+    JobDialog* m_jobDialog = nullptr;
+    ChannelTestDialog* m_channelTestDialog = nullptr;
 };

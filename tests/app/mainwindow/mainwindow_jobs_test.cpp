@@ -121,7 +121,7 @@ class MainWindowJobsTest : public QObject {
         QCOMPARE(form->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QString::fromUtf8(chip.name));
         if (!chip.image) return;
         m_dialogs.paths = {cp1251::fromFsPath(kSourceDir / chip.image)};
-        form->N2Click();
+        form->openImage();
         QVERIFY2(m_messages.shown.empty(), m_messages.shown.empty() ? "" : m_messages.shown.back().text.c_str());
     }
 
@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(m_risksAllowed.size(), chip == 1 ? 1 : 0);
         if (chip == 1) QVERIFY(m_risksAllowed.front().contains(QStringLiteral("CP0: Вкл")));
         const auto loaded = words(program().image());
-        m_form->N25Click();
+        m_form->clearAreas();
         QVERIFY(words(program().image()) != loaded);
         QCOMPARE(run({JobKind::kRead, 0, {}}), kDone);
         QCOMPARE(words(program().image()), loaded);
@@ -301,7 +301,7 @@ private slots:
         const std::string warning = ImageFiles::dataLossText();
         // A PIC16F877A file: 129 of its words fit no area of the PIC12F675.
         m_dialogs.paths = {cp1251::fromFsPath(kSourceDir / "tests/chipdb/gpasm/pic16f877a.hex")};
-        m_form->N2Click();
+        m_form->openImage();
         QCOMPARE(m_messages.shown.size(), size_t{1});
         QCOMPARE(m_messages.shown[0].text, warning);
         QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
@@ -316,19 +316,19 @@ private slots:
         const fs::path endOnly = fs::path(m_dir.path().toStdString()) / "end-only.hex";
         std::ofstream(endOnly, std::ios::binary) << ":00000001FF\r\n";
         m_dialogs.paths = {cp1251::fromFsPath(endOnly)};
-        m_form->N2Click();
+        m_form->openImage();
         QCOMPARE(m_messages.shown.size(), size_t{2});
         QCOMPARE(run({JobKind::kRead, 0, {}}), kDone);
         QCOMPARE(m_messages.shown.size(), size_t{2});
         m_dialogs.paths = {cp1251::fromFsPath(endOnly)};
-        m_form->N2Click();
+        m_form->openImage();
         QCOMPARE(run({JobKind::kVerify, 0, {}}), kDone);
         QCOMPARE(m_messages.shown.size(), size_t{3});
         QCOMPARE(m_messages.shown[2].text, warning);
 
         // A good file for the chip asks nothing.
         m_dialogs.paths = {cp1251::fromFsPath(kSourceDir / "tests/chipdb/gpasm/pic12f675.hex")};
-        m_form->N2Click();
+        m_form->openImage();
         QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
         QCOMPARE(m_messages.shown.size(), size_t{3});
     }
@@ -341,7 +341,7 @@ private slots:
         if (!start({"--no-line-time"}, kPic16)) return;
         const QString log = m_dir.filePath(QStringLiteral("production.csv"));
         auto setLog = [this](const QString& path) {
-            m_form->N8Click();
+            m_form->openSettings();
             SettingsDialog* settings = m_form->settingsDialog();
             settings->LogFileEdit->setText(path);
             QTest::mouseClick(settings->Button1, Qt::LeftButton);
@@ -396,7 +396,7 @@ private slots:
     void vanishedDeviceCostsNothingAndComesBack() {
         if (!start({"--no-line-time", "--close-after", "4"}, kPic16)) return;
         m_form->setAccessLevel(2);
-        m_form->N17Click();
+        m_form->showDebugWindow();
         QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kStopped);
         QCOMPARE(m_form->statusText(1), QStringLiteral("Канал связи: Нет"));
         QVERIFY(m_form->debugWindow()->RichEdit1->toPlainText().contains(

@@ -196,7 +196,7 @@ private slots:
             QVERIFY(!form.action(Command::DopFun)->isVisible() || form.action(Command::Fun01)->isVisible());
 
             m_dialogs.paths = {sourceText};
-            form.N2Click();
+            form.openImage();
             QVERIFY2(m_messages.shown.empty(), m_messages.shown.empty() ? "" : m_messages.shown[0].text.c_str());
             QCOMPARE(form.currentImageFile(), sourceText);
             // Only the HEX filter: the chip has program and data areas.
@@ -214,7 +214,7 @@ private slots:
             QCOMPARE(selectedOption(form, "WRT"), QStringLiteral("0000-00FF"));
 
             m_dialogs.paths = {savedText};
-            form.N22Click();
+            form.saveImageAs();
             QVERIFY(m_messages.shown.empty());
             QCOMPARE(form.currentImageFile(), savedText);
             form.close();
@@ -281,7 +281,7 @@ private slots:
                 QTest::keyClicks(dop->MaskEdit1, e.typed);
                 QTest::keyClick(dop->MaskEdit1, Qt::Key_Return);
             });
-            form.Gf1Click();
+            form.askPassword();
             QCOMPARE(form.action(Command::N10)->isEnabled(), e.editor);
             QCOMPARE(form.action(Command::ToolButton20)->isEnabled(), e.editor);
             QCOMPARE(form.action(Command::N17)->isEnabled(), e.debug);
@@ -399,7 +399,7 @@ private slots:
         QVERIFY(shown);
         MainWindow& form = *shown;
         m_dialogs.paths = {cp1251::fromFsPath(kSourceDir / "data/demo/blink16f877a.hex")};
-        form.N2Click();
+        form.openImage();
 
         QAccessibleInterface* program = QAccessible::queryAccessibleInterface(view(form, "MyHexGrid_P")->table());
         QVERIFY(program && program->tableInterface());
@@ -440,11 +440,11 @@ private slots:
         QWidget* userJob = bar->widgetForAction(form.findChild<QAction*>(QStringLiteral("ToolButton9")));
         QCOMPARE(QAccessible::queryAccessibleInterface(userJob)->text(QAccessible::Name), QStringLiteral("Пользователь"));
 
-        form.N19Click();
+        form.testChannel();
         for (QWidget* dialog : {static_cast<QWidget*>(form.settingsDialog()), static_cast<QWidget*>(form.passwordDialog()),
-                                static_cast<QWidget*>(form.deviceTest())})
+                                static_cast<QWidget*>(form.channelTestDialog())})
             QCOMPARE(QAccessible::queryAccessibleInterface(dialog)->role(), QAccessible::Dialog);
-        form.deviceTest()->close();
+        form.channelTestDialog()->close();
         form.close();
     }
 
@@ -454,8 +454,8 @@ private slots:
         const auto shown = shownWindow("PIC16", "PIC16F877A");
         QVERIFY(shown);
         MainWindow& form = *shown;
-        form.N16Click();
-        form.N15Click();
+        form.showIdentifierWindow();
+        form.showSignatureWindow();
         QWidget* identifier = form.identifierWindow();
         QWidget* signature = form.signatureWindow();
         QVERIFY(QTest::qWaitForWindowExposed(identifier) && QTest::qWaitForWindowExposed(signature));
@@ -499,8 +499,8 @@ private slots:
             QVERIFY(!checked(w.item) && !checked(w.button));
         }
         // A new chip closes the area windows.
-        form.N16Click();
-        form.N15Click();
+        form.showIdentifierWindow();
+        form.showSignatureWindow();
         QVERIFY(checked(Command::N16) && checked(Command::ToolButton6));
         selectChip(form, QStringLiteral("PIC18"), QStringLiteral("PIC18F452"));
         QVERIFY(!form.identifierWindow()->isVisible() && !form.signatureWindow()->isVisible());
@@ -528,7 +528,7 @@ private slots:
         QCOMPARE(seen.size(), std::size_t{1});
         QCOMPARE(seen[0].over, &form);
 
-        form.N8Click();
+        form.openSettings();
         SettingsDialog* settings = form.settingsDialog();
         QVERIFY(!form.isEnabled());
         // An empty port, then one that will not open: both boxes belong to
@@ -597,9 +597,9 @@ private slots:
             QCOMPARE(requested[0].failFast, c.failFast);
         }
 
-        ChipRecord noErase = form.CurrentChip();
+        ChipRecord noErase = form.currentChip();
         noErase.FunNames[0].clear();
-        form.ApplyChip(noErase);
+        form.applyChip(noErase);
         requested.clear();
         const std::size_t before = m_messages.shown.size();
         form.runDeviceCommand(JobRequest{JobKind::kProgramAll, 0, {}});
