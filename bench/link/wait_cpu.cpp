@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     JobDialog dialog(env, nullptr);
     dialog.openDialog(JobDialogSetup{});
     constexpr int kOperatorMs = 2000;
-    QTimer::singleShot(kOperatorMs, &dialog, [&dialog] { dialog.Button2->click(); });
+    QTimer::singleShot(kOperatorMs, &dialog, [&dialog] { dialog.cancelButton->click(); });
     wall.restart();
     const double dialogCpuBefore = cpuSeconds();
     dialog.acknowledgeEnd(0);

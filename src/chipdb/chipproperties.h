@@ -22,9 +22,9 @@ struct ChipPropertyTexts {
     static constexpr std::size_t kFunRows = ChipRecord::kFunCount;
     static constexpr std::size_t kParamRows = ChipRecord::kParamCount;
 
-    std::string group;     // ComboBox1
-    std::string chip;      // Edit1
-    std::string progType;  // ComboBox2
+    std::string group;     // the group name box
+    std::string chip;      // the chip name field
+    std::string progType;  // the programming type box
     // Page "Поля Данных": start, size and mask of the program, data,
     // identifier, signature and configuration areas.
     std::array<std::string, kDataRows> dataFields{};

@@ -24,7 +24,7 @@ class DeviceSteps;
 
 // How a single-step job looks and what it asks first.
 struct JobLook {
-    std::string title;  // Windows-1251, the caption of CheckBox1
+    std::string title;  // Windows-1251, the caption of the first step box
     PanelColour colour;
     bool asksBeforeRead = false;  // AskBeforeRead, else AskBeforeProgram
 };

@@ -136,9 +136,9 @@ private slots:
 
         window.ShowDebugWindow();
         QCOMPARE(flags.DebugLevel, 1);
-        QCOMPARE(window.ComboBox1->currentText(), QStringLiteral("Уровень 1"));
-        window.ComboBox1->setCurrentIndex(1);
-        emit window.ComboBox1->activated(1);
+        QCOMPARE(window.levelBox->currentText(), QStringLiteral("Уровень 1"));
+        window.levelBox->setCurrentIndex(1);
+        emit window.levelBox->activated(1);
         QCOMPARE(flags.DebugLevel, 2);
         window.close();
         QCOMPARE(flags.DebugLevel, 0);
@@ -146,7 +146,7 @@ private slots:
         // Reopened after level 2: level 1 again, shown as such.
         window.ShowDebugWindow();
         QCOMPARE(flags.DebugLevel, 1);
-        QCOMPARE(window.ComboBox1->currentIndex(), 0);
+        QCOMPARE(window.levelBox->currentIndex(), 0);
         QCOMPARE(shown.size(), 3);
         QCOMPARE(shown.at(1).at(0).toBool(), false);
     }
@@ -161,23 +161,23 @@ private slots:
         link.setLogSink(&window);
 
         QCOMPARE(link.SendMnemonic("stop", ""), std::string());
-        QVERIFY(window.RichEdit1->toPlainText().isEmpty());
+        QVERIFY(window.traffic->toPlainText().isEmpty());
 
         window.ShowDebugWindow();
         QCOMPARE(link.SendMnemonic("continue", ""), std::string());
         port.deliver(hexBytes("00FF1B00233E"));
         QCOMPARE(link.AwaitAnswer().mnemonic, std::string("Stop"));
-        emit window.ComboBox1->activated(1);
+        emit window.levelBox->activated(1);
         QCOMPARE(link.SendMnemonic("stop", ""), std::string());
-        QCOMPARE(window.RichEdit1->toPlainText(),
+        QCOMPARE(window.traffic->toPlainText(),
                  QStringLiteral("прд: 1B01240343\nпрм: 00FF1B00233E\nпрд: к.ф.=23 д="));
 
         window.close();
         QCOMPARE(link.SendMnemonic("stop", ""), std::string());
         window.ShowDebugWindow();
-        QCOMPARE(window.RichEdit1->document()->blockCount(), 3);
-        QTest::mouseClick(window.Button1, Qt::LeftButton);
-        QVERIFY(window.RichEdit1->toPlainText().isEmpty());
+        QCOMPARE(window.traffic->document()->blockCount(), 3);
+        QTest::mouseClick(window.clearButton, Qt::LeftButton);
+        QVERIFY(window.traffic->toPlainText().isEmpty());
     }
 };
 

@@ -13,12 +13,12 @@
 inline void selectChip(MainWindow& form, const QString& group, const QString& chip) {
     QTimer::singleShot(0, &form, [&form, group, chip] {
         ChipSelectionDialog* dialog = form.chipSelection();
-        const int g = dialog->ComboBoxGroup->findText(group);
-        dialog->ComboBoxGroup->setCurrentIndex(g);
-        emit dialog->ComboBoxGroup->activated(g);
-        const auto items = dialog->ListBoxChip->findItems(chip, Qt::MatchExactly);
-        if (!items.isEmpty()) dialog->ListBoxChip->setCurrentItem(items.first());
-        dialog->ButtonOk->click();
+        const int g = dialog->groupChoice->findText(group);
+        dialog->groupChoice->setCurrentIndex(g);
+        emit dialog->groupChoice->activated(g);
+        const auto items = dialog->chipList->findItems(chip, Qt::MatchExactly);
+        if (!items.isEmpty()) dialog->chipList->setCurrentItem(items.first());
+        dialog->okButton->click();
     });
     form.selectChip();
 }

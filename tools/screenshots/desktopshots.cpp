@@ -71,8 +71,8 @@ private:
 void pickChip(MainWindow& form, const QString& name) {
     QTimer::singleShot(0, &form, [&form, name] {
         ChipSelectionDialog* dialog = form.chipSelection();
-        dialog->FilterEdit->setText(name);
-        QTest::keyClick(dialog->FilterEdit, Qt::Key_Return);
+        dialog->filterEdit->setText(name);
+        QTest::keyClick(dialog->filterEdit, Qt::Key_Return);
     });
     form.selectChip();
 }
@@ -138,22 +138,22 @@ int main(int argc, char** argv) {
     form.openSettings();
     SettingsDialog* settings = form.settingsDialog();
     settle();
-    settings->ComboBox1->setCurrentIndex(settings->ComboBox1->count() - 1);
-    camera.during([settings] { settings->Button1->click(); }, "settings-error-on-top", closeModal);
+    settings->portNumber->setCurrentIndex(settings->portNumber->count() - 1);
+    camera.during([settings] { settings->okButton->click(); }, "settings-error-on-top", closeModal);
     camera.during(
         [settings] {
-            settings->ComboBox1->setCurrentIndex(1);
-            settings->Button1->click();
+            settings->portNumber->setCurrentIndex(1);
+            settings->okButton->click();
         },
         "settings-port-error-on-top", closeModal);
     settle();
-    settings->Button2->click();
+    settings->cancelButton->click();
 
     // Chip selection narrowed by "877".
     camera.during(
         [&form] {
             ChipRecord chosen;
-            QTimer::singleShot(0, &form, [&form] { QTest::keyClicks(form.chipSelection()->FilterEdit, QStringLiteral("877")); });
+            QTimer::singleShot(0, &form, [&form] { QTest::keyClicks(form.chipSelection()->filterEdit, QStringLiteral("877")); });
             form.chipSelection()->SelectChip(&form, chosen);
         },
         "chip-selection-877", closeModal);

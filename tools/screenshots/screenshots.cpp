@@ -118,14 +118,14 @@ void shootJob(Camera& camera, JobDialog& dialog, const JobRequest& request, int 
     operatorTimer.setInterval(20);
     QObject::connect(&operatorTimer, &QTimer::timeout, &dialog, [&] {
         if (!dialog.isVisible()) return;
-        if (dialog.Button1->isVisible() && dialog.Button1->isEnabled() && starts > 0) {
+        if (dialog.startButton->isVisible() && dialog.startButton->isEnabled() && starts > 0) {
             --starts;
-            dialog.Button1->click();
+            dialog.startButton->click();
             return;
         }
-        if (!dialog.RichEdit1->toPlainText().split('\n').back().startsWith(QStringLiteral("Задание"))) return;
+        if (!dialog.report->toPlainText().split('\n').back().startsWith(QStringLiteral("Задание"))) return;
         camera.shoot(&dialog, name);
-        dialog.Button2->click();
+        dialog.cancelButton->click();
     });
     operatorTimer.start();
     dialog.runJob(request);
@@ -167,7 +167,7 @@ void shootDeviceDialogs(Camera& camera, MainWindow& form, const ChipRecord& chip
 
     ChannelTestDialog test(link, flags, messages, &form);
     test.ShowTest();
-    test.Button1->click();
+    test.okButton->click();
     camera.shoot(&test, "channel-test");
     test.close();
 
@@ -181,13 +181,13 @@ void shootChipSelection(Camera& camera, MainWindow& form) {
     ChipSelectionDialog* dialog = form.chipSelection();
     camera.during([&form] { form.selectChip(); },
                   [&camera, dialog] {
-                      const int group = dialog->ComboBoxGroup->findText(QStringLiteral("PIC16"));
-                      dialog->ComboBoxGroup->setCurrentIndex(group);
-                      emit dialog->ComboBoxGroup->activated(group);
-                      const auto chips = dialog->ListBoxChip->findItems(QStringLiteral("PIC16F877A"), Qt::MatchExactly);
-                      if (!chips.isEmpty()) dialog->ListBoxChip->setCurrentItem(chips.first());
+                      const int group = dialog->groupChoice->findText(QStringLiteral("PIC16"));
+                      dialog->groupChoice->setCurrentIndex(group);
+                      emit dialog->groupChoice->activated(group);
+                      const auto chips = dialog->chipList->findItems(QStringLiteral("PIC16F877A"), Qt::MatchExactly);
+                      if (!chips.isEmpty()) dialog->chipList->setCurrentItem(chips.first());
                       camera.shoot(dialog, "chip-selection");
-                      dialog->ButtonCancel->click();
+                      dialog->cancelButton->click();
                   });
 }
 
@@ -196,9 +196,9 @@ void shootPassword(Camera& camera, MainWindow& form, const QString& scratch) {
     dialog->setPasswordStore(PasswordStore(QDir(scratch).filePath(QStringLiteral("access.ini"))));
     QObject::connect(dialog, &PasswordDialog::waitingForEntry, dialog, [&camera, dialog] {
         QTimer::singleShot(0, dialog, [&camera, dialog] {
-            dialog->MaskEdit1->setText(QStringLiteral("secret"));
+            dialog->passwordEdit->setText(QStringLiteral("secret"));
             camera.shoot(dialog, "password");
-            dialog->Button2->click();
+            dialog->cancelButton->click();
         });
     });
     form.askPassword();
@@ -207,16 +207,16 @@ void shootPassword(Camera& camera, MainWindow& form, const QString& scratch) {
 void shootChipEditor(Camera& camera, MainWindow& form) {
     ChipDatabaseEditor* editor = form.chipEditor();
     form.editChipDatabase();
-    editor->ListBoxGroup->setCurrentRow(1);
-    editor->ListBoxChip->setCurrentRow(1);
+    editor->groupList->setCurrentRow(1);
+    editor->chipList->setCurrentRow(1);
     camera.shoot(editor, "chip-editor");
-    editor->Button1->click();
+    editor->propertiesButton->click();
     ChipPropertiesDialog& properties = editor->propertyDialog();
     camera.shoot(&properties, "chip-properties");
-    properties.PageControl1->setCurrentIndex(1);
+    properties.pages->setCurrentIndex(1);
     camera.shoot(&properties, "chip-properties-editor");
-    properties.Button2->click();
-    editor->Button4->click();
+    properties.cancelButton->click();
+    editor->cancelButton->click();
 }
 
 // The settings dialog with its device list open: COM1 on the simulator's
@@ -235,19 +235,19 @@ void shootSettings(Camera& camera, MainWindow& form, const QString& scratch) {
     machine.plugIn(FakeSerialTree::cp2102("ttyUSB1", "1-2"));
 
     SettingsDialog* dialog = form.settingsDialog();
-    const ComPortMap& map = dialog->DeviceBox->map();
+    const ComPortMap& map = dialog->deviceBox->map();
     map.setDevicePath(1, QString::fromStdString(folder.filePath(QStringLiteral("brisel18-devsim")).toStdString()));
     map.setDevicePath(2, QString::fromStdString((machine.root() / "dev/serial/by-id" /
                                                  FakeSerialTree::byIdName(ftdi)).string()));
-    dialog->DeviceBox->setRoots(machine.roots());
+    dialog->deviceBox->setRoots(machine.roots());
     form.openSettings();
     camera.shoot(dialog, "settings");
-    dialog->ComboBox1->setCurrentIndex(1);
-    dialog->DeviceBox->showPopup();
+    dialog->portNumber->setCurrentIndex(1);
+    dialog->deviceBox->showPopup();
     QApplication::processEvents();
     // The open list is a window of its own: painted over the dialog where
     // it opens.
-    QWidget* popup = dialog->DeviceBox->view()->window();
+    QWidget* popup = dialog->deviceBox->view()->window();
     const QPoint at = popup->mapToGlobal(QPoint(0, 0)) - dialog->mapToGlobal(QPoint(0, 0));
     const QRect both = dialog->rect().united(QRect(at, popup->size()));
     QPixmap picture(both.size());
@@ -258,7 +258,7 @@ void shootSettings(Camera& camera, MainWindow& form, const QString& scratch) {
         painter.drawPixmap(at - both.topLeft(), popup->grab());
     }
     camera.save(picture, "settings-devices");
-    dialog->DeviceBox->hidePopup();
+    dialog->deviceBox->hidePopup();
     dialog->close();
 }
 

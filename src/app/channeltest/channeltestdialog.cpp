@@ -50,20 +50,20 @@ ChannelTestDialog::ChannelTestDialog(DeviceLink& link, LinkFlags& flags, Operato
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Тестирование внешнего устройства"));
 
-    GroupBox1 = new QGroupBox(QStringLiteral(" Параметры теста: "), this);
-    ComboBox1 = new QComboBox(GroupBox1);
-    ComboBox1->addItems({QStringLiteral("Прямое тестирование канала"), QStringLiteral("Зеркальное тестирование канала"),
+    parametersBox = new QGroupBox(QStringLiteral(" Параметры теста: "), this);
+    testKind = new QComboBox(parametersBox);
+    testKind->addItems({QStringLiteral("Прямое тестирование канала"), QStringLiteral("Зеркальное тестирование канала"),
                          QStringLiteral("Тестирование Qor-панели")});
-    ComboBox2 = new QComboBox(GroupBox1);
-    ComboBox2->setEditable(true);
-    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox2->addItems(presetPatterns());
-    ComboBox3 = new QComboBox(GroupBox1);
+    pattern = new QComboBox(parametersBox);
+    pattern->setEditable(true);
+    pattern->setInsertPolicy(QComboBox::NoInsert);
+    pattern->addItems(presetPatterns());
+    frameCount = new QComboBox(parametersBox);
     for (const int count : {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1500, 2000})
-        ComboBox3->addItem(QString::number(count));
-    ComboBox4 = new QComboBox(GroupBox1);
-    for (int pause = 500; pause <= 5000; pause += 500) ComboBox4->addItem(QString::number(pause));
-    for (QComboBox* list : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) {
+        frameCount->addItem(QString::number(count));
+    pause = new QComboBox(parametersBox);
+    for (int ms = 500; ms <= 5000; ms += 500) pause->addItem(QString::number(ms));
+    for (QComboBox* list : {testKind, pattern, frameCount, pause}) {
         list->setCurrentIndex(-1);
         paintField(list);
         // The 128-digit presets would otherwise push the labels aside.
@@ -71,91 +71,91 @@ ChannelTestDialog::ChannelTestDialog(DeviceLink& link, LinkFlags& flags, Operato
         list->setMinimumContentsLength(12);
     }
 
-    GroupBox2 = new QGroupBox(QStringLiteral(" Окно сообщений: "), this);
-    RichEdit1 = new QTextEdit(GroupBox2);
-    RichEdit1->setReadOnly(true);
-    paintField(RichEdit1);
-    Gauge1 = new QProgressBar(this);
-    Button1 = new QPushButton(QStringLiteral("Ok"), this);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
+    messagesBox = new QGroupBox(QStringLiteral(" Окно сообщений: "), this);
+    messageLog = new QTextEdit(messagesBox);
+    messageLog->setReadOnly(true);
+    paintField(messageLog);
+    gauge = new QProgressBar(this);
+    okButton = new QPushButton(QStringLiteral("Ok"), this);
+    cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
 
-    auto* fields = new QFormLayout(GroupBox1);
+    auto* fields = new QFormLayout(parametersBox);
     fields->setContentsMargins(6, 4, 6, 4);
     fields->setVerticalSpacing(3);
-    fields->addRow(QStringLiteral("Название теста:"), ComboBox1);
-    fields->addRow(QStringLiteral("Поле данных (Hex):"), ComboBox2);
-    fields->addRow(QStringLiteral("Количество СЕ:"), ComboBox3);
-    fields->addRow(QStringLiteral("Пауза (мс):"), ComboBox4);
-    auto* messageBox = new QVBoxLayout(GroupBox2);
+    fields->addRow(QStringLiteral("Название теста:"), testKind);
+    fields->addRow(QStringLiteral("Поле данных (Hex):"), pattern);
+    fields->addRow(QStringLiteral("Количество СЕ:"), frameCount);
+    fields->addRow(QStringLiteral("Пауза (мс):"), pause);
+    auto* messageBox = new QVBoxLayout(messagesBox);
     messageBox->setContentsMargins(6, 4, 6, 6);
-    messageBox->addWidget(RichEdit1);
+    messageBox->addWidget(messageLog);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Gauge1, 1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(gauge, 1);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(4);
-    layout->addWidget(GroupBox1);
-    layout->addWidget(GroupBox2, 1);
+    layout->addWidget(parametersBox);
+    layout->addWidget(messagesBox, 1);
     layout->addLayout(buttons);
 
     fixDialogSize(this, QSize(431, 274));
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &ChannelTestDialog::ComboBox1Change);
-    connect(Button1, &QPushButton::clicked, this, &ChannelTestDialog::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &ChannelTestDialog::Button2Click);
+    connect(testKind, &QComboBox::currentIndexChanged, this, &ChannelTestDialog::testKindChanged);
+    connect(okButton, &QPushButton::clicked, this, &ChannelTestDialog::startTest);
+    connect(cancelButton, &QPushButton::clicked, this, &ChannelTestDialog::cancelTest);
 }
 
 void ChannelTestDialog::ShowTest() {
     showCentred(this);
     m_lock.lock();
-    for (QComboBox* list : {ComboBox1, ComboBox3, ComboBox4})
+    for (QComboBox* list : {testKind, frameCount, pause})
         if (list->currentIndex() < 0) list->setCurrentIndex(0);
     // A typed pattern that is none of the presets gives way to the first.
-    const int preset = ComboBox2->findText(ComboBox2->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    ComboBox2->setCurrentIndex(preset < 0 ? 0 : preset);
-    ComboBox2->setEditText(ComboBox2->itemText(ComboBox2->currentIndex()));
-    RichEdit1->clear();
-    Gauge1->setRange(0, 100);
-    Gauge1->setValue(0);
+    const int preset = pattern->findText(pattern->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    pattern->setCurrentIndex(preset < 0 ? 0 : preset);
+    pattern->setEditText(pattern->itemText(pattern->currentIndex()));
+    messageLog->clear();
+    gauge->setRange(0, 100);
+    gauge->setValue(0);
     enableInput(true);
     m_idle = true;
 }
 
 ChannelTestKind ChannelTestDialog::chosenTest() const {
-    switch (ComboBox1->currentIndex()) {
+    switch (testKind->currentIndex()) {
         case 1: return ChannelTestKind::kMirror;
         case 2: return ChannelTestKind::kQorPanel;
         default: return ChannelTestKind::kDirect;
     }
 }
 
-void ChannelTestDialog::ComboBox1Change() {
+void ChannelTestDialog::testKindChanged() {
     if (!m_idle) return;
     const bool panel = chosenTest() == ChannelTestKind::kQorPanel;
-    ComboBox2->setEnabled(!panel);
-    ComboBox3->setEnabled(!panel);
-    ComboBox4->setEnabled(panel);
+    pattern->setEnabled(!panel);
+    frameCount->setEnabled(!panel);
+    pause->setEnabled(panel);
 }
 
 void ChannelTestDialog::enableInput(bool enabled) {
-    Button1->setEnabled(enabled);
-    ComboBox1->setEnabled(enabled);
+    okButton->setEnabled(enabled);
+    testKind->setEnabled(enabled);
     if (enabled) {
-        ComboBox1Change();
+        testKindChanged();
         return;
     }
-    for (QComboBox* list : {ComboBox2, ComboBox3, ComboBox4}) list->setEnabled(false);
+    for (QComboBox* list : {pattern, frameCount, pause}) list->setEnabled(false);
 }
 
-void ChannelTestDialog::Button1Click() {
+void ChannelTestDialog::startTest() {
     if (!m_idle) return;
     enableInput(false);
     const ChannelTestKind kind = chosenTest();
     // A text with characters outside Windows-1251 is no hex; the check says so.
-    const std::string pattern = fromQString(ComboBox2->currentText()).value_or("?");
-    const std::string count = fromQString(ComboBox3->currentText()).value_or("?");
-    const ChannelTestCheck check = CheckChannelTestFields(kind, pattern, count);
+    const std::string data = fromQString(pattern->currentText()).value_or("?");
+    const std::string count = fromQString(frameCount->currentText()).value_or("?");
+    const ChannelTestCheck check = CheckChannelTestFields(kind, data, count);
     if (!check.fields) {
         m_messages.inform(OperatorMessages::Title::kError, check.error);
         enableInput(true);
@@ -168,7 +168,7 @@ void ChannelTestDialog::Button1Click() {
     emit testFinished(outcome);
 }
 
-void ChannelTestDialog::Button2Click() {
+void ChannelTestDialog::cancelTest() {
     if (m_idle) {
         close();
         return;
@@ -190,13 +190,13 @@ void ChannelTestDialog::closeEvent(QCloseEvent* event) {
 }
 
 void ChannelTestDialog::message(std::string_view text, bool red) {
-    RichEdit1->setFocus();
-    RichEdit1->moveCursor(QTextCursor::End);
-    RichEdit1->setTextColor(red ? Qt::red : Qt::black);
-    RichEdit1->append(toQString(text));
+    messageLog->setFocus();
+    messageLog->moveCursor(QTextCursor::End);
+    messageLog->setTextColor(red ? Qt::red : Qt::black);
+    messageLog->append(toQString(text));
 }
 
 void ChannelTestDialog::progress(int position, int maximum) {
-    Gauge1->setRange(0, maximum);
-    Gauge1->setValue(position);
+    gauge->setRange(0, maximum);
+    gauge->setValue(position);
 }

@@ -36,19 +36,19 @@ public:
     // True while no test runs.
     bool idle() const { return m_idle; }
 
-    QGroupBox* GroupBox1 = nullptr;  // " Параметры теста: "
-    QComboBox* ComboBox1 = nullptr;  // the test
-    QComboBox* ComboBox2 = nullptr;  // the pattern, hex; any text may be typed
-    QComboBox* ComboBox3 = nullptr;  // the frame count
-    QComboBox* ComboBox4 = nullptr;  // the pause of the panel test, ms
-    QGroupBox* GroupBox2 = nullptr;  // " Окно сообщений: "
-    QTextEdit* RichEdit1 = nullptr;
-    QProgressBar* Gauge1 = nullptr;
-    QPushButton* Button1 = nullptr;  // "Ok"
-    QPushButton* Button2 = nullptr;  // "Отмена"
+    QGroupBox* parametersBox = nullptr;  // " Параметры теста: "
+    QComboBox* testKind = nullptr;  // the test
+    QComboBox* pattern = nullptr;  // the pattern, hex; any text may be typed
+    QComboBox* frameCount = nullptr;  // the frame count
+    QComboBox* pause = nullptr;  // the pause of the panel test, ms
+    QGroupBox* messagesBox = nullptr;  // " Окно сообщений: "
+    QTextEdit* messageLog = nullptr;
+    QProgressBar* gauge = nullptr;
+    QPushButton* okButton = nullptr;  // "Ok"
+    QPushButton* cancelButton = nullptr;  // "Отмена"
 
-    void Button1Click();
-    void Button2Click();
+    void startTest();
+    void cancelTest();
 
 signals:
     // A test has ended and the dialog takes input again.
@@ -64,7 +64,7 @@ private:
 
     ChannelTestKind chosenTest() const;
     // Enables the parameter lists that the chosen test reads.
-    void ComboBox1Change();
+    void testKindChanged();
     void enableInput(bool enabled);
 
     DeviceLink& m_link;

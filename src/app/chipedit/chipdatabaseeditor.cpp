@@ -48,76 +48,76 @@ ChipDatabaseEditor::ChipDatabaseEditor(ChipStore& store, OperatorMessages& messa
     setFixedSize(530, 276);
 
     auto* groupFrame = new QGroupBox(toQString(" Группа: "_w), this);
-    ListBoxGroup = new QListWidget(groupFrame);
-    (new QVBoxLayout(groupFrame))->addWidget(ListBoxGroup);
+    groupList = new QListWidget(groupFrame);
+    (new QVBoxLayout(groupFrame))->addWidget(groupList);
     auto* chipFrame = new QGroupBox(toQString(" Микросхема: "_w), this);
-    ListBoxChip = new QListWidget(chipFrame);
-    (new QVBoxLayout(chipFrame))->addWidget(ListBoxChip);
+    chipList = new QListWidget(chipFrame);
+    (new QVBoxLayout(chipFrame))->addWidget(chipList);
 
-    Button1 = makeButton("Свойства"_w, "Параметры выбранной микросхемы"_w, this);
-    Button2 = makeButton("Добавить"_w, "Добавить новую микросхему"_w, this);
-    Button6 = makeButton("Удалить"_w, "Удалить выбранную микросхему"_w, this);
-    Button5 = makeButton("Справка"_w, {}, this);
-    Button3 = makeButton("Применить"_w, {}, this);
-    Button4 = makeButton("Отмена"_w, {}, this);
+    propertiesButton = makeButton("Свойства"_w, "Параметры выбранной микросхемы"_w, this);
+    addButton = makeButton("Добавить"_w, "Добавить новую микросхему"_w, this);
+    deleteButton = makeButton("Удалить"_w, "Удалить выбранную микросхему"_w, this);
+    helpButton = makeButton("Справка"_w, {}, this);
+    applyButton = makeButton("Применить"_w, {}, this);
+    cancelButton = makeButton("Отмена"_w, {}, this);
 
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* button : {Button1, Button2, Button6, Button5}) buttons->addWidget(button);
+    for (QPushButton* button : {propertiesButton, addButton, deleteButton, helpButton}) buttons->addWidget(button);
     buttons->addStretch();
-    buttons->addWidget(Button3);
-    buttons->addWidget(Button4);
+    buttons->addWidget(applyButton);
+    buttons->addWidget(cancelButton);
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(groupFrame, 1);
     layout->addWidget(chipFrame, 1);
     layout->addLayout(buttons);
 
-    ListBoxGroup->installEventFilter(this);
-    ListBoxChip->installEventFilter(this);
-    connect(ListBoxGroup, &QListWidget::currentRowChanged, this, [this] {
+    groupList->installEventFilter(this);
+    chipList->installEventFilter(this);
+    connect(groupList, &QListWidget::currentRowChanged, this, [this] {
         if (!m_refreshing) RefreshLists();
     });
-    connect(Button1, &QPushButton::clicked, this, &ChipDatabaseEditor::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &ChipDatabaseEditor::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &ChipDatabaseEditor::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &ChipDatabaseEditor::Button4Click);
-    connect(Button6, &QPushButton::clicked, this, &ChipDatabaseEditor::Button6Click);
+    connect(propertiesButton, &QPushButton::clicked, this, &ChipDatabaseEditor::showProperties);
+    connect(addButton, &QPushButton::clicked, this, &ChipDatabaseEditor::addChipRecord);
+    connect(applyButton, &QPushButton::clicked, this, &ChipDatabaseEditor::applyChanges);
+    connect(cancelButton, &QPushButton::clicked, this, &ChipDatabaseEditor::cancelChanges);
+    connect(deleteButton, &QPushButton::clicked, this, &ChipDatabaseEditor::deleteChipRecord);
     // "Справка" has no help to offer yet.
 
     std::vector<std::string> names;
     m_store.listGroups(names);
-    fillList(ListBoxGroup, names);
+    fillList(groupList, names);
     m_store.listChips(0, names);
-    fillList(ListBoxChip, names);
+    fillList(chipList, names);
     selectRows(0, 0);
-    Button3->setEnabled(false);
+    applyButton->setEnabled(false);
 }
 
 void ChipDatabaseEditor::ShowEditor() {
-    Button3->setEnabled(false);
+    applyButton->setEnabled(false);
     show();
     activateWindow();
     m_lock.lock();
 }
 
 void ChipDatabaseEditor::RefreshLists() {
-    const int group = std::max(ListBoxGroup->currentRow(), 0);
-    const int chip = ListBoxChip->currentRow();
+    const int group = std::max(groupList->currentRow(), 0);
+    const int chip = chipList->currentRow();
     m_refreshing = true;
     std::vector<std::string> names;
     m_store.listGroups(names);
-    fillList(ListBoxGroup, names);
-    selectRow(ListBoxGroup, group);
-    m_store.listChips(std::max(ListBoxGroup->currentRow(), 0), names);
-    fillList(ListBoxChip, names);
-    selectRow(ListBoxChip, chip);
+    fillList(groupList, names);
+    selectRow(groupList, group);
+    m_store.listChips(std::max(groupList->currentRow(), 0), names);
+    fillList(chipList, names);
+    selectRow(chipList, chip);
     m_refreshing = false;
 }
 
 void ChipDatabaseEditor::selectRows(int group, int chip) {
     m_refreshing = true;
-    selectRow(ListBoxGroup, group);
-    selectRow(ListBoxChip, chip);
+    selectRow(groupList, group);
+    selectRow(chipList, chip);
     m_refreshing = false;
 }
 
@@ -129,9 +129,9 @@ ChipPropertiesDialog& ChipDatabaseEditor::propertyDialog() {
     return *m_property;
 }
 
-void ChipDatabaseEditor::Button1Click() { openProperties(false); }
+void ChipDatabaseEditor::showProperties() { openProperties(false); }
 
-void ChipDatabaseEditor::Button2Click() { openProperties(true); }
+void ChipDatabaseEditor::addChipRecord() { openProperties(true); }
 
 // "Добавить" starts from a copy of the selected chip, whose group and name
 // the operator then edits, or from an empty record.
@@ -144,8 +144,8 @@ void ChipDatabaseEditor::openProperties(bool adding) {
         dialog.ModifyMode();
 
     ChipRecord record;
-    const int group = ListBoxGroup->currentRow();
-    const int chip = ListBoxChip->currentRow();
+    const int group = groupList->currentRow();
+    const int chip = chipList->currentRow();
     if (group >= 0 && chip >= 0) {
         ChipRecord read;
         if (m_store.readChip(m_store.groupName(group), m_store.chipName(group, chip), read) ==
@@ -155,78 +155,78 @@ void ChipDatabaseEditor::openProperties(bool adding) {
 
     std::vector<std::string> groups;
     m_store.listGroups(groups);
-    dialog.ComboBox1->clear();
-    for (const std::string& name : groups) dialog.ComboBox1->addItem(toQString(name));
-    dialog.ComboBox2->clear();
-    for (int type = 0; type <= 255; ++type) dialog.ComboBox2->addItem(QString::number(type));
+    dialog.groupName->clear();
+    for (const std::string& name : groups) dialog.groupName->addItem(toQString(name));
+    dialog.programmingType->clear();
+    for (int type = 0; type <= 255; ++type) dialog.programmingType->addItem(QString::number(type));
     dialog.FillDialog(record);
 }
 
-void ChipDatabaseEditor::Button3Click() {
+void ChipDatabaseEditor::applyChanges() {
     // A failed save keeps the store's error text and leaves "Применить" on,
     // so the operator can try again.
-    if (m_store.saveDatabase()) Button3->setEnabled(false);
+    if (m_store.saveDatabase()) applyButton->setEnabled(false);
 }
 
-void ChipDatabaseEditor::Button4Click() {
+void ChipDatabaseEditor::cancelChanges() {
     const bool reloaded = m_store.reloadDatabase();
     // The lists show what the store holds now, even after a failed reload.
     RefreshLists();
     if (!reloaded) return;
-    Button3->setEnabled(false);
+    applyButton->setEnabled(false);
     close();
 }
 
-void ChipDatabaseEditor::Button6Click() {
-    const int group = ListBoxGroup->currentRow();
-    const int chip = ListBoxChip->currentRow();
+void ChipDatabaseEditor::deleteChipRecord() {
+    const int group = groupList->currentRow();
+    const int chip = chipList->currentRow();
     if (group < 0 || chip < 0) {
         m_messages.inform(OperatorMessages::Title::kMessage, "Отказано в выполнении. Нет выбранной микросхемы."_w);
         return;
     }
     m_store.deleteChip(m_store.groupName(group), m_store.chipName(group, chip));
     RefreshLists();
-    Button3->setEnabled(true);
+    applyButton->setEnabled(true);
 }
 
 void ChipDatabaseEditor::moveGroup(int step) {
-    const int group = ListBoxGroup->currentRow();
+    const int group = groupList->currentRow();
     if (group < 0) return;
     const std::string name = m_store.groupName(group);
     if (step < 0)
         m_store.moveGroupUp(name);
     else
         m_store.moveGroupDown(name);
-    Button3->setEnabled(true);
+    applyButton->setEnabled(true);
     // The moved group stays selected; at an end it stays where it is.
     const int moved = m_store.findGroup(name).value_or(group);
-    selectRows(moved, ListBoxChip->currentRow());
+    selectRows(moved, chipList->currentRow());
     RefreshLists();
 }
 
 void ChipDatabaseEditor::moveChip(int step) {
-    const int group = ListBoxGroup->currentRow();
-    const int chip = ListBoxChip->currentRow();
+    const int group = groupList->currentRow();
+    const int chip = chipList->currentRow();
     if (group < 0 || chip < 0) return;
     if (step < 0)
         m_store.moveChipUp(m_store.groupName(group), m_store.chipName(group, chip));
     else
         m_store.moveChipDown(m_store.groupName(group), m_store.chipName(group, chip));
-    Button3->setEnabled(true);
+    applyButton->setEnabled(true);
     const int last = m_store.chipCount(group) - 1;
     m_refreshing = true;
-    ListBoxChip->setCurrentRow(std::clamp(chip + step, 0, std::max(last, 0)));
+    chipList->setCurrentRow(std::clamp(chip + step, 0, std::max(last, 0)));
     m_refreshing = false;
     RefreshLists();
 }
 
 bool ChipDatabaseEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && (watched == ListBoxGroup || watched == ListBoxChip)) {
+    if (event->type() == QEvent::KeyPress && (watched == groupList || watched == chipList)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool shift = key->modifiers() & Qt::ShiftModifier;
         if (shift && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
             const int step = key->key() == Qt::Key_Up ? -1 : 1;
-            if (watched == ListBoxGroup)
+            if (watched == groupList)
                 moveGroup(step);
             else
                 moveChip(step);

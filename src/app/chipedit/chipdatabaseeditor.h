@@ -38,25 +38,25 @@ public:
     // The property dialog, created on first use.
     ChipPropertiesDialog& propertyDialog();
 
-    QListWidget* ListBoxGroup = nullptr;
-    QListWidget* ListBoxChip = nullptr;
-    QPushButton* Button1 = nullptr;  // "Свойства"
-    QPushButton* Button2 = nullptr;  // "Добавить"
-    QPushButton* Button3 = nullptr;  // "Применить"
-    QPushButton* Button4 = nullptr;  // "Отмена"
-    QPushButton* Button5 = nullptr;  // "Справка"
-    QPushButton* Button6 = nullptr;  // "Удалить"
+    QListWidget* groupList = nullptr;
+    QListWidget* chipList = nullptr;
+    QPushButton* propertiesButton = nullptr;  // "Свойства"
+    QPushButton* addButton = nullptr;  // "Добавить"
+    QPushButton* applyButton = nullptr;  // "Применить"
+    QPushButton* cancelButton = nullptr;  // "Отмена"
+    QPushButton* helpButton = nullptr;  // "Справка"
+    QPushButton* deleteButton = nullptr;  // "Удалить"
 
 protected:
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button6Click();
+    void showProperties();
+    void addChipRecord();
+    void applyChanges();
+    void cancelChanges();
+    void deleteChipRecord();
     void openProperties(bool adding);
     // Shift+Up (-1) or Shift+Down (+1) in one of the lists.
     void moveGroup(int step);

@@ -68,13 +68,13 @@ ChipPropertiesDialog::ChipPropertiesDialog(ChipStore& store, OperatorMessages& m
       m_lock(this, owner) {
     setFixedSize(557, 371);
 
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    Edit1 = new QLineEdit(this);
-    ComboBox2 = new QComboBox(this);
-    ComboBox2->setEditable(true);
-    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+    groupName = new QComboBox(this);
+    groupName->setEditable(true);
+    groupName->setInsertPolicy(QComboBox::NoInsert);
+    chipName = new QLineEdit(this);
+    programmingType = new QComboBox(this);
+    programmingType->setEditable(true);
+    programmingType->setInsertPolicy(QComboBox::NoInsert);
 
     auto* names = new QHBoxLayout;
     const auto labelled = [&](std::string_view caption, QWidget* control, int stretch) {
@@ -83,66 +83,66 @@ ChipPropertiesDialog::ChipPropertiesDialog(ChipStore& store, OperatorMessages& m
         column->addWidget(control);
         names->addLayout(column, stretch);
     };
-    labelled("Название группы:"_w, ComboBox1, 3);
-    labelled("Название м/с:"_w, Edit1, 3);
-    labelled("Тип программирования:"_w, ComboBox2, 2);
+    labelled("Название группы:"_w, groupName, 3);
+    labelled("Название м/с:"_w, chipName, 3);
+    labelled("Тип программирования:"_w, programmingType, 2);
 
-    PageControl1 = new QTabWidget(this);
-    StringGridData = makeTable(static_cast<int>(Texts::kDataRows), 2, PageControl1);
-    StringGridData->horizontalHeader()->setVisible(false);
-    StringGridData->setColumnWidth(0, 380);
-    StringGridData->horizontalHeader()->setStretchLastSection(true);
+    pages = new QTabWidget(this);
+    areaGrid = makeTable(static_cast<int>(Texts::kDataRows), 2, pages);
+    areaGrid->horizontalHeader()->setVisible(false);
+    areaGrid->setColumnWidth(0, 380);
+    areaGrid->horizontalHeader()->setStretchLastSection(true);
     for (std::size_t row = 0; row < Texts::kDataRows; ++row)
-        StringGridData->setItem(static_cast<int>(row), 0, fixedItem(toQString(chipproperties::dataRowCaption(row))));
+        areaGrid->setItem(static_cast<int>(row), 0, fixedItem(toQString(chipproperties::dataRowCaption(row))));
 
-    StringGridEditor = makeTable(static_cast<int>(Texts::kEditorRows), 5, PageControl1);
-    setHeaders(StringGridEditor, {chipproperties::editorHeader(0), chipproperties::editorHeader(1),
+    editorGrid = makeTable(static_cast<int>(Texts::kEditorRows), 5, pages);
+    setHeaders(editorGrid, {chipproperties::editorHeader(0), chipproperties::editorHeader(1),
                                   chipproperties::editorHeader(2), chipproperties::editorHeader(3),
                                   chipproperties::editorHeader(4)});
-    StringGridEditor->setColumnWidth(0, 78);
-    StringGridEditor->setColumnWidth(1, 60);
-    StringGridEditor->setColumnWidth(2, 150);
-    StringGridEditor->setColumnWidth(3, 100);
-    StringGridEditor->horizontalHeader()->setStretchLastSection(true);
+    editorGrid->setColumnWidth(0, 78);
+    editorGrid->setColumnWidth(1, 60);
+    editorGrid->setColumnWidth(2, 150);
+    editorGrid->setColumnWidth(3, 100);
+    editorGrid->horizontalHeader()->setStretchLastSection(true);
 
-    StringGridFun = makeTable(static_cast<int>(Texts::kFunRows), 2, PageControl1);
-    setHeaders(StringGridFun, {chipproperties::functionHeader(0), chipproperties::functionHeader(1)});
-    StringGridFun->setColumnWidth(0, 90);
-    StringGridFun->horizontalHeader()->setStretchLastSection(true);
+    functionGrid = makeTable(static_cast<int>(Texts::kFunRows), 2, pages);
+    setHeaders(functionGrid, {chipproperties::functionHeader(0), chipproperties::functionHeader(1)});
+    functionGrid->setColumnWidth(0, 90);
+    functionGrid->horizontalHeader()->setStretchLastSection(true);
     for (int row = 0; row < static_cast<int>(Texts::kFunRows); ++row)
-        StringGridFun->setItem(row, 0, fixedItem(QString::number(row)));
+        functionGrid->setItem(row, 0, fixedItem(QString::number(row)));
 
-    StringGridParam = makeTable(static_cast<int>(Texts::kParamRows), 2, PageControl1);
-    setHeaders(StringGridParam, {chipproperties::parameterHeader(0), chipproperties::parameterHeader(1)});
-    StringGridParam->setColumnWidth(0, 110);
-    StringGridParam->horizontalHeader()->setStretchLastSection(true);
+    parameterGrid = makeTable(static_cast<int>(Texts::kParamRows), 2, pages);
+    setHeaders(parameterGrid, {chipproperties::parameterHeader(0), chipproperties::parameterHeader(1)});
+    parameterGrid->setColumnWidth(0, 110);
+    parameterGrid->horizontalHeader()->setStretchLastSection(true);
 
-    QTableWidget* const pages[] = {StringGridData, StringGridEditor, StringGridFun, StringGridParam};
-    for (std::size_t page = 0; page < std::size(pages); ++page)
-        PageControl1->addTab(pages[page], toQString(chipproperties::pageCaption(page)));
+    QTableWidget* const grids[] = {areaGrid, editorGrid, functionGrid, parameterGrid};
+    for (std::size_t page = 0; page < std::size(grids); ++page)
+        pages->addTab(grids[page], toQString(chipproperties::pageCaption(page)));
 
-    Button1 = new QPushButton(toQString("Ok"_w), this);
-    Button2 = new QPushButton(toQString("Отмена"_w), this);
-    Button1->setAutoDefault(false);
-    Button2->setAutoDefault(false);
+    okButton = new QPushButton(toQString("Ok"_w), this);
+    cancelButton = new QPushButton(toQString("Отмена"_w), this);
+    okButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addLayout(names);
-    layout->addWidget(PageControl1, 1);
+    layout->addWidget(pages, 1);
     layout->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, &ChipPropertiesDialog::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &ChipPropertiesDialog::storeChip);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     AddMode();
 }
 
 void ChipPropertiesDialog::ShowPropertyDialog() {
-    PageControl1->setCurrentIndex(0);
+    pages->setCurrentIndex(0);
     show();
     activateWindow();
     m_lock.lock();
@@ -151,55 +151,55 @@ void ChipPropertiesDialog::ShowPropertyDialog() {
 void ChipPropertiesDialog::AddMode() {
     m_mode = PropertyMode::kAdd;
     setWindowTitle(toQString(chipproperties::windowCaption(m_mode)));
-    ComboBox1->setEnabled(true);
-    Edit1->setEnabled(true);
+    groupName->setEnabled(true);
+    chipName->setEnabled(true);
 }
 
 void ChipPropertiesDialog::ModifyMode() {
     m_mode = PropertyMode::kModify;
     setWindowTitle(toQString(chipproperties::windowCaption(m_mode)));
     // The record keeps its key: it is stored in place of its own record.
-    ComboBox1->setEnabled(false);
-    Edit1->setEnabled(false);
+    groupName->setEnabled(false);
+    chipName->setEnabled(false);
 }
 
 void ChipPropertiesDialog::FillDialog(const ChipRecord& record) { setDialogTexts(::FillDialog(record)); }
 
 ChipPropertyTexts ChipPropertiesDialog::dialogTexts() const {
     Texts texts;
-    texts.group = fromQStringLossy(ComboBox1->currentText());
-    texts.chip = fromQStringLossy(Edit1->text());
-    texts.progType = fromQStringLossy(ComboBox2->currentText());
+    texts.group = fromQStringLossy(groupName->currentText());
+    texts.chip = fromQStringLossy(chipName->text());
+    texts.progType = fromQStringLossy(programmingType->currentText());
     for (std::size_t row = 0; row < Texts::kDataRows; ++row)
-        texts.dataFields[row] = cell(StringGridData, static_cast<int>(row), 1);
+        texts.dataFields[row] = cell(areaGrid, static_cast<int>(row), 1);
     for (std::size_t row = 0; row < Texts::kEditorRows; ++row)
         for (std::size_t column = 0; column < Texts::kEditorColumns; ++column)
-            texts.editorLines[row][column] = cell(StringGridEditor, static_cast<int>(row), static_cast<int>(column));
-    for (std::size_t row = 0; row < Texts::kFunRows; ++row) texts.funNames[row] = cell(StringGridFun, static_cast<int>(row), 1);
+            texts.editorLines[row][column] = cell(editorGrid, static_cast<int>(row), static_cast<int>(column));
+    for (std::size_t row = 0; row < Texts::kFunRows; ++row) texts.funNames[row] = cell(functionGrid, static_cast<int>(row), 1);
     for (std::size_t row = 0; row < Texts::kParamRows; ++row) {
-        texts.paramCodes[row] = cell(StringGridParam, static_cast<int>(row), 0);
-        texts.paramNotes[row] = cell(StringGridParam, static_cast<int>(row), 1);
+        texts.paramCodes[row] = cell(parameterGrid, static_cast<int>(row), 0);
+        texts.paramNotes[row] = cell(parameterGrid, static_cast<int>(row), 1);
     }
     return texts;
 }
 
 void ChipPropertiesDialog::setDialogTexts(const ChipPropertyTexts& texts) {
-    ComboBox1->setEditText(toQString(texts.group));
-    Edit1->setText(toQString(texts.chip));
-    ComboBox2->setEditText(toQString(texts.progType));
+    groupName->setEditText(toQString(texts.group));
+    chipName->setText(toQString(texts.chip));
+    programmingType->setEditText(toQString(texts.progType));
     for (std::size_t row = 0; row < Texts::kDataRows; ++row)
-        setCell(StringGridData, static_cast<int>(row), 1, texts.dataFields[row]);
+        setCell(areaGrid, static_cast<int>(row), 1, texts.dataFields[row]);
     for (std::size_t row = 0; row < Texts::kEditorRows; ++row)
         for (std::size_t column = 0; column < Texts::kEditorColumns; ++column)
-            setCell(StringGridEditor, static_cast<int>(row), static_cast<int>(column), texts.editorLines[row][column]);
-    for (std::size_t row = 0; row < Texts::kFunRows; ++row) setCell(StringGridFun, static_cast<int>(row), 1, texts.funNames[row]);
+            setCell(editorGrid, static_cast<int>(row), static_cast<int>(column), texts.editorLines[row][column]);
+    for (std::size_t row = 0; row < Texts::kFunRows; ++row) setCell(functionGrid, static_cast<int>(row), 1, texts.funNames[row]);
     for (std::size_t row = 0; row < Texts::kParamRows; ++row) {
-        setCell(StringGridParam, static_cast<int>(row), 0, texts.paramCodes[row]);
-        setCell(StringGridParam, static_cast<int>(row), 1, texts.paramNotes[row]);
+        setCell(parameterGrid, static_cast<int>(row), 0, texts.paramCodes[row]);
+        setCell(parameterGrid, static_cast<int>(row), 1, texts.paramNotes[row]);
     }
 }
 
-void ChipPropertiesDialog::Button1Click() {
+void ChipPropertiesDialog::storeChip() {
     if (PropertyOk(m_store, m_mode, dialogTexts(), m_messages) == PropertyOkResult::kStayOpen) return;
     emit chipStored();
     hide();

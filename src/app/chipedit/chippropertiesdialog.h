@@ -35,23 +35,23 @@ public:
     void ModifyMode();
     PropertyMode mode() const { return m_mode; }
 
-    // Every control shows the record; the lists of ComboBox1 and ComboBox2
+    // Every control shows the record; the lists of groupName and programmingType
     // are the caller's.
     void FillDialog(const ChipRecord& record);
     // The controls as texts, the way "Ok" reads them.
     ChipPropertyTexts dialogTexts() const;
     void setDialogTexts(const ChipPropertyTexts& texts);
 
-    QComboBox* ComboBox1 = nullptr;  // group name
-    QLineEdit* Edit1 = nullptr;      // chip name
-    QComboBox* ComboBox2 = nullptr;  // programming type
-    QTabWidget* PageControl1 = nullptr;
-    QTableWidget* StringGridData = nullptr;    // "Поля Данных"
-    QTableWidget* StringGridEditor = nullptr;  // "Ред. Конфигурации"
-    QTableWidget* StringGridFun = nullptr;     // "Доп. Функции"
-    QTableWidget* StringGridParam = nullptr;   // "Доп. Параметры"
-    QPushButton* Button1 = nullptr;  // "Ok"
-    QPushButton* Button2 = nullptr;  // "Отмена"
+    QComboBox* groupName = nullptr;  // group name
+    QLineEdit* chipName = nullptr;      // chip name
+    QComboBox* programmingType = nullptr;  // programming type
+    QTabWidget* pages = nullptr;
+    QTableWidget* areaGrid = nullptr;    // "Поля Данных"
+    QTableWidget* editorGrid = nullptr;  // "Ред. Конфигурации"
+    QTableWidget* functionGrid = nullptr;     // "Доп. Функции"
+    QTableWidget* parameterGrid = nullptr;   // "Доп. Параметры"
+    QPushButton* okButton = nullptr;  // "Ok"
+    QPushButton* cancelButton = nullptr;  // "Отмена"
 
 signals:
     // A chip was stored, or the store failed and said so: the editor
@@ -62,7 +62,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void Button1Click();
+    void storeChip();
 
     ChipStore& m_store;
     OperatorMessages& m_messages;

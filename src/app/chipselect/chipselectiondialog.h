@@ -29,18 +29,18 @@ public:
     // which is untouched otherwise. The owner takes no input meanwhile.
     bool SelectChip(QWidget* owner, ChipRecord& buffer);
 
-    QComboBox* ComboBoxGroup = nullptr;
-    QListWidget* ListBoxChip = nullptr;
-    QLineEdit* FilterEdit = nullptr;
-    QPushButton* ButtonOk = nullptr;
-    QPushButton* ButtonCancel = nullptr;
+    QComboBox* groupChoice = nullptr;
+    QListWidget* chipList = nullptr;
+    QLineEdit* filterEdit = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OkClick();
-    void ComboBoxGroupChange(int index);
+    void confirm();
+    void groupChosen(int index);
     void fillChips(int group);
     void filterChanged();
     // The chip list's row as a position in the group's own list; -1 for none.

@@ -16,36 +16,36 @@ DebugWindow::DebugWindow(LinkFlags& flags, QWidget* parent)
     setWindowTitle(QStringLiteral("Отладочное Окно"));
     resize(373, 277);
 
-    Button1 = new QPushButton(QStringLiteral("Очистить"), this);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->addItems({QStringLiteral("Уровень 1"), QStringLiteral("Уровень 2")});
-    RichEdit1 = new QPlainTextEdit(this);
-    RichEdit1->setReadOnly(true);
-    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    clearButton = new QPushButton(QStringLiteral("Очистить"), this);
+    levelBox = new QComboBox(this);
+    levelBox->addItems({QStringLiteral("Уровень 1"), QStringLiteral("Уровень 2")});
+    traffic = new QPlainTextEdit(this);
+    traffic->setReadOnly(true);
+    traffic->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    traffic->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     auto* strip = new QHBoxLayout;
-    strip->addWidget(Button1);
-    strip->addWidget(ComboBox1);
+    strip->addWidget(clearButton);
+    strip->addWidget(levelBox);
     strip->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(strip);
-    layout->addWidget(RichEdit1, 1);
+    layout->addWidget(traffic, 1);
 
-    connect(Button1, &QPushButton::clicked, this, &DebugWindow::Button1Click);
-    connect(ComboBox1, &QComboBox::activated, this, &DebugWindow::ComboBox1Change);
+    connect(clearButton, &QPushButton::clicked, this, &DebugWindow::clearTraffic);
+    connect(levelBox, &QComboBox::activated, this, &DebugWindow::levelChanged);
 }
 
 void DebugWindow::ShowDebugWindow() {
-    ComboBox1->setCurrentIndex(0);
+    levelBox->setCurrentIndex(0);
     m_flags.DebugLevel = 1;
     show();
     raise();
     emit shownChanged(true);
 }
 
-void DebugWindow::addLine(std::string_view line) { RichEdit1->appendPlainText(toQString(line)); }
+void DebugWindow::addLine(std::string_view line) { traffic->appendPlainText(toQString(line)); }
 
 void DebugWindow::closeEvent(QCloseEvent* event) {
     m_flags.DebugLevel = 0;
@@ -53,6 +53,6 @@ void DebugWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void DebugWindow::Button1Click() { RichEdit1->clear(); }
+void DebugWindow::clearTraffic() { traffic->clear(); }
 
-void DebugWindow::ComboBox1Change(int index) { m_flags.DebugLevel = index == 1 ? 2 : 1; }
+void DebugWindow::levelChanged(int index) { m_flags.DebugLevel = index == 1 ? 2 : 1; }

@@ -24,9 +24,9 @@ public:
 
     void addLine(std::string_view line) override;
 
-    QPushButton* Button1 = nullptr;      // "Очистить"
-    QComboBox* ComboBox1 = nullptr;      // "Уровень 1", "Уровень 2"
-    QPlainTextEdit* RichEdit1 = nullptr;
+    QPushButton* clearButton = nullptr;      // "Очистить"
+    QComboBox* levelBox = nullptr;      // "Уровень 1", "Уровень 2"
+    QPlainTextEdit* traffic = nullptr;
 
 signals:
     // The main window checks its menu item and holds its tool button down
@@ -37,8 +37,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Button1Click();
-    void ComboBox1Change(int index);
+    void clearTraffic();
+    void levelChanged(int index);
 
     LinkFlags& m_flags;
 };

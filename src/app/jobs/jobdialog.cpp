@@ -45,62 +45,62 @@ JobDialog::JobDialog(JobEnvironment& env, QWidget* owner)
     bold.setBold(true);
     setFont(bold);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameShape(QFrame::Panel);
-    Panel1->setFrameShadow(QFrame::Sunken);
-    Panel1->setAutoFillBackground(true);
-    for (std::size_t i = 0; i < CheckBoxes.size(); ++i) {
-        CheckBoxes[i] = new QCheckBox(Panel1);
-        CheckBoxes[i]->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
-        CheckBoxes[i]->move(12, 8 + kBoxStep * static_cast<int>(i));
-        CheckBoxes[i]->resize(kWidth - 30, 20);
+    stepsPanel = new QFrame(this);
+    stepsPanel->setObjectName(QStringLiteral("stepsPanel"));
+    stepsPanel->setFrameShape(QFrame::Panel);
+    stepsPanel->setFrameShadow(QFrame::Sunken);
+    stepsPanel->setAutoFillBackground(true);
+    for (std::size_t i = 0; i < stepBoxes.size(); ++i) {
+        stepBoxes[i] = new QCheckBox(stepsPanel);
+        stepBoxes[i]->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
+        stepBoxes[i]->move(12, 8 + kBoxStep * static_cast<int>(i));
+        stepBoxes[i]->resize(kWidth - 30, 20);
     }
-    connect(CheckBoxes[0], &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    connect(stepBoxes[0], &QCheckBox::clicked, this, [this] { firstStepClicked(); });
 
-    RichEdit1 = new QTextEdit(this);
-    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-    RichEdit1->setReadOnly(true);
-    RichEdit1->setFixedHeight(kReportHeight);
-    RichEdit1->setFocusPolicy(Qt::ClickFocus);
+    report = new QTextEdit(this);
+    report->setObjectName(QStringLiteral("report"));
+    report->setReadOnly(true);
+    report->setFixedHeight(kReportHeight);
+    report->setFocusPolicy(Qt::ClickFocus);
     QFont regular = bold;
     regular.setBold(false);
-    RichEdit1->setFont(regular);
+    report->setFont(regular);
 
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(kButtonPanelHeight);
-    Gauge1 = new PercentGauge(Panel2);
-    Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Button1 = new QPushButton(QStringLiteral("Ok"), Panel2);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(toQString("Отмена"_w), Panel2);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    buttonPanel = new QFrame(this);
+    buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
+    buttonPanel->setFixedHeight(kButtonPanelHeight);
+    gauge = new PercentGauge(buttonPanel);
+    gauge->setObjectName(QStringLiteral("gauge"));
+    startButton = new QPushButton(QStringLiteral("Ok"), buttonPanel);
+    startButton->setObjectName(QStringLiteral("startButton"));
+    cancelButton = new QPushButton(toQString("Отмена"_w), buttonPanel);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    connect(startButton, &QPushButton::clicked, this, [this] { startClicked(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancelClicked(); });
     // "Ok" hides once the job runs; "Отмена" stays where the mouse found it.
-    QSizePolicy keepPlace = Button1->sizePolicy();
+    QSizePolicy keepPlace = startButton->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
-    Button1->setSizePolicy(keepPlace);
+    startButton->setSizePolicy(keepPlace);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(startButton);
+    buttons->addWidget(cancelButton);
     buttons->addStretch();
-    auto* bottom = new QVBoxLayout(Panel2);
-    bottom->addWidget(Gauge1);
+    auto* bottom = new QVBoxLayout(buttonPanel);
+    bottom->addWidget(gauge);
     bottom->addLayout(buttons);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel1, 1);
-    layout->addWidget(RichEdit1);
-    layout->addWidget(Panel2);
+    layout->addWidget(stepsPanel, 1);
+    layout->addWidget(report);
+    layout->addWidget(buttonPanel);
     setFixedSize(kWidth, kSingleHeight);
 
-    Timer1.setSingleShot(true);
-    connect(&Timer1, &QTimer::timeout, this, [this] { AutoCloseFlag = true; });
+    m_autoCloseTimer.setSingleShot(true);
+    connect(&m_autoCloseTimer, &QTimer::timeout, this, [this] { AutoCloseFlag = true; });
 }
 
 JobOutcome JobDialog::runJob(const JobRequest& request) {
@@ -108,11 +108,11 @@ JobOutcome JobDialog::runJob(const JobRequest& request) {
     return runner.runJob(request);
 }
 
-void JobDialog::Button1Click() { JobStartFlag = true; }
+void JobDialog::startClicked() { JobStartFlag = true; }
 
 // The link's own flag ends a wait for the device at once; the job sees its
 // own flag after the step.
-void JobDialog::Button2Click() {
+void JobDialog::cancelClicked() {
     JobCancelFlag = true;
     m_env.link.flags().LinkAbortFlag = 1;
 }
@@ -158,7 +158,7 @@ bool JobDialog::allowCalibrationOverwrite(std::uint32_t address, std::uint16_t c
 std::optional<OperatorTurns::Marks> JobDialog::nextUserRun(const Marks&) {
     if (!waitForStartOrCancel()) return std::nullopt;
     Marks marks{};
-    for (std::size_t i = 0; i < marks.size(); ++i) marks[i] = CheckBoxes[i]->isChecked();
+    for (std::size_t i = 0; i < marks.size(); ++i) marks[i] = stepBoxes[i]->isChecked();
     return marks;
 }
 
@@ -169,59 +169,59 @@ void JobDialog::acknowledgeEnd(int autoCloseMs) {
         return;
     }
     AutoCloseFlag = false;
-    Timer1.start(autoCloseMs);
+    m_autoCloseTimer.start(autoCloseMs);
     waitUntil([this] { return JobCancelFlag || AutoCloseFlag; });
-    Timer1.stop();
+    m_autoCloseTimer.stop();
 }
 
-void JobDialog::CheckBox1Click() {
+void JobDialog::firstStepClicked() {
     // A single-step job's box says what runs; it cannot be cleared.
-    if (CheckBoxes[1]->isHidden()) CheckBoxes[0]->setChecked(true);
+    if (stepBoxes[1]->isHidden()) stepBoxes[0]->setChecked(true);
 }
 
 void JobDialog::ReportLine(std::string_view text, ReportColour colour) {
-    RichEdit1->setFocus();
-    RichEdit1->setTextColor(colour == ReportColour::kRed ? Qt::red : Qt::black);
-    RichEdit1->append(toQString(text));
-    RichEdit1->moveCursor(QTextCursor::End);
-    RichEdit1->ensureCursorVisible();
+    report->setFocus();
+    report->setTextColor(colour == ReportColour::kRed ? Qt::red : Qt::black);
+    report->append(toQString(text));
+    report->moveCursor(QTextCursor::End);
+    report->ensureCursorVisible();
 }
 
 void JobDialog::ReplaceReportLine(std::string_view text, ReportColour colour) {
-    QTextDocument* doc = RichEdit1->document();
+    QTextDocument* doc = report->document();
     if (!doc->isEmpty()) {
         QTextCursor cursor(doc->lastBlock());
         cursor.select(QTextCursor::BlockUnderCursor);
         cursor.removeSelectedText();
         // The first line has no break before it to take along.
-        if (doc->blockCount() == 1 && doc->firstBlock().text().isEmpty()) RichEdit1->clear();
+        if (doc->blockCount() == 1 && doc->firstBlock().text().isEmpty()) report->clear();
     }
     ReportLine(text, colour);
 }
 
 void JobDialog::setGauge(int minimum, int maximum, int progress) {
-    Gauge1->setRange(minimum, std::max(minimum, maximum));
-    Gauge1->setValue(std::clamp(progress, minimum, std::max(minimum, maximum)));
+    gauge->setRange(minimum, std::max(minimum, maximum));
+    gauge->setValue(std::clamp(progress, minimum, std::max(minimum, maximum)));
 }
 
 void JobDialog::openDialog(const JobDialogSetup& setup) {
     setFixedSize(kWidth, setup.userJob ? kUserJobHeight : kSingleHeight);
-    for (std::size_t i = 0; i < CheckBoxes.size(); ++i) {
+    for (std::size_t i = 0; i < stepBoxes.size(); ++i) {
         const JobCheckBox& box = setup.boxes[i];
-        CheckBoxes[i]->setText(toQString(box.caption));
-        CheckBoxes[i]->setVisible(box.visible);
-        CheckBoxes[i]->setEnabled(box.enabled);
-        CheckBoxes[i]->setChecked(box.checked);
+        stepBoxes[i]->setText(toQString(box.caption));
+        stepBoxes[i]->setVisible(box.visible);
+        stepBoxes[i]->setEnabled(box.enabled);
+        stepBoxes[i]->setChecked(box.checked);
     }
-    Button1->setText(setup.userJob ? toQString("Выполнить"_w) : QStringLiteral("Ok"));
-    Button1->setVisible(true);
-    Button1->setEnabled(true);
-    RichEdit1->clear();
-    QPalette palette = Panel1->palette();
+    startButton->setText(setup.userJob ? toQString("Выполнить"_w) : QStringLiteral("Ok"));
+    startButton->setVisible(true);
+    startButton->setEnabled(true);
+    report->clear();
+    QPalette palette = stepsPanel->palette();
     palette.setColor(QPalette::Window, QColor(setup.colour.r, setup.colour.g, setup.colour.b));
-    Panel1->setPalette(palette);
-    Gauge1->setRange(0, 100);
-    Gauge1->setValue(0);
+    stepsPanel->setPalette(palette);
+    gauge->setRange(0, 100);
+    gauge->setValue(0);
     m_lock.lock();
     // Centred on the screen, above everything.
     show();
@@ -230,11 +230,11 @@ void JobDialog::openDialog(const JobDialogSetup& setup) {
 }
 
 void JobDialog::setStartButton(bool visible, bool enabled) {
-    Button1->setVisible(visible);
-    Button1->setEnabled(enabled);
+    startButton->setVisible(visible);
+    startButton->setEnabled(enabled);
 }
 
-void JobDialog::focusCancel() { Button2->setFocus(); }
+void JobDialog::focusCancel() { cancelButton->setFocus(); }
 
 void JobDialog::closeDialog() {
     hide();
@@ -246,7 +246,7 @@ void JobDialog::closeEvent(QCloseEvent* event) {
     // counts as "Отмена" so the job winds down through its own waits.
     if (isVisible()) {
         event->ignore();
-        Button2Click();
+        cancelClicked();
         return;
     }
     event->accept();
@@ -255,7 +255,7 @@ void JobDialog::closeEvent(QCloseEvent* event) {
 void JobDialog::keyPressEvent(QKeyEvent* event) {
     // Escape would close a QDialog behind the job's back.
     if (event->key() == Qt::Key_Escape) {
-        Button2Click();
+        cancelClicked();
         return;
     }
     QDialog::keyPressEvent(event);

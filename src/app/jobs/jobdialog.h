@@ -58,13 +58,13 @@ public:
     void clearCancel() override { JobCancelFlag = false; }
 
     // The controls, named as the form names them.
-    QFrame* Panel1 = nullptr;
-    std::array<QCheckBox*, JobDialogSetup::kBoxCount> CheckBoxes{};
-    QTextEdit* RichEdit1 = nullptr;
-    QFrame* Panel2 = nullptr;
-    QProgressBar* Gauge1 = nullptr;
-    QPushButton* Button1 = nullptr;  // "Ok" / "Выполнить"
-    QPushButton* Button2 = nullptr;  // "Отмена"
+    QFrame* stepsPanel = nullptr;
+    std::array<QCheckBox*, JobDialogSetup::kBoxCount> stepBoxes{};
+    QTextEdit* report = nullptr;
+    QFrame* buttonPanel = nullptr;
+    QProgressBar* gauge = nullptr;
+    QPushButton* startButton = nullptr;  // "Ok" / "Выполнить"
+    QPushButton* cancelButton = nullptr;  // "Отмена"
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -73,9 +73,9 @@ protected:
 private:
     // A question before a job does what cannot be undone: true for "OK".
     bool confirmRisk(const std::string& text);
-    void Button1Click();
-    void Button2Click();
-    void CheckBox1Click();
+    void startClicked();
+    void cancelClicked();
+    void firstStepClicked();
     // Sleeps in the event loop until a click or the timer has raised the
     // flag that done looks at.
     template <class Done>
@@ -88,7 +88,7 @@ private:
     QtEventPump m_pump;
     // Raises AutoCloseFlag when a successful job's report has been shown
     // long enough.
-    QTimer Timer1;
+    QTimer m_autoCloseTimer;
     bool JobStartFlag = false;
     bool JobCancelFlag = false;
     bool AutoCloseFlag = false;

@@ -34,36 +34,36 @@ PasswordDialog::PasswordDialog(QWidget* owner) : QWidget(nullptr, kDialogWindowF
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Введите парль для предоставления доп. возможностей"));
 
-    MaskEdit1 = new QLineEdit(this);
-    MaskEdit1->setEchoMode(QLineEdit::Password);
+    passwordEdit = new QLineEdit(this);
+    passwordEdit->setEchoMode(QLineEdit::Password);
     auto* style = new AsteriskStyle;
-    style->setParent(MaskEdit1);
-    MaskEdit1->setStyle(style);
-    Button1 = new QPushButton(QStringLiteral("Ok"), this);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
+    style->setParent(passwordEdit);
+    passwordEdit->setStyle(style);
+    okButton = new QPushButton(QStringLiteral("Ok"), this);
+    cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(MaskEdit1);
+    layout->addWidget(passwordEdit);
     layout->addLayout(buttons);
 
     fixDialogSize(this, QSize(377, 92));
-    connect(MaskEdit1, &QLineEdit::returnPressed, this, [this] { finish(true); });
-    connect(Button1, &QPushButton::clicked, this, [this] { finish(true); });
-    connect(Button2, &QPushButton::clicked, this, [this] { finish(false); });
+    connect(passwordEdit, &QLineEdit::returnPressed, this, [this] { finish(true); });
+    connect(okButton, &QPushButton::clicked, this, [this] { finish(true); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { finish(false); });
 }
 
 int PasswordDialog::AskPassword() {
     showCentred(this);
     m_lock.lock();
-    MaskEdit1->clear();
+    passwordEdit->clear();
     m_confirmed = false;
     m_cancelled = false;
     activateWindow();
-    MaskEdit1->setFocus();
+    passwordEdit->setFocus();
 
     QEventLoop loop;
     m_loop = &loop;
@@ -74,9 +74,9 @@ int PasswordDialog::AskPassword() {
     int level = 0;
     if (m_confirmed) {
         // Characters that Windows-1251 cannot hold are in no password.
-        if (const std::optional<std::string> entry = fromQString(MaskEdit1->text())) level = checkEntry(*entry);
+        if (const std::optional<std::string> entry = fromQString(passwordEdit->text())) level = checkEntry(*entry);
     }
-    MaskEdit1->clear();
+    passwordEdit->clear();
     m_lock.unlock();
     hide();
     return level;

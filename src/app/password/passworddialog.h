@@ -28,9 +28,9 @@ public:
     // entry gives, 0 for a wrong entry and for "Отмена".
     int AskPassword();
 
-    QLineEdit* MaskEdit1 = nullptr;
-    QPushButton* Button1 = nullptr;  // "Ok"
-    QPushButton* Button2 = nullptr;  // "Отмена"
+    QLineEdit* passwordEdit = nullptr;
+    QPushButton* okButton = nullptr;  // "Ok"
+    QPushButton* cancelButton = nullptr;  // "Отмена"
 
 signals:
     // The dialog is shown and waits for the entry (for tests and the

@@ -42,28 +42,28 @@ public:
     // The controls from the settings.
     void FillSettings();
 
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;  // "COM1".."COM10", then an empty item
-    QLabel* Label3 = nullptr;
-    PortDeviceBox* DeviceBox = nullptr;  // the devices; the port's is selected
-    QLabel* Label2 = nullptr;
-    QComboBox* ComboBox2 = nullptr;  // "19200", fixed
-    QCheckBox* CheckBox1 = nullptr;  // AskBeforeRead
-    QCheckBox* CheckBox3 = nullptr;  // AskBeforeProgram
-    QCheckBox* CheckBox2 = nullptr;  // ShowReport
-    QGroupBox* GroupBox2 = nullptr;  // "Производство"
-    QCheckBox* UsedOnlyBox = nullptr;  // JobOptions::usedOnly
-    QCheckBox* FailFastBox = nullptr;  // JobOptions::failFast
-    QLabel* LogLabel = nullptr;
-    QLineEdit* LogFileEdit = nullptr;  // JobOptions::logFile; empty: no log
-    QPushButton* LogFileButton = nullptr;  // "...": picks the log's file
-    QPushButton* Button1 = nullptr;  // "Ok"
-    QPushButton* Button2 = nullptr;  // "Отмена"
+    QGroupBox* portGroup = nullptr;
+    QLabel* portLabel = nullptr;
+    QComboBox* portNumber = nullptr;  // "COM1".."COM10", then an empty item
+    QLabel* deviceLabel = nullptr;
+    PortDeviceBox* deviceBox = nullptr;  // the devices; the port's is selected
+    QLabel* speedLabel = nullptr;
+    QComboBox* speed = nullptr;  // "19200", fixed
+    QCheckBox* askBeforeRead = nullptr;  // AskBeforeRead
+    QCheckBox* askBeforeProgram = nullptr;  // AskBeforeProgram
+    QCheckBox* showReport = nullptr;  // ShowReport
+    QGroupBox* productionGroup = nullptr;  // "Производство"
+    QCheckBox* usedOnlyBox = nullptr;  // JobOptions::usedOnly
+    QCheckBox* failFastBox = nullptr;  // JobOptions::failFast
+    QLabel* logLabel = nullptr;
+    QLineEdit* logFileEdit = nullptr;  // JobOptions::logFile; empty: no log
+    QPushButton* logFileButton = nullptr;  // "...": picks the log's file
+    QPushButton* okButton = nullptr;  // "Ok"
+    QPushButton* cancelButton = nullptr;  // "Отмена"
 
-    void Button1Click();
-    void Button2Click();
-    void LogFileButtonClick();
+    void confirm();
+    void cancel();
+    void chooseLogFile();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

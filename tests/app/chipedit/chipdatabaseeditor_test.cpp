@@ -114,11 +114,11 @@ private slots:
 
 private:
     void selectChip(int group, int chip) {
-        m_editor->ListBoxGroup->setCurrentRow(group);
-        m_editor->ListBoxChip->setCurrentRow(chip);
+        m_editor->groupList->setCurrentRow(group);
+        m_editor->chipList->setCurrentRow(chip);
     }
     ChipPropertiesDialog& clickAdd() {
-        QTest::mouseClick(m_editor->Button2, Qt::LeftButton);
+        QTest::mouseClick(m_editor->addButton, Qt::LeftButton);
         return m_editor->propertyDialog();
     }
 
@@ -152,39 +152,39 @@ void ChipDatabaseEditorTest::cleanup() {
 }
 
 void ChipDatabaseEditorTest::opensOverADisabledOwnerAndPropertiesOverADisabledEditor() {
-    QCOMPARE(listText(m_editor->ListBoxGroup), "PIC12,PIC16,PIC18,"s + std::string("Сервис"_w));
-    QCOMPARE(selected(m_editor->ListBoxGroup), "PIC12"s);
-    QCOMPARE(selected(m_editor->ListBoxChip), "PIC12F675"s);
+    QCOMPARE(listText(m_editor->groupList), "PIC12,PIC16,PIC18,"s + std::string("Сервис"_w));
+    QCOMPARE(selected(m_editor->groupList), "PIC12"s);
+    QCOMPARE(selected(m_editor->chipList), "PIC12F675"s);
     QVERIFY(!m_owner->isEnabled());
     QVERIFY(m_editor->isEnabled());
-    QVERIFY(!m_editor->Button3->isEnabled());
+    QVERIFY(!m_editor->applyButton->isEnabled());
 
-    m_editor->ListBoxGroup->setCurrentRow(1);  // a click in the group list refreshes the chips
-    QCOMPARE(listText(m_editor->ListBoxChip), "PIC16F84A,PIC16F628A,PIC16F877A"s);
-    m_editor->ListBoxChip->setCurrentRow(1);
-    QTest::mouseClick(m_editor->Button1, Qt::LeftButton);
+    m_editor->groupList->setCurrentRow(1);  // a click in the group list refreshes the chips
+    QCOMPARE(listText(m_editor->chipList), "PIC16F84A,PIC16F628A,PIC16F877A"s);
+    m_editor->chipList->setCurrentRow(1);
+    QTest::mouseClick(m_editor->propertiesButton, Qt::LeftButton);
     ChipPropertiesDialog& dialog = m_editor->propertyDialog();
     QVERIFY(dialog.isVisible());
     QVERIFY(!m_editor->isEnabled());
     QCOMPARE(dialog.windowTitle(), toQString("Изменить параметры микросхемы"_w));
-    QVERIFY(!dialog.ComboBox1->isEnabled() && !dialog.Edit1->isEnabled());
-    QCOMPARE(dialog.Edit1->text(), QString("PIC16F628A"));
-    QCOMPARE(dialog.ComboBox2->count(), 256);
-    QCOMPARE(dialog.ComboBox2->itemText(255), QString("255"));
-    QCOMPARE(dialog.ComboBox1->count(), 4);
+    QVERIFY(!dialog.groupName->isEnabled() && !dialog.chipName->isEnabled());
+    QCOMPARE(dialog.chipName->text(), QString("PIC16F628A"));
+    QCOMPARE(dialog.programmingType->count(), 256);
+    QCOMPARE(dialog.programmingType->itemText(255), QString("255"));
+    QCOMPARE(dialog.groupName->count(), 4);
 
-    QTest::mouseClick(dialog.Button2, Qt::LeftButton);  // "Отмена"
+    QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);  // "Отмена"
     QVERIFY(!dialog.isVisible());
     QVERIFY(m_editor->isEnabled());
 
     // "Ok" at once in modify mode rewrites the same record.
     const std::string before = readBytes(m_base);
-    QTest::mouseClick(m_editor->Button1, Qt::LeftButton);
-    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    QTest::mouseClick(m_editor->propertiesButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.okButton, Qt::LeftButton);
     QVERIFY(m_messages.shown.empty());
     QVERIFY(!dialog.isVisible());
     QCOMPARE(readBytes(m_base) == before, true);
-    QCOMPARE(selected(m_editor->ListBoxChip), "PIC16F628A"s);  // positions kept by RefreshLists
+    QCOMPARE(selected(m_editor->chipList), "PIC16F628A"s);  // positions kept by RefreshLists
 
     m_editor->close();
     QVERIFY(m_owner->isEnabled());
@@ -203,34 +203,34 @@ void ChipDatabaseEditorTest::parseDialogStagesThroughTheWindow() {
         std::function<void(const ChipRecord&)> check;
     };
     const Case cases[] = {
-        {"three spaces as group", [](ChipPropertiesDialog& d) { typeInto(d.ComboBox1->lineEdit(), "   "); },
+        {"three spaces as group", [](ChipPropertiesDialog& d) { typeInto(d.groupName->lineEdit(), "   "); },
          std::string("Неопределена группа для микросхемы"_w), {}},
-        {"no chip name", [](ChipPropertiesDialog& d) { typeInto(d.Edit1, ""); },
+        {"no chip name", [](ChipPropertiesDialog& d) { typeInto(d.chipName, ""); },
          std::string("Неопределено название микросхемы"_w), {}},
         {"type 256",
-         [](ChipPropertiesDialog& d) { typeInto(d.Edit1, "T256"); typeInto(d.ComboBox2->lineEdit(), "256"); },
+         [](ChipPropertiesDialog& d) { typeInto(d.chipName, "T256"); typeInto(d.programmingType->lineEdit(), "256"); },
          std::string("Неопределен тип программирования микросхемы"_w), {}},
         {"FFh as type",
-         [](ChipPropertiesDialog& d) { typeInto(d.Edit1, "SERVICE"); typeInto(d.ComboBox2->lineEdit(), "FFh"); }, "",
+         [](ChipPropertiesDialog& d) { typeInto(d.chipName, "SERVICE"); typeInto(d.programmingType->lineEdit(), "FFh"); }, "",
          [](const ChipRecord& r) { QCOMPARE(r.ProgType, 255); }},
         {"4000 against 4000h",
          [](ChipPropertiesDialog& d) {
-             typeInto(d.Edit1, "SIZES");
-             setCell(d.StringGridData, 1, 1, "4000");
-             setCell(d.StringGridData, 4, 1, "4000h");
+             typeInto(d.chipName, "SIZES");
+             setCell(d.areaGrid, 1, 1, "4000");
+             setCell(d.areaGrid, 4, 1, "4000h");
          },
          "",
          [](const ChipRecord& r) {
              QCOMPARE(r.ProgSize, 4000u);
              QCOMPARE(r.DataSize, 16384u);
          }},
-        {"data page", [](ChipPropertiesDialog& d) { typeInto(d.Edit1, "D"); setCell(d.StringGridData, 2, 1, "10000h"); },
+        {"data page", [](ChipPropertiesDialog& d) { typeInto(d.chipName, "D"); setCell(d.areaGrid, 2, 1, "10000h"); },
          page("Поля Данных"_w), {}},
         {"editor row with only column 3",
-         [](ChipPropertiesDialog& d) { typeInto(d.Edit1, "E"); setCell(d.StringGridEditor, 60, 3, "Osc"); },
+         [](ChipPropertiesDialog& d) { typeInto(d.chipName, "E"); setCell(d.editorGrid, 60, 3, "Osc"); },
          page("Ред. Конфигурации"_w), {}},
         {"parameter code without comment",
-         [](ChipPropertiesDialog& d) { typeInto(d.Edit1, "P"); setCell(d.StringGridParam, 9, 0, "1"); },
+         [](ChipPropertiesDialog& d) { typeInto(d.chipName, "P"); setCell(d.parameterGrid, 9, 0, "1"); },
          page("Доп. Параметры"_w), {}},
         {"chip already in the database", [](ChipPropertiesDialog&) {},
          std::string("Сохранение не будет выполнено.\rВозможно указанная микросхема уже существует в БД."_w), {}},
@@ -240,21 +240,21 @@ void ChipDatabaseEditorTest::parseDialogStagesThroughTheWindow() {
         selectChip(1, 1);
         ChipPropertiesDialog& dialog = clickAdd();
         QCOMPARE(dialog.windowTitle(), toQString("Добавить новую микросхему в БД"_w));
-        QCOMPARE(dialog.Edit1->text(), QString("PIC16F628A"));
+        QCOMPARE(dialog.chipName->text(), QString("PIC16F628A"));
         c.type(dialog);
         m_messages.shown.clear();
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         if (!c.message.empty()) {
             QCOMPARE(m_messages.shown.size(), std::size_t{1});
             QCOMPARE(m_messages.shown[0].text, c.message);
             QVERIFY(dialog.isVisible());  // everything stays as typed
-            QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+            QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
             continue;
         }
         QVERIFY(m_messages.shown.empty());
         QVERIFY(!dialog.isVisible());
         ChipRecord stored;
-        const std::string chip = *fromQString(dialog.Edit1->text());
+        const std::string chip = *fromQString(dialog.chipName->text());
         QCOMPARE(m_store->readChip("PIC16", chip, stored), ChipStore::Outcome::kTrue);
         c.check(stored);
     }
@@ -262,13 +262,13 @@ void ChipDatabaseEditorTest::parseDialogStagesThroughTheWindow() {
 
 void ChipDatabaseEditorTest::addedChipReachesTheFileAndAFreshStore() {
     ChipPropertiesDialog& dialog = clickAdd();
-    typeInto(dialog.ComboBox1->lineEdit(), "PIC10");
-    typeInto(dialog.Edit1, "PIC10F200");
-    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    typeInto(dialog.groupName->lineEdit(), "PIC10");
+    typeInto(dialog.chipName, "PIC10F200");
+    QTest::mouseClick(dialog.okButton, Qt::LeftButton);
     QVERIFY(m_messages.shown.empty());
     QCOMPARE(fileListing(m_base), kStarterListing + " PIC10[PIC10F200]");
-    QCOMPARE(listText(m_editor->ListBoxGroup), "PIC12,PIC16,PIC18,"s + std::string("Сервис"_w) + ",PIC10");
-    QVERIFY(!m_editor->Button3->isEnabled());  // the file already holds it
+    QCOMPARE(listText(m_editor->groupList), "PIC12,PIC16,PIC18,"s + std::string("Сервис"_w) + ",PIC10");
+    QVERIFY(!m_editor->applyButton->isEnabled());  // the file already holds it
     ChipRecord copy, original;
     QCOMPARE(m_store->readChip("PIC10", "PIC10F200", copy), ChipStore::Outcome::kTrue);
     QCOMPARE(m_store->readChip("PIC12", "PIC12F675", original), ChipStore::Outcome::kTrue);
@@ -278,25 +278,25 @@ void ChipDatabaseEditorTest::addedChipReachesTheFileAndAFreshStore() {
 void ChipDatabaseEditorTest::deleteThenCancelLeavesTheFileByteForByte() {
     const std::string before = readBytes(m_base);
     selectChip(1, 1);
-    QTest::mouseClick(m_editor->Button6, Qt::LeftButton);
-    QCOMPARE(listText(m_editor->ListBoxChip), "PIC16F84A,PIC16F877A"s);
-    QCOMPARE(selected(m_editor->ListBoxChip), "PIC16F877A"s);
-    QVERIFY(m_editor->Button3->isEnabled());
-    QTest::mouseClick(m_editor->Button4, Qt::LeftButton);
+    QTest::mouseClick(m_editor->deleteButton, Qt::LeftButton);
+    QCOMPARE(listText(m_editor->chipList), "PIC16F84A,PIC16F877A"s);
+    QCOMPARE(selected(m_editor->chipList), "PIC16F877A"s);
+    QVERIFY(m_editor->applyButton->isEnabled());
+    QTest::mouseClick(m_editor->cancelButton, Qt::LeftButton);
     QVERIFY(!m_editor->isVisible());
     QVERIFY(m_owner->isEnabled());
     QVERIFY(readBytes(m_base) == before);
     QCOMPARE(listing(*m_store), kStarterListing);
-    QCOMPARE(listText(m_editor->ListBoxChip), "PIC16F84A,PIC16F628A,PIC16F877A"s);
+    QCOMPARE(listText(m_editor->chipList), "PIC16F84A,PIC16F628A,PIC16F877A"s);
 }
 
 void ChipDatabaseEditorTest::deleteThenApplyDropsTheGroupOfItsLastChip() {
     selectChip(2, 0);  // PIC18F452, alone in its group
-    QTest::mouseClick(m_editor->Button6, Qt::LeftButton);
-    QCOMPARE(listText(m_editor->ListBoxGroup), "PIC12,PIC16,"s + std::string("Сервис"_w));
-    QCOMPARE(selected(m_editor->ListBoxGroup), std::string("Сервис"_w));
-    QTest::mouseClick(m_editor->Button3, Qt::LeftButton);
-    QVERIFY(!m_editor->Button3->isEnabled());
+    QTest::mouseClick(m_editor->deleteButton, Qt::LeftButton);
+    QCOMPARE(listText(m_editor->groupList), "PIC12,PIC16,"s + std::string("Сервис"_w));
+    QCOMPARE(selected(m_editor->groupList), std::string("Сервис"_w));
+    QTest::mouseClick(m_editor->applyButton, Qt::LeftButton);
+    QVERIFY(!m_editor->applyButton->isEnabled());
     QCOMPARE(fileListing(m_base),
              "PIC12[PIC12F675] PIC16[PIC16F84A,PIC16F628A,PIC16F877A] "s + std::string("Сервис[Прошивка Brisel18]"_w));
     QCOMPARE(std::filesystem::file_size(m_base), std::uintmax_t{5 * ChipRecord::kSize});
@@ -304,26 +304,26 @@ void ChipDatabaseEditorTest::deleteThenApplyDropsTheGroupOfItsLastChip() {
 
 void ChipDatabaseEditorTest::shiftArrowOrderSurvivesARestart() {
     selectChip(1, 0);
-    QTest::keyClick(m_editor->ListBoxGroup, Qt::Key_Up, Qt::ShiftModifier);  // PIC16 first
-    QCOMPARE(selected(m_editor->ListBoxGroup), "PIC16"s);
-    QVERIFY(m_editor->Button3->isEnabled());
-    QTest::keyClick(m_editor->ListBoxGroup, Qt::Key_Up, Qt::ShiftModifier);  // already first: no change
-    QTest::keyClick(m_editor->ListBoxGroup, Qt::Key_Up);  // without Shift only the selection moves
-    QCOMPARE(listText(m_editor->ListBoxGroup), "PIC16,PIC12,PIC18,"s + std::string("Сервис"_w));
+    QTest::keyClick(m_editor->groupList, Qt::Key_Up, Qt::ShiftModifier);  // PIC16 first
+    QCOMPARE(selected(m_editor->groupList), "PIC16"s);
+    QVERIFY(m_editor->applyButton->isEnabled());
+    QTest::keyClick(m_editor->groupList, Qt::Key_Up, Qt::ShiftModifier);  // already first: no change
+    QTest::keyClick(m_editor->groupList, Qt::Key_Up);  // without Shift only the selection moves
+    QCOMPARE(listText(m_editor->groupList), "PIC16,PIC12,PIC18,"s + std::string("Сервис"_w));
 
-    m_editor->ListBoxChip->setCurrentRow(0);
-    QTest::keyClick(m_editor->ListBoxChip, Qt::Key_Down, Qt::ShiftModifier);
-    QTest::keyClick(m_editor->ListBoxChip, Qt::Key_Down, Qt::ShiftModifier);  // PIC16F84A last
-    QTest::keyClick(m_editor->ListBoxChip, Qt::Key_Down, Qt::ShiftModifier);  // already last
-    QCOMPARE(listText(m_editor->ListBoxChip), "PIC16F628A,PIC16F877A,PIC16F84A"s);
-    QCOMPARE(selected(m_editor->ListBoxChip), "PIC16F84A"s);
+    m_editor->chipList->setCurrentRow(0);
+    QTest::keyClick(m_editor->chipList, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(m_editor->chipList, Qt::Key_Down, Qt::ShiftModifier);  // PIC16F84A last
+    QTest::keyClick(m_editor->chipList, Qt::Key_Down, Qt::ShiftModifier);  // already last
+    QCOMPARE(listText(m_editor->chipList), "PIC16F628A,PIC16F877A,PIC16F84A"s);
+    QCOMPARE(selected(m_editor->chipList), "PIC16F84A"s);
 
-    m_editor->ListBoxGroup->setCurrentRow(3);
-    QTest::keyClick(m_editor->ListBoxGroup, Qt::Key_Up, Qt::ShiftModifier);  // Сервис before PIC18
-    QCOMPARE(selected(m_editor->ListBoxGroup), std::string("Сервис"_w));
+    m_editor->groupList->setCurrentRow(3);
+    QTest::keyClick(m_editor->groupList, Qt::Key_Up, Qt::ShiftModifier);  // Сервис before PIC18
+    QCOMPARE(selected(m_editor->groupList), std::string("Сервис"_w));
     QCOMPARE(fileListing(m_base), kStarterListing);  // nothing written before "Применить"
 
-    QTest::mouseClick(m_editor->Button3, Qt::LeftButton);
+    QTest::mouseClick(m_editor->applyButton, Qt::LeftButton);
     const std::string expected = "PIC16[PIC16F628A,PIC16F877A,PIC16F84A] PIC12[PIC12F675] "s +
                                  std::string("Сервис[Прошивка Brisel18]"_w) + " PIC18[PIC18F452]";
     QCOMPARE(fileListing(m_base), expected);
@@ -331,8 +331,8 @@ void ChipDatabaseEditorTest::shiftArrowOrderSurvivesARestart() {
     ChipStore restarted;
     QVERIFY(restarted.loadDatabase(m_base));
     ChipDatabaseEditor again(restarted, m_messages, nullptr);
-    QCOMPARE(listText(again.ListBoxGroup), "PIC16,PIC12,"s + std::string("Сервис"_w) + ",PIC18");
-    QCOMPARE(listText(again.ListBoxChip), "PIC16F628A,PIC16F877A,PIC16F84A"s);
+    QCOMPARE(listText(again.groupList), "PIC16,PIC12,"s + std::string("Сервис"_w) + ",PIC18");
+    QCOMPARE(listText(again.chipList), "PIC16F628A,PIC16F877A,PIC16F84A"s);
 }
 
 void ChipDatabaseEditorTest::emptyDatabaseRefusesDeleteAndAddsFromNothing() {
@@ -341,20 +341,20 @@ void ChipDatabaseEditorTest::emptyDatabaseRefusesDeleteAndAddsFromNothing() {
     QVERIFY(empty.loadDatabase(m_base));
     ChipDatabaseEditor editor(empty, m_messages, nullptr);
     editor.ShowEditor();
-    QCOMPARE(editor.ListBoxGroup->count(), 0);
-    QTest::mouseClick(editor.Button6, Qt::LeftButton);
+    QCOMPARE(editor.groupList->count(), 0);
+    QTest::mouseClick(editor.deleteButton, Qt::LeftButton);
     QCOMPARE(m_messages.shown.size(), std::size_t{1});
     QCOMPARE(m_messages.shown[0].title, OperatorMessages::Title::kMessage);
     QCOMPARE(m_messages.shown[0].text, std::string("Отказано в выполнении. Нет выбранной микросхемы."_w));
 
-    QTest::mouseClick(editor.Button2, Qt::LeftButton);
+    QTest::mouseClick(editor.addButton, Qt::LeftButton);
     ChipPropertiesDialog& dialog = editor.propertyDialog();
     QCOMPARE(dialog.dialogTexts(), FillDialog(ChipRecord{}));
-    typeInto(dialog.ComboBox1->lineEdit(), "G");
-    typeInto(dialog.Edit1, "C");
-    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
-    QCOMPARE(listText(editor.ListBoxGroup), "G"s);
-    QCOMPARE(listText(editor.ListBoxChip), "C"s);
+    typeInto(dialog.groupName->lineEdit(), "G");
+    typeInto(dialog.chipName, "C");
+    QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+    QCOMPARE(listText(editor.groupList), "G"s);
+    QCOMPARE(listText(editor.chipList), "C"s);
     QCOMPARE(std::filesystem::file_size(m_base), std::uintmax_t{ChipRecord::kSize});
 }
 
@@ -366,16 +366,16 @@ void ChipDatabaseEditorTest::propertyMessagesBelongToTheDialog() {
     QtOperatorMessages real(m_owner.get());
     ChipDatabaseEditor editor(*m_store, real, m_owner.get());
     editor.ShowEditor();
-    QTest::mouseClick(editor.Button2, Qt::LeftButton);
+    QTest::mouseClick(editor.addButton, Qt::LeftButton);
     ChipPropertiesDialog& dialog = editor.propertyDialog();
     MessageBoxWatch boxes;
-    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    QTest::mouseClick(dialog.okButton, Qt::LeftButton);
     QCOMPARE(boxes.seen.size(), std::size_t{1});
     // "Добавить" starts from the selected chip, which exists already.
     QVERIFY(boxes.seen[0].text.startsWith(toQString("Сохранение не будет выполнено."_w)));
     QVERIFY(boxes.belongsTo(0, &dialog));
     QTRY_COMPARE(QApplication::activeWindow(), &dialog);
-    QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+    QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
     QTRY_COMPARE(QApplication::activeWindow(), &editor);
     editor.close();
 }

@@ -65,20 +65,20 @@ private slots:
         QStringList unfiltered;
         QStringList otherGroup{QStringLiteral("not looked at")};
         const bool picked = select(dialog, chosen, [&] {
-            QTest::keyClicks(dialog.FilterEdit, QStringLiteral("877"));
-            groupShown = dialog.ComboBoxGroup->currentIndex();
-            narrowed = items(dialog.ListBoxChip);
+            QTest::keyClicks(dialog.filterEdit, QStringLiteral("877"));
+            groupShown = dialog.groupChoice->currentIndex();
+            narrowed = items(dialog.chipList);
             const int pic12 = groupIndex("PIC12");
-            dialog.ComboBoxGroup->setCurrentIndex(pic12);
-            emit dialog.ComboBoxGroup->activated(pic12);
-            otherGroup = items(dialog.ListBoxChip);
+            dialog.groupChoice->setCurrentIndex(pic12);
+            emit dialog.groupChoice->activated(pic12);
+            otherGroup = items(dialog.chipList);
             // Several left: Enter stays in the field.
-            QTest::keyClick(dialog.FilterEdit, Qt::Key_Return);
+            QTest::keyClick(dialog.filterEdit, Qt::Key_Return);
             stillOpen = dialog.isVisible();
-            dialog.FilterEdit->clear();
-            unfiltered = items(dialog.ListBoxChip);
-            QTest::keyClicks(dialog.FilterEdit, QStringLiteral("16f877a"));
-            QTest::keyClick(dialog.FilterEdit, Qt::Key_Return);
+            dialog.filterEdit->clear();
+            unfiltered = items(dialog.chipList);
+            QTest::keyClicks(dialog.filterEdit, QStringLiteral("16f877a"));
+            QTest::keyClick(dialog.filterEdit, Qt::Key_Return);
         });
         // The first group has no 877: the list goes to the first that has.
         QCOMPARE(groupShown, pic16);

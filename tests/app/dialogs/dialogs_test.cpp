@@ -121,14 +121,14 @@ private:
         const auto connection = connect(&dialog, &PasswordDialog::waitingForEntry, this, [&] {
             QTimer::singleShot(0, &dialog, [&] {
                 ownerLocked = !owner.isEnabled();
-                QTest::keyClicks(dialog.MaskEdit1, entry);
-                shown = dialog.MaskEdit1->displayText();
+                QTest::keyClicks(dialog.passwordEdit, entry);
+                shown = dialog.passwordEdit->displayText();
                 switch (how) {
-                    case Finish::kEnter: QTest::keyClick(dialog.MaskEdit1, Qt::Key_Return); break;
-                    case Finish::kOk: QTest::mouseClick(dialog.Button1, Qt::LeftButton); break;
-                    case Finish::kCancel: QTest::mouseClick(dialog.Button2, Qt::LeftButton); break;
-                    case Finish::kEscape: QTest::keyClick(dialog.MaskEdit1, Qt::Key_Escape); break;
-                    case Finish::kEscapeOnButton: QTest::keyClick(dialog.Button1, Qt::Key_Escape); break;
+                    case Finish::kEnter: QTest::keyClick(dialog.passwordEdit, Qt::Key_Return); break;
+                    case Finish::kOk: QTest::mouseClick(dialog.okButton, Qt::LeftButton); break;
+                    case Finish::kCancel: QTest::mouseClick(dialog.cancelButton, Qt::LeftButton); break;
+                    case Finish::kEscape: QTest::keyClick(dialog.passwordEdit, Qt::Key_Escape); break;
+                    case Finish::kEscapeOnButton: QTest::keyClick(dialog.okButton, Qt::Key_Escape); break;
                     case Finish::kClose: dialog.close(); break;
                 }
             });
@@ -140,7 +140,7 @@ private:
             QCOMPARE(shown, QString(entry.size(), QLatin1Char('*')));
             QVERIFY(owner.isEnabled());
             QVERIFY(!dialog.isVisible());
-            QVERIFY(dialog.MaskEdit1->text().isEmpty());
+            QVERIFY(dialog.passwordEdit->text().isEmpty());
         }();
         return level;
     }
@@ -205,7 +205,7 @@ private slots:
         PasswordDialog dialog(&owner);
         dialog.setPasswordStore(PasswordStore(iniPath()));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Введите парль для предоставления доп. возможностей"));
-        QCOMPARE(dialog.MaskEdit1->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog.passwordEdit->echoMode(), QLineEdit::Password);
         const struct {
             const char* entry;
             Finish how;
@@ -276,16 +276,16 @@ private slots:
 
         dialog.ShowSettings();
         QVERIFY(!owner.isEnabled());
-        QCOMPARE(dialog.ComboBox1->count(), 11);
-        QCOMPARE(dialog.ComboBox1->currentIndex(), 2);
-        QVERIFY(dialog.CheckBox1->isChecked());
-        QVERIFY(!dialog.CheckBox3->isChecked());
-        QVERIFY(dialog.CheckBox2->isChecked());
-        QVERIFY(!dialog.ComboBox2->isEnabled());
+        QCOMPARE(dialog.portNumber->count(), 11);
+        QCOMPARE(dialog.portNumber->currentIndex(), 2);
+        QVERIFY(dialog.askBeforeRead->isChecked());
+        QVERIFY(!dialog.askBeforeProgram->isChecked());
+        QVERIFY(dialog.showReport->isChecked());
+        QVERIFY(!dialog.speed->isEnabled());
 
         // "Отмена" after changing the options stores nothing.
-        dialog.CheckBox1->setChecked(false);
-        QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+        dialog.askBeforeRead->setChecked(false);
+        QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         QVERIFY(owner.isEnabled());
         QVERIFY(!dialog.isVisible());
         QCOMPARE(settings.AskBeforeRead, 1);
@@ -293,40 +293,40 @@ private slots:
         // The empty item: the options are stored all the same, the list goes
         // back to the stored port, nothing is opened and the dialog stays.
         dialog.ShowSettings();
-        dialog.CheckBox3->setChecked(true);
-        dialog.ComboBox1->setCurrentIndex(10);
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        dialog.askBeforeProgram->setChecked(true);
+        dialog.portNumber->setCurrentIndex(10);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         QCOMPARE(messages.shown.size(), size_t{1});
         QCOMPARE(messages.shown[0].title, OperatorMessages::Title::kError);
         QCOMPARE(q(messages.shown[0].text), QStringLiteral("Некорректно выбран номер COM-порта."));
         QCOMPARE(settings.AskBeforeProgram, 1);
-        QCOMPARE(dialog.ComboBox1->currentIndex(), 2);
+        QCOMPARE(dialog.portNumber->currentIndex(), 2);
         QVERIFY(opened.empty());
         QVERIFY(dialog.isVisible());
         QVERIFY(!owner.isEnabled());
 
         // A port that does not open keeps the old number and the dialog open.
         portOpens = false;
-        dialog.ComboBox1->setCurrentIndex(6);
-        dialog.CheckBox2->setChecked(false);
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        dialog.portNumber->setCurrentIndex(6);
+        dialog.showReport->setChecked(false);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         QCOMPARE(opened, std::vector<int>{7});
         QCOMPARE(settings.PortNumber, 3);
         QCOMPARE(settings.ShowReport, 0);
-        QCOMPARE(dialog.ComboBox1->currentIndex(), 2);
+        QCOMPARE(dialog.portNumber->currentIndex(), 2);
         QVERIFY(dialog.isVisible());
 
         // The same port again is reopened; success closes the dialog.
         portOpens = true;
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         QCOMPARE(opened, (std::vector<int>{7, 3}));
         QVERIFY(!dialog.isVisible());
         QVERIFY(owner.isEnabled());
 
         // A new port.
         dialog.ShowSettings();
-        dialog.ComboBox1->setCurrentIndex(9);
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        dialog.portNumber->setCurrentIndex(9);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         QCOMPARE(opened.back(), 10);
         QCOMPARE(settings.PortNumber, 10);
     }
@@ -340,11 +340,11 @@ private slots:
             JobOptions jobs;
             SettingsDialog dialog(record.settings, jobs, jobStore(), [](int) { return true; }, messages, &owner);
             dialog.ShowSettings();
-            dialog.ComboBox1->setCurrentIndex(4);
-            dialog.CheckBox1->setChecked(false);
-            dialog.CheckBox3->setChecked(true);
-            dialog.CheckBox2->setChecked(false);
-            QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+            dialog.portNumber->setCurrentIndex(4);
+            dialog.askBeforeRead->setChecked(false);
+            dialog.askBeforeProgram->setChecked(true);
+            dialog.showReport->setChecked(false);
+            QTest::mouseClick(dialog.okButton, Qt::LeftButton);
             QVERIFY(writeStateFile(path, record));
         }
         const std::optional<StateRecord> restored = readStateFile(path);
@@ -355,10 +355,10 @@ private slots:
         JobOptions jobs;
         SettingsDialog dialog(record.settings, jobs, jobStore(), [](int) { return true; }, messages, &owner);
         dialog.ShowSettings();
-        QCOMPARE(dialog.ComboBox1->currentText(), QStringLiteral("COM5"));
-        QVERIFY(!dialog.CheckBox1->isChecked());
-        QVERIFY(dialog.CheckBox3->isChecked());
-        QVERIFY(!dialog.CheckBox2->isChecked());
+        QCOMPARE(dialog.portNumber->currentText(), QStringLiteral("COM5"));
+        QVERIFY(!dialog.askBeforeRead->isChecked());
+        QVERIFY(dialog.askBeforeProgram->isChecked());
+        QVERIFY(!dialog.showReport->isChecked());
     }
 
     // The production options: shown as stored, kept in settings.ini on
@@ -382,23 +382,23 @@ private slots:
         RecordingMessages messages;
         SettingsDialog dialog(record.settings, jobs, store, [](int) { return true; }, messages, &owner);
         dialog.ShowSettings();
-        QVERIFY(dialog.UsedOnlyBox->isChecked());
-        QVERIFY(!dialog.FailFastBox->isChecked());
-        QCOMPARE(dialog.LogFileEdit->text(), QStringLiteral("/lines/1/production.csv"));
+        QVERIFY(dialog.usedOnlyBox->isChecked());
+        QVERIFY(!dialog.failFastBox->isChecked());
+        QCOMPARE(dialog.logFileEdit->text(), QStringLiteral("/lines/1/production.csv"));
 
-        dialog.UsedOnlyBox->setChecked(false);
-        dialog.LogFileEdit->setText(QStringLiteral("/elsewhere.csv"));
-        QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+        dialog.usedOnlyBox->setChecked(false);
+        dialog.logFileEdit->setText(QStringLiteral("/elsewhere.csv"));
+        QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         QCOMPARE(jobs, stored);
         QCOMPARE(store.load(), stored);
 
         // A typed name is trimmed and made absolute at once.
         dialog.ShowSettings();
-        QVERIFY(dialog.UsedOnlyBox->isChecked());
-        dialog.UsedOnlyBox->setChecked(false);
-        dialog.FailFastBox->setChecked(true);
-        dialog.LogFileEdit->setText(QStringLiteral("  журнал линии.csv "));
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QVERIFY(dialog.usedOnlyBox->isChecked());
+        dialog.usedOnlyBox->setChecked(false);
+        dialog.failFastBox->setChecked(true);
+        dialog.logFileEdit->setText(QStringLiteral("  журнал линии.csv "));
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         const JobOptions taken{false, true, QDir::current().absoluteFilePath(QStringLiteral("журнал линии.csv")).toStdString()};
         QCOMPARE(jobs, taken);
@@ -418,8 +418,8 @@ private slots:
         SettingsDialog dialog(settings, jobs, JobOptionsStore(m_dir.filePath(QStringLiteral("blocked/settings.ini"))),
                           [](int) { return true; }, messages, &owner);
         dialog.ShowSettings();
-        dialog.FailFastBox->setChecked(true);
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        dialog.failFastBox->setChecked(true);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         QVERIFY(jobs.failFast);
         QCOMPARE(messages.shown.size(), size_t{1});
         QCOMPARE(messages.shown[0].title, OperatorMessages::Title::kError);
@@ -434,11 +434,11 @@ private slots:
         ChannelTestDialog dialog(device.link, device.flags, messages, &owner);
         dialog.ShowTest();
         QVERIFY(!owner.isEnabled());
-        QCOMPARE(dialog.ComboBox2->count(), 8);
-        QCOMPARE(dialog.ComboBox2->itemText(4).size(), 128);
-        QCOMPARE(dialog.ComboBox3->currentText(), QStringLiteral("100"));
-        QCOMPARE(dialog.ComboBox4->count(), 10);
-        QVERIFY(dialog.ComboBox2->isEnabled() && dialog.ComboBox3->isEnabled() && !dialog.ComboBox4->isEnabled());
+        QCOMPARE(dialog.pattern->count(), 8);
+        QCOMPARE(dialog.pattern->itemText(4).size(), 128);
+        QCOMPARE(dialog.frameCount->currentText(), QStringLiteral("100"));
+        QCOMPARE(dialog.pause->count(), 10);
+        QVERIFY(dialog.pattern->isEnabled() && dialog.frameCount->isEnabled() && !dialog.pause->isEnabled());
 
         const struct {
             int test;
@@ -451,20 +451,20 @@ private slots:
             {1, QStringLiteral("aaaa"), QStringLiteral("Зеркальное тестирование канала.")},
         };
         for (const auto& c : cases) {
-            dialog.RichEdit1->clear();
-            dialog.ComboBox1->setCurrentIndex(c.test);
-            dialog.ComboBox2->setEditText(c.pattern);
+            dialog.messageLog->clear();
+            dialog.testKind->setCurrentIndex(c.test);
+            dialog.pattern->setEditText(c.pattern);
             device.port.writes.clear();
-            QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+            QTest::mouseClick(dialog.okButton, Qt::LeftButton);
             QCOMPARE(device.frames(), 100);
-            QCOMPARE(dialog.Gauge1->maximum(), 100);
-            QCOMPARE(dialog.Gauge1->value(), 100);
-            const auto lines = messageLines(dialog.RichEdit1);
+            QCOMPARE(dialog.gauge->maximum(), 100);
+            QCOMPARE(dialog.gauge->value(), 100);
+            const auto lines = messageLines(dialog.messageLog);
             QCOMPARE(lines.size(), size_t{2});
             QCOMPARE(lines[0].text, c.title);
             QCOMPARE(lines[1].text, QStringLiteral("Тестирование завершено. Норма."));
             QVERIFY(!lines[1].red);
-            QVERIFY(dialog.Button1->isEnabled() && dialog.ComboBox1->isEnabled());
+            QVERIFY(dialog.okButton->isEnabled() && dialog.testKind->isEnabled());
         }
 
         // Field errors: a box, nothing sent, the dialog takes input again.
@@ -485,27 +485,27 @@ private slots:
         };
         for (const auto& r : refused) {
             messages.shown.clear();
-            dialog.RichEdit1->clear();
-            dialog.ComboBox1->setCurrentIndex(r.test);
-            dialog.ComboBox2->setEditText(r.pattern);
+            dialog.messageLog->clear();
+            dialog.testKind->setCurrentIndex(r.test);
+            dialog.pattern->setEditText(r.pattern);
             device.port.writes.clear();
-            QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+            QTest::mouseClick(dialog.okButton, Qt::LeftButton);
             QCOMPARE(messages.shown.size(), size_t{1});
             QCOMPARE(messages.shown[0].title, OperatorMessages::Title::kError);
             QCOMPARE(q(messages.shown[0].text), r.error);
             QCOMPARE(device.frames(), 0);
-            QVERIFY(dialog.RichEdit1->toPlainText().isEmpty());
-            QVERIFY(dialog.Button1->isEnabled() && dialog.ComboBox2->isEnabled());
+            QVERIFY(dialog.messageLog->toPlainText().isEmpty());
+            QVERIFY(dialog.okButton->isEnabled() && dialog.pattern->isEnabled());
         }
 
         // A typed pattern gives way to the first preset on the next opening,
         // and the message box starts empty.
-        QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+        QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         QVERIFY(owner.isEnabled());
         dialog.ShowTest();
-        QCOMPARE(dialog.ComboBox2->currentText(), QStringLiteral("5555555555"));
-        QVERIFY(dialog.RichEdit1->toPlainText().isEmpty());
+        QCOMPARE(dialog.pattern->currentText(), QStringLiteral("5555555555"));
+        QVERIFY(dialog.messageLog->toPlainText().isEmpty());
     }
 
     // With the program's own boxes: a refused pattern is told over the test
@@ -517,9 +517,9 @@ private slots:
         QtOperatorMessages real(&owner);
         ChannelTestDialog dialog(device.link, device.flags, real, &owner);
         dialog.ShowTest();
-        dialog.ComboBox2->setEditText(QStringLiteral("555"));
+        dialog.pattern->setEditText(QStringLiteral("555"));
         MessageBoxWatch boxes;
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         QCOMPARE(boxes.seen.size(), size_t{1});
         QVERIFY(boxes.belongsTo(0, &dialog));
         QTRY_COMPARE(QApplication::activeWindow(), &dialog);
@@ -537,13 +537,13 @@ private slots:
         int firstWaitRound = 0;
         device.pump.onPump = [&](int) {
             if (device.frames() == 0) return;
-            if (++firstWaitRound == 3) QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+            if (++firstWaitRound == 3) QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         };
         const std::int64_t start = device.clock.nowMs();
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         QVERIFY(device.clock.nowMs() - start < DeviceLink::kAnswerTimeoutMs);
         QCOMPARE(device.frames(), 1);
-        const auto lines = messageLines(dialog.RichEdit1);
+        const auto lines = messageLines(dialog.messageLog);
         QCOMPARE(lines.size(), size_t{2});
         QCOMPARE(lines[1].text, QStringLiteral("Выполнение теста прервано пользователем."));
         QVERIFY(!lines[1].red);
@@ -551,7 +551,7 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.idle());
         device.pump.onPump = nullptr;
-        QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+        QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         QVERIFY(owner.isEnabled());
     }
@@ -562,15 +562,15 @@ private slots:
         RecordingMessages messages;
         ChannelTestDialog dialog(device.link, device.flags, messages, &owner);
         dialog.ShowTest();
-        dialog.ComboBox1->setCurrentIndex(2);
-        QVERIFY(!dialog.ComboBox2->isEnabled() && !dialog.ComboBox3->isEnabled() && dialog.ComboBox4->isEnabled());
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        dialog.testKind->setCurrentIndex(2);
+        QVERIFY(!dialog.pattern->isEnabled() && !dialog.frameCount->isEnabled() && dialog.pause->isEnabled());
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         QCOMPARE(device.frames(), 0);
-        const auto lines = messageLines(dialog.RichEdit1);
+        const auto lines = messageLines(dialog.messageLog);
         QCOMPARE(lines.size(), size_t{1});
         QCOMPARE(lines[0].text, q(channeltext::kQorPanelNotDefined));
         QVERIFY(!lines[0].red);
-        QVERIFY(dialog.ComboBox4->isEnabled() && dialog.Button1->isEnabled());
+        QVERIFY(dialog.pause->isEnabled() && dialog.okButton->isEnabled());
     }
 };
 

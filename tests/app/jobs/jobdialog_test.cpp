@@ -156,10 +156,10 @@ private slots:
         QTimer watcher;
         connect(&watcher, &QTimer::timeout, this, [&] {
             if (!m_dialog->isVisible()) return;
-            const QPoint cancel = m_dialog->Button2->mapTo(m_dialog.get(), QPoint());
-            if (m_dialog->Button1->isVisible()) {
+            const QPoint cancel = m_dialog->cancelButton->mapTo(m_dialog.get(), QPoint());
+            if (m_dialog->startButton->isVisible()) {
                 offered = cancel;
-            } else if (m_dialog->RichEdit1->toPlainText().split('\n').back().startsWith(QStringLiteral("Задание"))) {
+            } else if (m_dialog->report->toPlainText().split('\n').back().startsWith(QStringLiteral("Задание"))) {
                 ended = cancel;
                 focusAtTheEnd = m_dialog->focusWidget();
             }
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(run({JobKind::kProgramAll, 0, {}}).status, JobStatus::kDone);
         QVERIFY(!offered.isNull() && !ended.isNull());
         QCOMPARE(ended, offered);
-        QCOMPARE(focusAtTheEnd, m_dialog->Button2);
+        QCOMPARE(focusAtTheEnd, m_dialog->cancelButton);
     }
 
     // Without the report kept, a successful job's dialog closes by itself;
@@ -265,20 +265,20 @@ private:
         connect(&operatorTimer, &QTimer::timeout, this, [&] {
             if (!m_dialog->isVisible()) return;
             m_ownerLocked = m_ownerLocked || !m_owner.isEnabled();
-            const bool startOffered = m_dialog->Button1->isVisible() && m_dialog->Button1->isEnabled();
+            const bool startOffered = m_dialog->startButton->isVisible() && m_dialog->startButton->isEnabled();
             if (startOffered && m_cancelAtStart) {
-                QTest::mouseClick(m_dialog->Button2, Qt::LeftButton);
+                QTest::mouseClick(m_dialog->cancelButton, Qt::LeftButton);
                 return;
             }
             if (startOffered && m_pressStart > 0) {
                 --m_pressStart;
-                QTest::mouseClick(m_dialog->Button1, Qt::LeftButton);
+                QTest::mouseClick(m_dialog->startButton, Qt::LeftButton);
                 return;
             }
-            const QString shown = m_dialog->RichEdit1->toPlainText();
+            const QString shown = m_dialog->report->toPlainText();
             if (m_cancelAtEnd && shown.split('\n').back().startsWith(QStringLiteral("Задание"))) {
                 m_shownReport = shown;
-                QTest::mouseClick(m_dialog->Button2, Qt::LeftButton);
+                QTest::mouseClick(m_dialog->cancelButton, Qt::LeftButton);
             }
         });
         operatorTimer.start();

@@ -140,17 +140,17 @@ class MainWindowJobsTest : public QObject {
                 box->button(QMessageBox::Ok)->click();
                 return;
             }
-            if (dialog->Button1->isVisible() && dialog->Button1->isEnabled() && m_pressStart > 0) {
+            if (dialog->startButton->isVisible() && dialog->startButton->isEnabled() && m_pressStart > 0) {
                 --m_pressStart;
-                QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+                QTest::mouseClick(dialog->startButton, Qt::LeftButton);
                 return;
             }
-            const QString report = dialog->RichEdit1->toPlainText();
+            const QString report = dialog->report->toPlainText();
             const bool ended = report.split('\n').back().startsWith(QStringLiteral("Задание"));
             if (ended || (!m_cancelAt.isEmpty() && report.contains(m_cancelAt))) {
                 if (!ended) m_cancelAt.clear();
                 m_report = report;
-                QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+                QTest::mouseClick(dialog->cancelButton, Qt::LeftButton);
             }
         });
         operatorTimer.start();
@@ -159,7 +159,7 @@ class MainWindowJobsTest : public QObject {
         m_pressStart = 1;
         // The dialog may have closed after the last look; take what it holds.
         if (!m_report.split('\n').back().startsWith(QStringLiteral("Задание")))
-            m_report = dialog->RichEdit1->toPlainText();
+            m_report = dialog->report->toPlainText();
         return m_report.split('\n').back();
     }
 
@@ -343,8 +343,8 @@ private slots:
         auto setLog = [this](const QString& path) {
             m_form->openSettings();
             SettingsDialog* settings = m_form->settingsDialog();
-            settings->LogFileEdit->setText(path);
-            QTest::mouseClick(settings->Button1, Qt::LeftButton);
+            settings->logFileEdit->setText(path);
+            QTest::mouseClick(settings->okButton, Qt::LeftButton);
             QVERIFY(!settings->isVisible());
         };
         QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
@@ -376,7 +376,7 @@ private slots:
         // the job does not start.
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("blocked.csv")));
         setLog(m_dir.filePath(QStringLiteral("blocked.csv")));
-        m_form->jobDialog()->RichEdit1->clear();
+        m_form->jobDialog()->report->clear();
         QCOMPARE(run({JobKind::kProgramProg, 0, {}}), QString());
         QCOMPARE(m_messages.shown.size(), size_t{1});
         QCOMPARE(m_messages.shown[0].title, OperatorMessages::Title::kMessage);
@@ -399,7 +399,7 @@ private slots:
         m_form->showDebugWindow();
         QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kStopped);
         QCOMPARE(m_form->statusText(1), QStringLiteral("Канал связи: Нет"));
-        QVERIFY(m_form->debugWindow()->RichEdit1->toPlainText().contains(
+        QVERIFY(m_form->debugWindow()->traffic->toPlainText().contains(
             QStringLiteral("Связь с устройством потеряна, порт закрыт: COM1")));
 
         QEventLoop idle;

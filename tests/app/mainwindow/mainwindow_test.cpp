@@ -278,8 +278,8 @@ private slots:
         for (const Entry& e : {Entry{"WOBBLER", true, true}, Entry{"nonsense", false, false},
                                Entry{"QuillBrookFen", true, false}, Entry{"wobbler ", false, false}}) {
             QTimer::singleShot(0, dop, [dop, e] {
-                QTest::keyClicks(dop->MaskEdit1, e.typed);
-                QTest::keyClick(dop->MaskEdit1, Qt::Key_Return);
+                QTest::keyClicks(dop->passwordEdit, e.typed);
+                QTest::keyClick(dop->passwordEdit, Qt::Key_Return);
             });
             form.askPassword();
             QCOMPARE(form.action(Command::N10)->isEnabled(), e.editor);
@@ -534,17 +534,17 @@ private slots:
         // An empty port, then one that will not open: both boxes belong to
         // the dialog, above it and modal to it alone, and the dialog has
         // the keyboard again once they are answered.
-        settings->ComboBox1->setCurrentIndex(10);
-        settings->Button1->click();
-        settings->ComboBox1->setCurrentIndex(1);
-        settings->Button1->click();
+        settings->portNumber->setCurrentIndex(10);
+        settings->okButton->click();
+        settings->portNumber->setCurrentIndex(1);
+        settings->okButton->click();
         QCOMPARE(seen.size(), std::size_t{3});
         QCOMPARE(seen[1].text, QStringLiteral("Некорректно выбран номер COM-порта."));
         QVERIFY(seen[2].text.startsWith(QStringLiteral("Порт COM2 невозможно открыть.")));
         QVERIFY(boxes.belongsTo(1, settings));
         QVERIFY(boxes.belongsTo(2, settings));
         QTRY_COMPARE(QApplication::activeWindow(), settings);
-        settings->Button2->click();
+        settings->cancelButton->click();
         QVERIFY(form.isEnabled());
         // Closing the dialog hands the keyboard to the window it locked.
         QTRY_COMPARE(QApplication::activeWindow(), &form);

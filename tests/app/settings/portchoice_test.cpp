@@ -62,42 +62,42 @@ private slots:
         JobOptions jobs;
         SettingsDialog dialog(settings, jobs, jobStore(), [&](int n) { opened.push_back(n); return true; }, messages,
                           &owner, map);
-        dialog.DeviceBox->setRoots(machine.roots());
+        dialog.deviceBox->setRoots(machine.roots());
         dialog.ShowSettings();
-        QCOMPARE(items(*dialog.DeviceBox),
+        QCOMPARE(items(*dialog.deviceBox),
                  (QStringList{path("none") + QStringLiteral(" — нет устройства"),
                               QStringLiteral("FTDI FT232R USB UART (A10K3XYZ)"),
                               QStringLiteral("Silicon Labs CP2102 USB to UART Bridge Controller (0001)")}));
-        QCOMPARE(dialog.DeviceBox->currentIndex(), 0);
+        QCOMPARE(dialog.deviceBox->currentIndex(), 0);
 
         // "Ok" without a pick writes nothing.
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         QCOMPARE(opened, std::vector<int>{1});
         QCOMPARE(mapped(map, 1), path("none"));
 
         // COM2, the FTDI adapter picked: the map leads there by its stable
         // name, and the list says so the next time.
         dialog.ShowSettings();
-        dialog.ComboBox1->setCurrentIndex(1);
-        dialog.DeviceBox->setCurrentIndex(1);
-        emit dialog.DeviceBox->activated(1);
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        dialog.portNumber->setCurrentIndex(1);
+        dialog.deviceBox->setCurrentIndex(1);
+        emit dialog.deviceBox->activated(1);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         QCOMPARE(opened, (std::vector<int>{1, 2}));
         QCOMPARE(settings.PortNumber, 2);
         QCOMPARE(mapped(map, 2), stable);
         QCOMPARE(mapped(map, 1), path("none"));
         dialog.ShowSettings();
-        QCOMPARE(dialog.DeviceBox->currentText(), QStringLiteral("COM2 — FTDI FT232R USB UART (A10K3XYZ)"));
-        QVERIFY(dialog.DeviceBox->itemData(dialog.DeviceBox->currentIndex(), Qt::ToolTipRole)
+        QCOMPARE(dialog.deviceBox->currentText(), QStringLiteral("COM2 — FTDI FT232R USB UART (A10K3XYZ)"));
+        QVERIFY(dialog.deviceBox->itemData(dialog.deviceBox->currentIndex(), Qt::ToolTipRole)
                     .toString()
                     .contains(stable));
 
         // Picked, then the port number changed: the pick is gone with the
         // list the new number shows.
-        dialog.DeviceBox->setCurrentIndex(2);
-        emit dialog.DeviceBox->activated(2);
-        dialog.ComboBox1->setCurrentIndex(3);
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        dialog.deviceBox->setCurrentIndex(2);
+        emit dialog.deviceBox->activated(2);
+        dialog.portNumber->setCurrentIndex(3);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         QCOMPARE(mapped(map, 4), path("none"));
         QCOMPARE(mapped(map, 2), stable);
     }
@@ -115,13 +115,13 @@ private slots:
         JobOptions jobs;
         SettingsDialog dialog(settings, jobs, jobStore(), [&](int n) { opened.push_back(n); return true; }, messages,
                           &owner, ComPortMap(path("blocked/ports.ini")));
-        dialog.DeviceBox->setRoots(machine.roots());
+        dialog.deviceBox->setRoots(machine.roots());
         dialog.ShowSettings();
-        const int ftdi = dialog.DeviceBox->findText(QStringLiteral("FTDI FT232R USB UART (A10K3XYZ)"));
+        const int ftdi = dialog.deviceBox->findText(QStringLiteral("FTDI FT232R USB UART (A10K3XYZ)"));
         QVERIFY(ftdi >= 0);
-        dialog.DeviceBox->setCurrentIndex(ftdi);
-        emit dialog.DeviceBox->activated(ftdi);
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        dialog.deviceBox->setCurrentIndex(ftdi);
+        emit dialog.deviceBox->activated(ftdi);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         QVERIFY(opened.empty());
         QCOMPARE(messages.shown.size(), size_t{1});
         QCOMPARE(messages.shown[0].title, OperatorMessages::Title::kError);
