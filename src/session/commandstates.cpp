@@ -19,9 +19,9 @@ struct WindowCommands {
     Command button;
 };
 constexpr WindowCommands kWindowCommands[] = {
-    {ToolWindow::kIdentifier, Command::N16, Command::ToolButton7},
-    {ToolWindow::kSignature, Command::N15, Command::ToolButton6},
-    {ToolWindow::kDebug, Command::N17, Command::ToolButton18},
+    {ToolWindow::kIdentifier, Command::kIdentifierItem, Command::kIdentifierButton},
+    {ToolWindow::kSignature, Command::kSignatureItem, Command::kSignatureButton},
+    {ToolWindow::kDebug, Command::kDebugWindowItem, Command::kDebugWindowButton},
 };
 }  // namespace
 
@@ -36,54 +36,54 @@ bool ChipUsable(const ChipRecord& chip) { return chip.ProgSize != 0 || chip.Data
 CommandStates CommandStates::initial() {
     CommandStates s;
     for (int k = 0; k < 16; ++k) s.show(funCommand(k), false);
-    set(s, {Command::DopFun, Command::N3, Command::N22, Command::ToolButton2, Command::N10, Command::ToolButton17,
-            Command::N17, Command::ToolButton18, Command::N20, Command::ToolButton20},
+    set(s, {Command::kFunctionsMenu, Command::kSaveItem, Command::kSaveAsItem, Command::kSaveButton, Command::kChipEditorItem, Command::kChipEditorButton,
+            Command::kDebugWindowItem, Command::kDebugWindowButton, Command::kUpgradeItem, Command::kUpgradeButton},
         false);
-    set(s, {Command::N19, Command::ToolButton19}, true);
+    set(s, {Command::kDeviceTestItem, Command::kDeviceTestButton}, true);
     return s;
 }
 
 void CommandStates::applyChip(const ChipRecord& chip) {
     using C = Command;
-    set(*this, {C::N15, C::N16}, false);
-    enable(C::DopFun, false);
+    set(*this, {C::kSignatureItem, C::kIdentifierItem}, false);
+    enable(C::kFunctionsMenu, false);
     for (int k = 0; k < 16; ++k) show(funCommand(k), false);
-    set(*this, {C::NRead, C::NVerif, C::NBlank, C::NProg}, false);
-    setVisible(*this, {C::NProgAll, C::NProgP, C::NProgD, C::NProgI, C::NProgC}, false);
+    set(*this, {C::kReadItem, C::kVerifyItem, C::kBlankCheckItem, C::kProgramMenu}, false);
+    setVisible(*this, {C::kProgramAllItem, C::kProgramProgItem, C::kProgramDataItem, C::kProgramIdItem, C::kProgramConfigItem}, false);
     set(*this,
-        {C::ToolButton1, C::ToolButton3, C::ToolButton6, C::ToolButton7, C::ToolButton9, C::F51, C::ToolButton10,
-         C::ToolButton11, C::ToolButton12, C::ToolButton13, C::ToolButton14, C::N2, C::N22, C::N3, C::ToolButton2,
-         C::N25},
+        {C::kOpenButton, C::kClearButton, C::kSignatureButton, C::kIdentifierButton, C::kUserJobButton, C::kUserJobItem, C::kProgramAllButton,
+         C::kReadButton, C::kBlankCheckButton, C::kVerifyButton, C::kEraseButton, C::kOpenItem, C::kSaveAsItem, C::kSaveItem, C::kSaveButton,
+         C::kClearItem},
         false);
     if (!ChipUsable(chip)) return;
 
-    set(*this, {C::NRead, C::NVerif, C::NBlank, C::NProg}, true);
-    show(C::NProgAll);
+    set(*this, {C::kReadItem, C::kVerifyItem, C::kBlankCheckItem, C::kProgramMenu}, true);
+    show(C::kProgramAllItem);
     set(*this,
-        {C::ToolButton1, C::ToolButton3, C::ToolButton9, C::F51, C::ToolButton10, C::ToolButton11, C::ToolButton12,
-         C::ToolButton13, C::N2, C::N22, C::N3, C::ToolButton2, C::N25},
+        {C::kOpenButton, C::kClearButton, C::kUserJobButton, C::kUserJobItem, C::kProgramAllButton, C::kReadButton, C::kBlankCheckButton,
+         C::kVerifyButton, C::kOpenItem, C::kSaveAsItem, C::kSaveItem, C::kSaveButton, C::kClearItem},
         true);
-    if (chip.hasProgArea()) show(C::NProgP);
-    if (chip.hasDataArea()) show(C::NProgD);
-    if (chip.hasCfgArea()) show(C::NProgC);
+    if (chip.hasProgArea()) show(C::kProgramProgItem);
+    if (chip.hasDataArea()) show(C::kProgramDataItem);
+    if (chip.hasCfgArea()) show(C::kProgramConfigItem);
     if (chip.hasIdArea()) {
-        enable(C::N16);
-        show(C::NProgI);
-        enable(C::ToolButton7);
+        enable(C::kIdentifierItem);
+        show(C::kProgramIdItem);
+        enable(C::kIdentifierButton);
     }
-    if (chip.hasSignArea()) set(*this, {C::N15, C::ToolButton6}, true);
+    if (chip.hasSignArea()) set(*this, {C::kSignatureItem, C::kSignatureButton}, true);
     for (int k = 0; k < 16; ++k) {
         if (chip.FunNames[static_cast<std::size_t>(k)].empty()) continue;
         show(funCommand(k));
-        enable(C::DopFun);
-        if (k == 0) enable(C::ToolButton14);
+        enable(C::kFunctionsMenu);
+        if (k == 0) enable(C::kEraseButton);
     }
 }
 
 void CommandStates::applyAccessLevel(int level) {
     const bool admin = level == 1 || level == 2;
-    set(*this, {Command::N10, Command::ToolButton17, Command::N20, Command::ToolButton20}, admin);
-    set(*this, {Command::N17, Command::ToolButton18}, level == 2);
+    set(*this, {Command::kChipEditorItem, Command::kChipEditorButton, Command::kUpgradeItem, Command::kUpgradeButton}, admin);
+    set(*this, {Command::kDebugWindowItem, Command::kDebugWindowButton}, level == 2);
 }
 
 void CommandStates::windowShown(ToolWindow window, bool shown) {

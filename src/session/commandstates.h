@@ -11,33 +11,37 @@
 
 struct ChipRecord;
 
-// Named as the window's components; menu items and tool buttons are separate
-// commands because the rules sometimes treat them apart.
+// The menu items and tool buttons whose state the rules set; an item and
+// its button are separate commands because the rules sometimes treat them
+// apart.
 enum class Command : std::uint8_t {
-    N2, ToolButton1,                 // open
-    N3, ToolButton2, N22,            // save, save as
-    N25, ToolButton3,                // clear
-    N16, ToolButton7,                // identifier window
-    N15, ToolButton6,                // signature window
-    NRead, ToolButton11,
-    NBlank, ToolButton12,
-    NVerif, ToolButton13,
-    NProg, NProgAll, NProgP, NProgD, NProgI, NProgC, ToolButton10,
-    F51, ToolButton9,                // user job
-    DopFun, ToolButton14,            // additional functions, erase
-    Fun01, Fun11, Fun21, Fun31, Fun41, Fun51, Fun61, Fun71,
-    Fun81, Fun91, Fun101, Fun111, Fun121, Fun131, Fun141, Fun151,
-    N10, ToolButton17,               // chip database editor
-    N17, ToolButton18,               // debug window
-    N20, ToolButton20,               // firmware upgrade
-    N19, ToolButton19,               // device test
+    kOpenItem, kOpenButton,
+    kSaveItem, kSaveButton, kSaveAsItem,
+    kClearItem, kClearButton,
+    kIdentifierItem, kIdentifierButton,
+    kSignatureItem, kSignatureButton,
+    kReadItem, kReadButton,
+    kBlankCheckItem, kBlankCheckButton,
+    kVerifyItem, kVerifyButton,
+    kProgramMenu, kProgramAllItem, kProgramProgItem, kProgramDataItem, kProgramIdItem, kProgramConfigItem,
+    kProgramAllButton,
+    kUserJobItem, kUserJobButton,
+    // The additional functions' menu, its items by function number, and the
+    // erase button (function 0).
+    kFunctionsMenu, kEraseButton,
+    kFunction0, kFunction1, kFunction2, kFunction3, kFunction4, kFunction5, kFunction6, kFunction7,
+    kFunction8, kFunction9, kFunction10, kFunction11, kFunction12, kFunction13, kFunction14, kFunction15,
+    kChipEditorItem, kChipEditorButton,
+    kDebugWindowItem, kDebugWindowButton,
+    kUpgradeItem, kUpgradeButton,
+    kDeviceTestItem, kDeviceTestButton,
     kCount
 };
 
 inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::kCount);
 
 // The additional function item of number k (0..15).
-constexpr Command funCommand(int k) { return static_cast<Command>(static_cast<int>(Command::Fun01) + k); }
+constexpr Command funCommand(int k) { return static_cast<Command>(static_cast<int>(Command::kFunction0) + k); }
 
 struct CommandState {
     bool enabled = true;

@@ -70,9 +70,9 @@ ImageFileCommands::ImageFileCommands(ChipSession& session, ImageFiles& files, Fi
 
 void ImageFileCommands::refuseOpen(std::string_view text) {
     m_messages.inform(Title::kMessage, text);
-    m_commands.enable(Command::N3, false);
-    m_commands.enable(Command::ToolButton2, false);
-    m_commands.enable(Command::N22, true);
+    m_commands.enable(Command::kSaveItem, false);
+    m_commands.enable(Command::kSaveButton, false);
+    m_commands.enable(Command::kSaveAsItem, true);
     m_currentFile.clear();
 }
 
@@ -102,9 +102,9 @@ void ImageFileCommands::Open() {
         return;
     }
     if (!loaded) return;
-    m_commands.enable(Command::N3);
-    m_commands.enable(Command::N22);
-    m_commands.enable(Command::ToolButton2);
+    m_commands.enable(Command::kSaveItem);
+    m_commands.enable(Command::kSaveAsItem);
+    m_commands.enable(Command::kSaveButton);
     m_currentFile = path;
 }
 

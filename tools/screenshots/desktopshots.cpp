@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
 
     // An imported chip's field page, and the file dialog in Russian.
     pickChip(form, QStringLiteral("16F1827"));
-    if (auto* tabs = form.findChild<QTabBar*>(QStringLiteral("TabControl1"))) tabs->setCurrentIndex(1);
+    if (auto* tabs = form.findChild<QTabBar*>(QStringLiteral("configPages"))) tabs->setCurrentIndex(1);
     camera.shootScreen("pic16f1827-options");
     form.resize(1000, 700);
     camera.shootScreen("pic16f1827-options-wide");

@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
     form.applyChip(chip);
     form.openImage();
     camera.shoot(&form, "main-narrow");
-    auto* tabs = form.findChild<QTabBar*>(QStringLiteral("TabControl1"));
+    auto* tabs = form.findChild<QTabBar*>(QStringLiteral("configPages"));
     tabs->setCurrentIndex(1);
     camera.shoot(&form, "main-fields");
     tabs->setCurrentIndex(0);

@@ -16,7 +16,7 @@ constexpr int kGap = 8;
 }  // namespace
 
 AreaWindow::AreaWindow(AreaImage& area, const QString& caption, int slot, QWidget* parent)
-    : QDialog(parent), m_grid(new AreaView(area, this)), m_slot(slot) {
+    : QDialog(parent), m_view(new AreaView(area, this)), m_slot(slot) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
@@ -27,8 +27,8 @@ AreaWindow::AreaWindow(AreaImage& area, const QString& caption, int slot, QWidge
     setFont(bold);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_grid);
-    m_grid->setDisplayFormat(0);
+    layout->addWidget(m_view);
+    m_view->setDisplayFormat(0);
     setFixedSize(440, 84);
     // The close box, Escape and a close by the program all end here.
     connect(this, &QDialog::finished, this, [this] { emit shownChanged(false); });

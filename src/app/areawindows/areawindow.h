@@ -1,7 +1,7 @@
 #pragma once
 // A small window holding the view of one chip area that the main window
-// does not show: the identifier (IdentifierWindow) and the signature (SignatureWindow) of the
-// chip session. Closing it hides it; the view lives as long as the window.
+// does not show: the identifier (IdentifierWindow) and the signature
+// (SignatureWindow) of the chip session. Closing it hides it; the view lives as long as the window.
 
 #include <QDialog>
 
@@ -16,7 +16,7 @@ public:
     // so that all of them can be read at once.
     AreaWindow(AreaImage& area, const QString& caption, int slot, QWidget* parent = nullptr);
 
-    AreaView* grid() const { return m_grid; }
+    AreaView* view() const { return m_view; }
 
     // Shows the window, or brings it to the front when it is shown.
     void showArea();
@@ -29,7 +29,7 @@ private:
     // operator left it at.
     void placeInSlot();
 
-    AreaView* m_grid;
+    AreaView* m_view;
     int m_slot;
     bool m_placed = false;
 };
@@ -38,12 +38,10 @@ class IdentifierWindow : public AreaWindow {
     Q_OBJECT
 public:
     explicit IdentifierWindow(AreaImage& identifier, QWidget* parent = nullptr);
-    AreaView* MyHexGridInd() const { return grid(); }
 };
 
 class SignatureWindow : public AreaWindow {
     Q_OBJECT
 public:
     explicit SignatureWindow(AreaImage& signature, QWidget* parent = nullptr);
-    AreaView* MyHexGridSign() const { return grid(); }
 };

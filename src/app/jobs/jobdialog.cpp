@@ -52,7 +52,7 @@ JobDialog::JobDialog(JobEnvironment& env, QWidget* owner)
     stepsPanel->setAutoFillBackground(true);
     for (std::size_t i = 0; i < stepBoxes.size(); ++i) {
         stepBoxes[i] = new QCheckBox(stepsPanel);
-        stepBoxes[i]->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
+        stepBoxes[i]->setObjectName(QStringLiteral("stepBox%1").arg(i + 1));
         stepBoxes[i]->move(12, 8 + kBoxStep * static_cast<int>(i));
         stepBoxes[i]->resize(kWidth - 30, 20);
     }

@@ -38,71 +38,71 @@ AreaView* areaView(AreaImage& area, const char* name, std::string_view title, QW
 }  // namespace
 
 AreaPanels::AreaPanels(ChipSession& session, QWidget* parent)
-    : QWidget(parent), m_panel4(sunkenPanel("Panel4", this)) {
+    : QWidget(parent), m_areaViews(sunkenPanel("areaViews", this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    m_panel4->setFixedWidth(kNarrowPanelWidth);
-    auto* left = new QVBoxLayout(m_panel4);
+    m_areaViews->setFixedWidth(kNarrowPanelWidth);
+    auto* left = new QVBoxLayout(m_areaViews);
     left->setContentsMargins(1, 1, 1, 1);
     left->setSpacing(0);
-    m_gridP = areaView(session.area(ChipSession::kProg), "MyHexGrid_P", " Программная область: "_w, m_panel4);
-    m_gridD = areaView(session.area(ChipSession::kData), "MyHexGrid_D", " Область данных: "_w, m_panel4);
-    m_gridD->setFixedHeight(kDataViewHeight);
-    left->addWidget(m_gridP, 1);
-    left->addWidget(m_gridD, 0);
-    row->addWidget(m_panel4);
+    m_programView = areaView(session.area(ChipSession::kProg), "programView", " Программная область: "_w, m_areaViews);
+    m_dataView = areaView(session.area(ChipSession::kData), "dataView", " Область данных: "_w, m_areaViews);
+    m_dataView->setFixedHeight(kDataViewHeight);
+    left->addWidget(m_programView, 1);
+    left->addWidget(m_dataView, 0);
+    row->addWidget(m_areaViews);
 
-    QFrame* panel5 = sunkenPanel("Panel5", this);
-    auto* stack = new QGridLayout(panel5);
+    QFrame* configSide = sunkenPanel("configSide", this);
+    auto* stack = new QGridLayout(configSide);
     stack->setContentsMargins(1, 1, 1, 1);
-    auto* picture = new QLabel(panel5);
+    auto* picture = new QLabel(configSide);
     picture->setPixmap(QIcon(QStringLiteral(":/icons/chip-picture.svg")).pixmap(96, 96));
     stack->addWidget(picture, 0, 0, Qt::AlignCenter);
-    m_groupBox1 = new QGroupBox(toQString(" Область конфигурации: "_w), panel5);
-    m_groupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto* config = new QVBoxLayout(m_groupBox1);
+    m_configBox = new QGroupBox(toQString(" Область конфигурации: "_w), configSide);
+    m_configBox->setObjectName(QStringLiteral("configBox"));
+    auto* config = new QVBoxLayout(m_configBox);
     config->setContentsMargins(2, 2, 2, 2);
     // The word page first, as the grid starts.
-    auto* tabs = new QTabBar(m_groupBox1);
-    tabs->setObjectName(QStringLiteral("TabControl1"));
+    auto* tabs = new QTabBar(m_configBox);
+    tabs->setObjectName(QStringLiteral("configPages"));
     tabs->addTab(toQString("Конфигурация"_w));
     tabs->addTab(toQString("Редактор"_w));
-    auto* grid = new ConfigPanel(session.config(), m_groupBox1);
-    grid->setObjectName(QStringLiteral("GridConfigPic"));
+    auto* grid = new ConfigPanel(session.config(), m_configBox);
+    grid->setObjectName(QStringLiteral("configPanel"));
     config->addWidget(tabs);
     config->addWidget(grid, 1);
-    stack->addWidget(m_groupBox1, 0, 0);
-    m_groupBox1->raise();
-    row->addWidget(panel5, 1);
+    stack->addWidget(m_configBox, 0, 0);
+    m_configBox->raise();
+    row->addWidget(configSide, 1);
 
     connect(tabs, &QTabBar::currentChanged, grid, [grid](int index) { grid->setPage(index == 0 ? 0 : 1); });
 }
 
 void AreaPanels::fitChip(const ChipRecord& chip) {
     if (!ChipUsable(chip)) {
-        m_panel4->hide();
-        m_groupBox1->hide();
+        m_areaViews->hide();
+        m_configBox->hide();
         return;
     }
-    m_panel4->show();
-    m_gridP->setVisible(chip.hasProgArea());
+    m_areaViews->show();
+    m_programView->setVisible(chip.hasProgArea());
     if (chip.hasProgArea()) {
-        m_gridD->setFixedHeight(kDataViewHeight);
+        m_dataView->setFixedHeight(kDataViewHeight);
     } else {
         // Without a program view the data view fills the panel.
-        m_gridD->setMinimumHeight(0);
-        m_gridD->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_dataView->setMinimumHeight(0);
+        m_dataView->setMaximumHeight(QWIDGETSIZE_MAX);
     }
-    m_gridD->setVisible(chip.hasDataArea());
-    m_groupBox1->setVisible(chip.hasCfgArea());
+    m_dataView->setVisible(chip.hasDataArea());
+    m_configBox->setVisible(chip.hasCfgArea());
 }
 
 void AreaPanels::fitWidth(int windowWidth) {
     const bool wide = windowWidth > kWideLayoutFrom;
     const int format = wide ? 1 : 0;
-    m_panel4->setFixedWidth(wide ? kWidePanelWidth : kNarrowPanelWidth);
-    if (m_gridP->displayFormat() != format) m_gridP->setDisplayFormat(format);
-    if (m_gridD->displayFormat() != format) m_gridD->setDisplayFormat(format);
+    m_areaViews->setFixedWidth(wide ? kWidePanelWidth : kNarrowPanelWidth);
+    if (m_programView->displayFormat() != format) m_programView->setDisplayFormat(format);
+    if (m_dataView->displayFormat() != format) m_dataView->setDisplayFormat(format);
 }

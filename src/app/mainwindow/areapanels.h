@@ -1,7 +1,7 @@
 #pragma once
-// The body of the main window: at left Panel4 with the views of the
-// program and data areas, at right Panel5 with the chip's picture under the
-// configuration panel (GroupBox1: the page tabs TabControl1 over the grid).
+// The body of the main window: at left the views of the
+// program and data areas, at right the chip's picture under the
+// configuration box (the page tabs over the configuration panel).
 // The views show the chip session's models; which of them are shown
 // follows the chip, how many words a row follows the window's width.
 
@@ -27,8 +27,8 @@ public:
     void fitWidth(int windowWidth);
 
 private:
-    QWidget* m_panel4;
-    AreaView* m_gridP;
-    AreaView* m_gridD;
-    QGroupBox* m_groupBox1;
+    QWidget* m_areaViews;
+    AreaView* m_programView;
+    AreaView* m_dataView;
+    QGroupBox* m_configBox;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The chip's name before the tool bar (Label1): a slot of fixed width, so
+// The chip's name before the tool bar: a slot of fixed width, so
 // that a long name (the firmware record's) neither pushes tool buttons
 // behind the bar's overflow arrow nor shifts every button sideways whenever
 // the name changes. A name wider than the slot ends in "…"; its tool tip

@@ -23,6 +23,21 @@ constexpr Command kNoState = Command::kCount;
 
 QIcon icon(const char* name) { return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name))); }
 
+// A tool button is named after its icon: "program-all" -> "programAllButton".
+QString buttonName(const char* icon) {
+    QString name;
+    bool upper = false;
+    for (const char* c = icon; *c != '\0'; ++c) {
+        if (*c == '-') {
+            upper = true;
+            continue;
+        }
+        name += upper ? QChar(*c).toUpper() : QChar(*c);
+        upper = false;
+    }
+    return name + QStringLiteral("Button");
+}
+
 // The menus, by the place they have in the menu bar.
 enum Menu : std::uint8_t { kNoMenu, kBar, kFile, kControl, kActions, kProgram, kFunctions, kExtra, kMenuCount };
 
@@ -38,7 +53,7 @@ struct CommandRow {
         QKeyCombination shortcut;  // {} (Qt::Key_unknown): none
     };
     struct Button {
-        int number = 0;  // ToolButton<number>; none when 0
+        int number = 0;  // its place on the tool bar; none when 0
         Command state = kNoState;
         const char* icon = "";
         const char* hint = "";  // also the button's text
@@ -65,49 +80,49 @@ using K = JobKind;
 const CommandRow kCommands[] = {
     // {menu, separator above, item, state, caption, shortcut}, {tool button, state, icon, hint}, handler
     {{kBar, false, "", kNoState, "Файл", {}}, {}, kFile},
-    {{kFile, false, "N2", C::N2, "Открыть", Qt::Key_F3}, {1, C::ToolButton1, "open", "Открыть файл"}, &MainWindow::openImage},
-    {{kFile, false, "N3", C::N3, "Сохранить", {}}, {2, C::ToolButton2, "save", "Сохранить файл"}, &MainWindow::saveImage},
-    {{kFile, false, "N22", C::N22, "Сохранить как", Qt::Key_F2}, {}, &MainWindow::saveImageAs},
-    {{kFile, true, "N24", kNoState, "Выход", Qt::CTRL | Qt::Key_X}, {}, &MainWindow::exitProgram},
+    {{kFile, false, "openItem", C::kOpenItem, "Открыть", Qt::Key_F3}, {1, C::kOpenButton, "open", "Открыть файл"}, &MainWindow::openImage},
+    {{kFile, false, "saveItem", C::kSaveItem, "Сохранить", {}}, {2, C::kSaveButton, "save", "Сохранить файл"}, &MainWindow::saveImage},
+    {{kFile, false, "saveAsItem", C::kSaveAsItem, "Сохранить как", Qt::Key_F2}, {}, &MainWindow::saveImageAs},
+    {{kFile, true, "exitItem", kNoState, "Выход", Qt::CTRL | Qt::Key_X}, {}, &MainWindow::exitProgram},
     {{kBar, false, "", kNoState, "Управление", {}}, {}, kControl},
-    {{kControl, false, "N12", kNoState, "Выбор микросхемы", Qt::Key_F4},
+    {{kControl, false, "selectChipItem", kNoState, "Выбор микросхемы", Qt::Key_F4},
      {5, kNoState, "select-chip", "Выбор микросхемы"}, &MainWindow::selectChip},
-    {{kControl, false, "N25", C::N25, "Очистить поля", {}}, {3, C::ToolButton3, "clear", "Очистить поля данных"},
+    {{kControl, false, "clearItem", C::kClearItem, "Очистить поля", {}}, {3, C::kClearButton, "clear", "Очистить поля данных"},
      &MainWindow::clearAreas},
-    {{kControl, true, "N16", C::N16, "Идентификатор", {}}, {7, C::ToolButton7, "identifier", "Идентификатор"},
+    {{kControl, true, "identifierItem", C::kIdentifierItem, "Идентификатор", {}}, {7, C::kIdentifierButton, "identifier", "Идентификатор"},
      &MainWindow::showIdentifierWindow},
-    {{kControl, false, "N15", C::N15, "Сигнатура", {}}, {6, C::ToolButton6, "signature", "Сигнатура"},
+    {{kControl, false, "signatureItem", C::kSignatureItem, "Сигнатура", {}}, {6, C::kSignatureButton, "signature", "Сигнатура"},
      &MainWindow::showSignatureWindow},
     {{kBar, false, "", kNoState, "Дейсвия", {}}, {}, kActions},
-    {{kActions, false, "NRead", C::NRead, "Читать м/с", Qt::Key_F7}, {11, C::ToolButton11, "read", "Чтение микросхемы"},
+    {{kActions, false, "readItem", C::kReadItem, "Читать м/с", Qt::Key_F7}, {11, C::kReadButton, "read", "Чтение микросхемы"},
      K::kRead},
-    {{kActions, false, "NBlank", C::NBlank, "Проверить на чистоту", {}},
-     {12, C::ToolButton12, "blank-check", "Проверка на чистоту"}, K::kBlankCheck},
-    {{kActions, false, "NVerif", C::NVerif, "Верифицировать", {}}, {13, C::ToolButton13, "verify", "Верификация"},
+    {{kActions, false, "blankCheckItem", C::kBlankCheckItem, "Проверить на чистоту", {}},
+     {12, C::kBlankCheckButton, "blank-check", "Проверка на чистоту"}, K::kBlankCheck},
+    {{kActions, false, "verifyItem", C::kVerifyItem, "Верифицировать", {}}, {13, C::kVerifyButton, "verify", "Верификация"},
      K::kVerify},
-    {{kActions, false, "NProg", C::NProg, "Программировать", {}}, {}, kProgram},
-    {{kProgram, false, "NProgAll", C::NProgAll, "Все", Qt::Key_F8},
-     {10, C::ToolButton10, "program-all", "Программирование микросхемы"}, K::kProgramAll},
-    {{kProgram, false, "NProgP", C::NProgP, "Программную область", {}}, {}, K::kProgramProg},
-    {{kProgram, false, "NProgD", C::NProgD, "Область данных", {}}, {}, K::kProgramData},
-    {{kProgram, false, "NProgI", C::NProgI, "Идентификатор", {}}, {}, K::kProgramId},
-    {{kProgram, false, "NProgC", C::NProgC, "Конфигурацию", {}}, {}, K::kProgramCfg},
-    // Its items Fun01..Fun151 run the chip's additional functions.
-    {{kActions, false, "DopFun", C::DopFun, "Дополнительные функции", {}}, {}, kFunctions},
+    {{kActions, false, "programMenu", C::kProgramMenu, "Программировать", {}}, {}, kProgram},
+    {{kProgram, false, "programAllItem", C::kProgramAllItem, "Все", Qt::Key_F8},
+     {10, C::kProgramAllButton, "program-all", "Программирование микросхемы"}, K::kProgramAll},
+    {{kProgram, false, "programProgItem", C::kProgramProgItem, "Программную область", {}}, {}, K::kProgramProg},
+    {{kProgram, false, "programDataItem", C::kProgramDataItem, "Область данных", {}}, {}, K::kProgramData},
+    {{kProgram, false, "programIdItem", C::kProgramIdItem, "Идентификатор", {}}, {}, K::kProgramId},
+    {{kProgram, false, "programConfigItem", C::kProgramConfigItem, "Конфигурацию", {}}, {}, K::kProgramCfg},
+    // Its items run the chip's additional functions.
+    {{kActions, false, "functionsMenu", C::kFunctionsMenu, "Дополнительные функции", {}}, {}, kFunctions},
     // The erase button runs the first additional function under its caption.
-    {{kNoMenu, false, "", kNoState, "", {}}, {14, C::ToolButton14, "erase", "Стирание микросхемы"}, K::kFunction},
+    {{kNoMenu, false, "", kNoState, "", {}}, {14, C::kEraseButton, "erase", "Стирание микросхемы"}, K::kFunction},
     // The user job's button shows no hint.
-    {{kActions, true, "F51", C::F51, "Пользователь", Qt::Key_F5}, {9, C::ToolButton9, "user-job", ""}, K::kUserJob},
-    {{kBar, false, "N8", kNoState, "Настройка", {}}, {}, &MainWindow::openSettings},
+    {{kActions, true, "userJobItem", C::kUserJobItem, "Пользователь", Qt::Key_F5}, {9, C::kUserJobButton, "user-job", ""}, K::kUserJob},
+    {{kBar, false, "settingsItem", kNoState, "Настройка", {}}, {}, &MainWindow::openSettings},
     {{kBar, false, "", kNoState, "Дополнительно", {}}, {}, kExtra},
-    {{kExtra, false, "Gf1", kNoState, "Пароль", {}}, {16, kNoState, "password", "Пароль"}, &MainWindow::askPassword},
-    {{kExtra, true, "N10", C::N10, "Редактор БД микросхем", {}},
-     {17, C::ToolButton17, "chip-editor", "Редактор БД микросхем"}, &MainWindow::editChipDatabase},
-    {{kExtra, false, "N17", C::N17, "Отладочное окно", {}}, {18, C::ToolButton18, "debug-window", "Отладочное окно"},
+    {{kExtra, false, "passwordItem", kNoState, "Пароль", {}}, {16, kNoState, "password", "Пароль"}, &MainWindow::askPassword},
+    {{kExtra, true, "chipEditorItem", C::kChipEditorItem, "Редактор БД микросхем", {}},
+     {17, C::kChipEditorButton, "chip-editor", "Редактор БД микросхем"}, &MainWindow::editChipDatabase},
+    {{kExtra, false, "debugWindowItem", C::kDebugWindowItem, "Отладочное окно", {}}, {18, C::kDebugWindowButton, "debug-window", "Отладочное окно"},
      &MainWindow::showDebugWindow},
-    {{kExtra, true, "N19", C::N19, "Тестирование устройства", {}},
-     {19, C::ToolButton19, "device-test", "Тестирование устройства"}, &MainWindow::testChannel},
-    {{kExtra, false, "N20", C::N20, "Обновление версии", {}}, {20, C::ToolButton20, "upgrade", "Обновление версии"},
+    {{kExtra, true, "deviceTestItem", C::kDeviceTestItem, "Тестирование устройства", {}},
+     {19, C::kDeviceTestButton, "device-test", "Тестирование устройства"}, &MainWindow::testChannel},
+    {{kExtra, false, "upgradeItem", C::kUpgradeItem, "Обновление версии", {}}, {20, C::kUpgradeButton, "upgrade", "Обновление версии"},
      K::kUpgrade},
 };
 
@@ -155,16 +170,16 @@ MainCommands::MainCommands(MainWindow& form, QMenuBar& menuBar, QToolBar& toolBa
         // A button without a hint is named after its menu item all the same:
         // the text of an icon-only button is for assistive technology.
         QAction* button = command(row.button.state, hint.isEmpty() ? caption : hint, row.handler);
-        button->setObjectName(QStringLiteral("ToolButton%1").arg(row.button.number));
+        button->setObjectName(buttonName(row.button.icon));
         button->setIcon(icon(row.button.icon));
         button->setToolTip(hint.isEmpty() ? QStringLiteral(" ") : hint);
         buttons.emplace_back(row.button.number, button);
     }
 
-    // Fun01 ("Fun0") to Fun151 ("Fun15") until a chip names them.
+    // "Fun0" to "Fun15" until a chip names them.
     for (int k = 0; k < kFunctionCount; ++k) {
         auto* item = new QAction(QStringLiteral("Fun%1").arg(k), &form);
-        item->setObjectName(QStringLiteral("Fun%11").arg(k));
+        item->setObjectName(QStringLiteral("function%1Item").arg(k));
         QObject::connect(item, &QAction::triggered, &form, [&form, k, item] {
             form.runDeviceCommand(JobRequest{JobKind::kFunction, k, fromQString(item->text()).value_or(std::string())});
         });

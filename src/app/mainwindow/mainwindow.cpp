@@ -130,14 +130,14 @@ void MainWindow::createWindows() {
 // The strip above the panels: the chip's name, then the tool bar.
 QWidget* MainWindow::buildTitleRow(QWidget* parent) {
     auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("Panel1"));
+    row->setObjectName(QStringLiteral("titleRow"));
     row->setFixedHeight(27);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addSpacing(kLeftSpacer);
     m_chipName = new ChipNameLabel(row);
-    m_chipName->setObjectName(QStringLiteral("Label1"));
+    m_chipName->setObjectName(QStringLiteral("chipName"));
     QFont labelFont = m_chipName->font();
     labelFont.setBold(true);
     labelFont.setPixelSize(13);
@@ -146,7 +146,7 @@ QWidget* MainWindow::buildTitleRow(QWidget* parent) {
     layout->addWidget(m_chipName);
     layout->addSpacing(kRightSpacer);
     auto* toolBar = new QToolBar(row);
-    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setIconSize(QSize(18, 18));
     // Buttons of 25 by 24 pixels, side by side.
     toolBar->setStyleSheet(QStringLiteral("QToolBar { border: none; spacing: 0px; } "
@@ -160,7 +160,7 @@ QWidget* MainWindow::buildTitleRow(QWidget* parent) {
 
 void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setObjectName(QStringLiteral("statusBar"));
     const int widths[] = {150, 120, 50};
     const QString texts[] = {w("Версия 18.01"_w), w("Канал связи: COM1"_w), QString()};
     for (std::size_t i = 0; i < m_statusPanels.size(); ++i) {

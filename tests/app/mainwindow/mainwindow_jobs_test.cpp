@@ -118,7 +118,7 @@ class MainWindowJobsTest : public QObject {
 
         MainWindow* form = m_form.get();
         selectChip(*form, QString::fromUtf8(chip.group), QString::fromUtf8(chip.name));
-        QCOMPARE(form->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QString::fromUtf8(chip.name));
+        QCOMPARE(form->findChild<QLabel*>(QStringLiteral("chipName"))->text(), QString::fromUtf8(chip.name));
         if (!chip.image) return;
         m_dialogs.paths = {cp1251::fromFsPath(kSourceDir / chip.image)};
         form->openImage();

@@ -64,7 +64,7 @@ QString selectedOption(MainWindow& form, const char* caption) {
     return QStringLiteral("<no field>");
 }
 
-QString chipLabel(const MainWindow& form) { return form.findChild<QLabel*>(QStringLiteral("Label1"))->text(); }
+QString chipLabel(const MainWindow& form) { return form.findChild<QLabel*>(QStringLiteral("chipName"))->text(); }
 
 AreaView* view(const MainWindow& form, const char* name) { return form.findChild<AreaView*>(QLatin1String(name)); }
 
@@ -140,10 +140,10 @@ private slots:
         QCOMPARE(form.chipStore().groupCount(), 0);
         // Start-up states: saving and the administrative commands locked,
         // the device test open, the additional functions hidden.
-        QVERIFY(!form.action(Command::N3)->isEnabled());
-        QVERIFY(!form.action(Command::N10)->isEnabled());
-        QVERIFY(form.action(Command::N19)->isEnabled());
-        QVERIFY(!form.action(Command::Fun01)->isVisible());
+        QVERIFY(!form.action(Command::kSaveItem)->isEnabled());
+        QVERIFY(!form.action(Command::kChipEditorItem)->isEnabled());
+        QVERIFY(form.action(Command::kDeviceTestItem)->isEnabled());
+        QVERIFY(!form.action(Command::kFunction0)->isVisible());
 
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -192,8 +192,8 @@ private slots:
             m_messages.shown.clear();
             selectChip(form, QStringLiteral("PIC16"), QStringLiteral("PIC16F877A"));
             QCOMPARE(chipLabel(form), QStringLiteral("PIC16F877A"));
-            QVERIFY(form.action(Command::N2)->isEnabled());
-            QVERIFY(!form.action(Command::DopFun)->isVisible() || form.action(Command::Fun01)->isVisible());
+            QVERIFY(form.action(Command::kOpenItem)->isEnabled());
+            QVERIFY(!form.action(Command::kFunctionsMenu)->isVisible() || form.action(Command::kFunction0)->isVisible());
 
             m_dialogs.paths = {sourceText};
             form.openImage();
@@ -207,8 +207,8 @@ private slots:
             QCOMPARE(program.data()[0x1FFF], std::uint16_t{0x3480});  // retlw 0x80
             QCOMPARE(form.session().area(ChipSession::kData).image().data()[0x10], std::uint16_t{0x10});
             // The views show the session's areas.
-            QCOMPARE(&view(form, "MyHexGrid_P")->area(), &form.session().area(ChipSession::kProg));
-            QCOMPARE(&view(form, "MyHexGrid_D")->area(), &form.session().area(ChipSession::kData));
+            QCOMPARE(&view(form, "programView")->area(), &form.session().area(ChipSession::kProg));
+            QCOMPARE(&view(form, "dataView")->area(), &form.session().area(ChipSession::kData));
             QCOMPARE(selectedOption(form, "FOSC"), QStringLiteral("HS"));
             QCOMPARE(selectedOption(form, "LVP"), QStringLiteral("Выкл"));
             QCOMPARE(selectedOption(form, "WRT"), QStringLiteral("0000-00FF"));
@@ -282,10 +282,10 @@ private slots:
                 QTest::keyClick(dop->passwordEdit, Qt::Key_Return);
             });
             form.askPassword();
-            QCOMPARE(form.action(Command::N10)->isEnabled(), e.editor);
-            QCOMPARE(form.action(Command::ToolButton20)->isEnabled(), e.editor);
-            QCOMPARE(form.action(Command::N17)->isEnabled(), e.debug);
-            QCOMPARE(form.action(Command::ToolButton18)->isEnabled(), e.debug);
+            QCOMPARE(form.action(Command::kChipEditorItem)->isEnabled(), e.editor);
+            QCOMPARE(form.action(Command::kUpgradeButton)->isEnabled(), e.editor);
+            QCOMPARE(form.action(Command::kDebugWindowItem)->isEnabled(), e.debug);
+            QCOMPARE(form.action(Command::kDebugWindowButton)->isEnabled(), e.debug);
         }
     }
 
@@ -295,13 +295,13 @@ private slots:
         MainWindow& form = *shown;
         form.resize(1000, 600);
         QCoreApplication::processEvents();
-        QWidget* panel4 = form.findChild<QWidget*>(QStringLiteral("Panel4"));
-        QCOMPARE(view(form, "MyHexGrid_P")->displayFormat(), 1);
-        QCOMPARE(view(form, "MyHexGrid_D")->displayFormat(), 1);
+        QWidget* panel4 = form.findChild<QWidget*>(QStringLiteral("areaViews"));
+        QCOMPARE(view(form, "programView")->displayFormat(), 1);
+        QCOMPARE(view(form, "dataView")->displayFormat(), 1);
         QCOMPARE(panel4->width(), 731);
         form.resize(900, 600);
         QCoreApplication::processEvents();
-        QCOMPARE(view(form, "MyHexGrid_P")->displayFormat(), 0);
+        QCOMPARE(view(form, "programView")->displayFormat(), 0);
         QCOMPARE(panel4->width(), 444);
         form.close();
     }
@@ -329,34 +329,35 @@ private slots:
             return names;
         };
         const QList<QAction*> top = form.menuBar()->actions();
-        QCOMPARE(items(top[0]->menu()), (QStringList{"N2", "N3", "N22", "-", "N24"}));
-        QCOMPARE(items(top[1]->menu()), (QStringList{"N12", "N25", "-", "N16", "N15"}));
-        QCOMPARE(items(top[2]->menu()), (QStringList{"NRead", "NBlank", "NVerif", ">NProg", ">DopFun", "-", "F51"}));
-        QCOMPARE(top[3]->objectName(), QStringLiteral("N8"));
-        QCOMPARE(items(top[4]->menu()), (QStringList{"Gf1", "-", "N10", "N17", "-", "N19", "N20"}));
-        QCOMPARE(items(form.findChild<QMenu*>(QStringLiteral("NProg"))),
-                 (QStringList{"NProgAll", "NProgP", "NProgD", "NProgI", "NProgC"}));
+        QCOMPARE(items(top[0]->menu()), (QStringList{"openItem", "saveItem", "saveAsItem", "-", "exitItem"}));
+        QCOMPARE(items(top[1]->menu()), (QStringList{"selectChipItem", "clearItem", "-", "identifierItem", "signatureItem"}));
+        QCOMPARE(items(top[2]->menu()), (QStringList{"readItem", "blankCheckItem", "verifyItem", ">programMenu", ">functionsMenu", "-", "userJobItem"}));
+        QCOMPARE(top[3]->objectName(), QStringLiteral("settingsItem"));
+        QCOMPARE(items(top[4]->menu()), (QStringList{"passwordItem", "-", "chipEditorItem", "debugWindowItem", "-", "deviceTestItem", "upgradeItem"}));
+        QCOMPARE(items(form.findChild<QMenu*>(QStringLiteral("programMenu"))),
+                 (QStringList{"programAllItem", "programProgItem", "programDataItem", "programIdItem", "programConfigItem"}));
         QStringList functions;
-        for (int k = 0; k < 16; ++k) functions << QStringLiteral("Fun%11").arg(k);
-        QCOMPARE(items(form.findChild<QMenu*>(QStringLiteral("DopFun"))), functions);
+        for (int k = 0; k < 16; ++k) functions << QStringLiteral("function%1Item").arg(k);
+        QCOMPARE(items(form.findChild<QMenu*>(QStringLiteral("functionsMenu"))), functions);
 
         const struct {
             const char* item;
             QKeySequence shortcut;
-        } keys[] = {{"N2", Qt::Key_F3}, {"N22", Qt::Key_F2}, {"N24", Qt::CTRL | Qt::Key_X}, {"N12", Qt::Key_F4},
-                    {"NRead", Qt::Key_F7}, {"NProgAll", Qt::Key_F8}, {"F51", Qt::Key_F5}, {"N3", {}}};
+        } keys[] = {{"openItem", Qt::Key_F3}, {"saveAsItem", Qt::Key_F2}, {"exitItem", Qt::CTRL | Qt::Key_X}, {"selectChipItem", Qt::Key_F4},
+                    {"readItem", Qt::Key_F7}, {"programAllItem", Qt::Key_F8}, {"userJobItem", Qt::Key_F5}, {"saveItem", {}}};
         for (const auto& k : keys) {
             const QKeySequence shortcut = form.findChild<QAction*>(QLatin1String(k.item))->shortcut();
             QVERIFY2(shortcut == k.shortcut, k.item);
         }
 
         QStringList buttons;
-        for (QAction* a : form.findChild<QToolBar*>(QStringLiteral("ToolBar1"))->actions())
-            buttons << (a->isSeparator() ? QStringLiteral("-") : a->objectName().mid(10));
-        QCOMPARE(buttons.join(' '), QStringLiteral("1 2 3 - 5 6 7 - 9 10 11 12 13 14 - 16 17 18 19 20"));
-        QCOMPARE(form.findChild<QAction*>(QStringLiteral("ToolButton10"))->toolTip(),
+        for (QAction* a : form.findChild<QToolBar*>(QStringLiteral("toolBar"))->actions())
+            buttons << (a->isSeparator() ? QStringLiteral("-") : a->objectName().chopped(6));
+        QCOMPARE(buttons.join(' '), QStringLiteral("open save clear - selectChip signature identifier - userJob programAll read "
+                                                   "blankCheck verify erase - password chipEditor debugWindow deviceTest upgrade"));
+        QCOMPARE(form.findChild<QAction*>(QStringLiteral("programAllButton"))->toolTip(),
                  QStringLiteral("Программирование микросхемы"));
-        QCOMPARE(form.findChild<QAction*>(QStringLiteral("ToolButton9"))->toolTip(), QStringLiteral(" "));
+        QCOMPARE(form.findChild<QAction*>(QStringLiteral("userJobButton"))->toolTip(), QStringLiteral(" "));
     }
 
     // At the window's first size every tool button is on the bar, one click
@@ -366,7 +367,7 @@ private slots:
         const auto shown = shownWindow();
         QVERIFY(shown);
         MainWindow& form = *shown;
-        auto* bar = form.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        auto* bar = form.findChild<QToolBar*>(QStringLiteral("toolBar"));
         std::map<QString, QRect> firstPlaces;
         const struct {
             const char* group;
@@ -401,7 +402,7 @@ private slots:
         m_dialogs.paths = {cp1251::fromFsPath(kSourceDir / "data/demo/blink16f877a.hex")};
         form.openImage();
 
-        QAccessibleInterface* program = QAccessible::queryAccessibleInterface(view(form, "MyHexGrid_P")->table());
+        QAccessibleInterface* program = QAccessible::queryAccessibleInterface(view(form, "programView")->table());
         QVERIFY(program && program->tableInterface());
         QCOMPARE(program->role(), QAccessible::Table);
         QCOMPARE(program->text(QAccessible::Name), QStringLiteral("Программная область"));
@@ -421,14 +422,14 @@ private slots:
         const struct {
             AreaView* grid;
             const char* firstRow;
-        } small[] = {{form.identifierWindow()->grid(), "002000"}, {form.signatureWindow()->grid(), "002006"}};
+        } small[] = {{form.identifierWindow()->view(), "002000"}, {form.signatureWindow()->view(), "002006"}};
         for (const auto& area : small) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(area.grid->table());
             QVERIFY(iface && iface->tableInterface());
             QCOMPARE(iface->tableInterface()->rowDescription(0), QString::fromLatin1(area.firstRow));
         }
 
-        const auto* grid = form.findChild<ConfigPanel*>(QStringLiteral("GridConfigPic"));
+        const auto* grid = form.findChild<ConfigPanel*>(QStringLiteral("configPanel"));
         QAccessibleInterface* fosc = QAccessible::queryAccessibleInterface(grid->fieldRow(0));
         QCOMPARE(fosc->role(), QAccessible::ComboBox);
         QCOMPARE(fosc->text(QAccessible::Name), QStringLiteral("FOSC"));
@@ -436,8 +437,8 @@ private slots:
         QAccessibleInterface* word = QAccessible::queryAccessibleInterface(grid->wordRow(0));
         QCOMPARE(word->text(QAccessible::Name), QStringLiteral("002007"));
 
-        auto* bar = form.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
-        QWidget* userJob = bar->widgetForAction(form.findChild<QAction*>(QStringLiteral("ToolButton9")));
+        auto* bar = form.findChild<QToolBar*>(QStringLiteral("toolBar"));
+        QWidget* userJob = bar->widgetForAction(form.findChild<QAction*>(QStringLiteral("userJobButton")));
         QCOMPARE(QAccessible::queryAccessibleInterface(userJob)->text(QAccessible::Name), QStringLiteral("Пользователь"));
 
         form.testChannel();
@@ -481,9 +482,9 @@ private slots:
             Command item, button;
             QWidget* window;
         } windows[] = {
-            {Command::N16, Command::ToolButton7, form.identifierWindow()},
-            {Command::N15, Command::ToolButton6, form.signatureWindow()},
-            {Command::N17, Command::ToolButton18, form.debugWindow()},
+            {Command::kIdentifierItem, Command::kIdentifierButton, form.identifierWindow()},
+            {Command::kSignatureItem, Command::kSignatureButton, form.signatureWindow()},
+            {Command::kDebugWindowItem, Command::kDebugWindowButton, form.debugWindow()},
         };
         const auto checked = [&form](Command c) { return form.action(c)->isChecked(); };
         for (const auto& w : windows) {
@@ -501,14 +502,14 @@ private slots:
         // A new chip closes the area windows.
         form.showIdentifierWindow();
         form.showSignatureWindow();
-        QVERIFY(checked(Command::N16) && checked(Command::ToolButton6));
+        QVERIFY(checked(Command::kIdentifierItem) && checked(Command::kSignatureButton));
         selectChip(form, QStringLiteral("PIC18"), QStringLiteral("PIC18F452"));
         QVERIFY(!form.identifierWindow()->isVisible() && !form.signatureWindow()->isVisible());
-        for (const Command c : {Command::N16, Command::ToolButton7, Command::N15, Command::ToolButton6})
+        for (const Command c : {Command::kIdentifierItem, Command::kIdentifierButton, Command::kSignatureItem, Command::kSignatureButton})
             QVERIFY(!checked(c));
         // The windows show the session's areas.
-        QCOMPARE(&form.identifierWindow()->grid()->area(), &form.session().area(ChipSession::kId));
-        QCOMPARE(&form.signatureWindow()->grid()->area(), &form.session().area(ChipSession::kSign));
+        QCOMPARE(&form.identifierWindow()->view()->area(), &form.session().area(ChipSession::kId));
+        QCOMPARE(&form.signatureWindow()->view()->area(), &form.session().area(ChipSession::kSign));
         form.close();
     }
 

@@ -24,11 +24,11 @@ bool shown(const CommandStates& s, Command c) { return s[c].visible; }
 
 TEST(CommandStates, StartUpLocksSavingAndAdministrationAndHidesFunctions) {
     const CommandStates s = CommandStates::initial();
-    for (Command c : {Command::N3, Command::N22, Command::ToolButton2, Command::DopFun, Command::N10,
-                      Command::ToolButton17, Command::N17, Command::ToolButton18, Command::N20, Command::ToolButton20})
+    for (Command c : {Command::kSaveItem, Command::kSaveAsItem, Command::kSaveButton, Command::kFunctionsMenu, Command::kChipEditorItem,
+                      Command::kChipEditorButton, Command::kDebugWindowItem, Command::kDebugWindowButton, Command::kUpgradeItem, Command::kUpgradeButton})
         EXPECT_FALSE(on(s, c)) << static_cast<int>(c);
-    EXPECT_TRUE(on(s, Command::N19));
-    EXPECT_TRUE(on(s, Command::ToolButton19));
+    EXPECT_TRUE(on(s, Command::kDeviceTestItem));
+    EXPECT_TRUE(on(s, Command::kDeviceTestButton));
     for (int k = 0; k < 16; ++k) EXPECT_FALSE(shown(s, funCommand(k)));
 }
 
@@ -50,18 +50,18 @@ TEST(CommandStates, AreasDecideWhichProgrammingItemsAndWindowsAreOffered) {
         SCOPED_TRACE(c.name);
         CommandStates s = CommandStates::initial();
         s.applyChip(c.chip);
-        EXPECT_EQ(on(s, Command::NRead), c.usable);
-        EXPECT_EQ(on(s, Command::N2), c.usable);
-        EXPECT_EQ(on(s, Command::N3), c.usable);
-        EXPECT_EQ(shown(s, Command::NProgAll), c.usable);
-        EXPECT_EQ(shown(s, Command::NProgP), c.progP);
-        EXPECT_EQ(shown(s, Command::NProgD), c.progD);
-        EXPECT_EQ(shown(s, Command::NProgI), c.progI);
-        EXPECT_EQ(shown(s, Command::NProgC), c.progC);
-        EXPECT_EQ(on(s, Command::N16), c.ind);
-        EXPECT_EQ(on(s, Command::ToolButton7), c.ind);
-        EXPECT_EQ(on(s, Command::N15), c.sign);
-        EXPECT_EQ(on(s, Command::ToolButton6), c.sign);
+        EXPECT_EQ(on(s, Command::kReadItem), c.usable);
+        EXPECT_EQ(on(s, Command::kOpenItem), c.usable);
+        EXPECT_EQ(on(s, Command::kSaveItem), c.usable);
+        EXPECT_EQ(shown(s, Command::kProgramAllItem), c.usable);
+        EXPECT_EQ(shown(s, Command::kProgramProgItem), c.progP);
+        EXPECT_EQ(shown(s, Command::kProgramDataItem), c.progD);
+        EXPECT_EQ(shown(s, Command::kProgramIdItem), c.progI);
+        EXPECT_EQ(shown(s, Command::kProgramConfigItem), c.progC);
+        EXPECT_EQ(on(s, Command::kIdentifierItem), c.ind);
+        EXPECT_EQ(on(s, Command::kIdentifierButton), c.ind);
+        EXPECT_EQ(on(s, Command::kSignatureItem), c.sign);
+        EXPECT_EQ(on(s, Command::kSignatureButton), c.sign);
     }
 }
 
@@ -70,18 +70,18 @@ TEST(CommandStates, OnlyNamedFunctionsAreShownAndEraseNeedsTheFirst) {
     chip.FunNames[3] = "Fun three";
     CommandStates s = CommandStates::initial();
     s.applyChip(chip);
-    EXPECT_TRUE(on(s, Command::DopFun));
+    EXPECT_TRUE(on(s, Command::kFunctionsMenu));
     EXPECT_TRUE(shown(s, funCommand(3)));
     EXPECT_FALSE(shown(s, funCommand(0)));
-    EXPECT_FALSE(on(s, Command::ToolButton14));
+    EXPECT_FALSE(on(s, Command::kEraseButton));
 
     chip.FunNames[0] = "Erase";
     s.applyChip(chip);
-    EXPECT_TRUE(on(s, Command::ToolButton14));
+    EXPECT_TRUE(on(s, Command::kEraseButton));
     // Another chip without functions hides them again.
     s.applyChip(chipWith(0x400, 0, 0, 0, 0));
     EXPECT_FALSE(shown(s, funCommand(0)));
-    EXPECT_FALSE(on(s, Command::DopFun));
+    EXPECT_FALSE(on(s, Command::kFunctionsMenu));
 }
 
 TEST(CommandStates, EachAccessLevelSetsAllSixCommands) {
@@ -93,12 +93,12 @@ TEST(CommandStates, EachAccessLevelSetsAllSixCommands) {
     for (const Case c : {Case{2, true, true}, Case{1, true, false}, Case{0, false, false}, Case{2, true, true},
                          Case{0, false, false}}) {
         s.applyAccessLevel(c.level);
-        EXPECT_EQ(on(s, Command::N10), c.editor);
-        EXPECT_EQ(on(s, Command::ToolButton17), c.editor);
-        EXPECT_EQ(on(s, Command::N20), c.editor);
-        EXPECT_EQ(on(s, Command::ToolButton20), c.editor);
-        EXPECT_EQ(on(s, Command::N17), c.debug);
-        EXPECT_EQ(on(s, Command::ToolButton18), c.debug);
+        EXPECT_EQ(on(s, Command::kChipEditorItem), c.editor);
+        EXPECT_EQ(on(s, Command::kChipEditorButton), c.editor);
+        EXPECT_EQ(on(s, Command::kUpgradeItem), c.editor);
+        EXPECT_EQ(on(s, Command::kUpgradeButton), c.editor);
+        EXPECT_EQ(on(s, Command::kDebugWindowItem), c.debug);
+        EXPECT_EQ(on(s, Command::kDebugWindowButton), c.debug);
     }
 }
 
@@ -108,9 +108,9 @@ TEST(CommandStates, EachToolWindowChecksItsOwnItemAndButtonOnly) {
         Command item, button;
     };
     const Case cases[] = {
-        {ToolWindow::kIdentifier, Command::N16, Command::ToolButton7},
-        {ToolWindow::kSignature, Command::N15, Command::ToolButton6},
-        {ToolWindow::kDebug, Command::N17, Command::ToolButton18},
+        {ToolWindow::kIdentifier, Command::kIdentifierItem, Command::kIdentifierButton},
+        {ToolWindow::kSignature, Command::kSignatureItem, Command::kSignatureButton},
+        {ToolWindow::kDebug, Command::kDebugWindowItem, Command::kDebugWindowButton},
     };
     const auto checkedCount = [](const CommandStates& s) {
         int n = 0;

@@ -110,15 +110,15 @@ TEST(ImageFileCommands, OpenRefusesMissingFilesAndWrongExtensions) {
         {bin, "В выполнении отказано.\rНеправильно указано расширение файла."},
     };
     for (const Case& c : cases) {
-        f.commands.enable(Command::N3);
+        f.commands.enable(Command::kSaveItem);
         f.currentFile = "old.hex";
         f.messages.shown.clear();
         f.dialogs.paths = {c.path};
         f.run(&ImageFileCommands::Open);
         ASSERT_EQ(f.messages.shown.size(), 1u);
         EXPECT_EQ(cp1251::toUtf8(f.messages.shown[0].text), c.message);
-        EXPECT_FALSE(f.commands[Command::N3].enabled);
-        EXPECT_TRUE(f.commands[Command::N22].enabled);
+        EXPECT_FALSE(f.commands[Command::kSaveItem].enabled);
+        EXPECT_TRUE(f.commands[Command::kSaveAsItem].enabled);
         EXPECT_TRUE(f.currentFile.empty());
     }
 }
@@ -131,8 +131,8 @@ TEST(ImageFileCommands, UpperCaseHexOpensAndEnablesSaving) {
     f.run(&ImageFileCommands::Open);
     EXPECT_TRUE(f.messages.shown.empty());
     EXPECT_EQ(f.currentFile, hex);
-    EXPECT_TRUE(f.commands[Command::N3].enabled);
-    EXPECT_TRUE(f.commands[Command::ToolButton2].enabled);
+    EXPECT_TRUE(f.commands[Command::kSaveItem].enabled);
+    EXPECT_TRUE(f.commands[Command::kSaveButton].enabled);
     EXPECT_EQ(f.prog.image().data()[0], 0x0201);
 }
 
