@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: first the whole program with the Qt
-# layer (and checks its Debian package), then the core once more under
-# AddressSanitizer and UBSan.
+# layer (and checks its Debian package), then the core and the system layer
+# once more under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh

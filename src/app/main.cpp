@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/mainwindow/mainwindow.h"
-#include "qt/installedlayout.h"
 #include "qt/qttranslations.h"
+#include "system/installedlayout.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -16,8 +16,8 @@
 #include "link/serialport.h"
 #include "qt/comportmap.h"
 #include "qt/linewatch.h"
-#include "qt/lowlatency.h"
-#include "qt/portlock.h"
+#include "system/lowlatency.h"
+#include "system/portlock.h"
 
 class DevicePort : public SerialPort {
 public:

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "qt/comportmap.h"
-#include "qt/serialdevices.h"
-#include "qt/systemroots.h"
-#include "qt/useridentity.h"
+#include "system/serialdevices.h"
+#include "system/systemroots.h"
+#include "system/useridentity.h"
 
 struct PortListEntry {
     SerialDevice device;

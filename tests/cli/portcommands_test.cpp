@@ -1,6 +1,6 @@
 // "brisel18-cli ports" and "doctor" as a user runs them, on devsim's
 // pseudo-terminal: the port map's device listed with its port; and the
-// doctor's answers for a device held by another process (the portholder
+// doctor's answers for a device held by another process (the lockholder
 // helper), a terminal a user who is not root may not open, and a device
 // that is not there; a job given such a port fails with the same cause and
 // cure.
@@ -107,10 +107,10 @@ TEST(CliDoctor, AllWellOnAFreeTerminal) {
 TEST(CliDoctor, ADeviceHeldByAnotherProcessNamesIt) {
     const Machine machine;
     ASSERT_FALSE(machine.pts().empty());
-    ChildProcess holder({BRISEL_PORTHOLDER_PATH, "lock", machine.link().string()}, ChildProcess::Stream::kStdout);
+    ChildProcess holder({BRISEL_LOCKHOLDER_PATH, machine.link().string()}, ChildProcess::Stream::kStdout);
     const std::string said = holder.lineContaining("");
     ASSERT_EQ(said.rfind("open\t", 0), 0u) << said;
-    const std::string owner = "in use by process " + said.substr(5) + " (portholder)";
+    const std::string owner = "in use by process " + said.substr(5) + " (lockholder)";
 
     const CliRun doctor = machine.run("doctor --port " + quoted(machine.pts()));
     EXPECT_EQ(doctor.status, 3);

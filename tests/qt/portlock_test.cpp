@@ -1,10 +1,11 @@
 // One owner for a device, whatever its name: a pseudo-terminal reached
 // under two names, its /dev/pts path and a symbolic link to it, by two
-// processes, this one and the portholder helper (the kernel's record lock
-// never keeps out the process that holds it). Run as root, a second open
-// succeeds and meets the record lock; run as any other user, the holder's
-// exclusive mode refuses the open and the holder comes from the kernel's
-// lock table. Both ways must name the holder.
+// processes, this one and a helper (the kernel's record lock never keeps
+// out the process that holds it): portholder, which opens it as the
+// program does, or lockholder, which takes only its lock. Run as root, a
+// second open succeeds and meets the record lock; run as any other user,
+// the holder's exclusive mode refuses the open and the holder comes from
+// the kernel's lock table. Both ways must name the holder.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,10 +17,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "childprocess.h"
-#include "qt/portlock.h"
 #include "qt/deviceport.h"
+#include "system/portlock.h"
 
 namespace {
 // A pseudo-terminal whose slave end also answers to dir/com1. The master
@@ -60,7 +62,7 @@ private:
     bool m_ready = false;
 };
 
-// The portholder helper's one line, split at its tabs.
+// A helper's one line (holderreport.h), split at its tabs.
 struct Report {
     QString state;  // "open", "busy" or "failed"
     qint64 pid = 0;
@@ -68,10 +70,14 @@ struct Report {
     QString message;
 };
 
+// "port": the portholder helper, which opens the device as the program
+// does; "lock": the lockholder helper, which takes only its PortLock.
 class Helper {
 public:
-    Helper(const char* mode, const QString& path)
-        : m_process({BRISEL_PORTHOLDER_PATH, mode, path.toLocal8Bit().toStdString()}, ChildProcess::Stream::kStdout) {
+    Helper(std::string_view mode, const QString& path)
+        : m_program(mode == "lock" ? QStringLiteral("lockholder") : QStringLiteral("portholder")),
+          m_process({mode == "lock" ? BRISEL_LOCKHOLDER_PATH : BRISEL_PORTHOLDER_PATH, path.toLocal8Bit().toStdString()},
+                    ChildProcess::Stream::kStdout) {
         const QStringList fields = QString::fromLocal8Bit(m_process.lineContaining("")).split(u'\t');
         m_report.state = fields.value(0);
         if (m_report.state == QStringLiteral("open")) {
@@ -85,8 +91,11 @@ public:
         }
     }
     const Report& report() const { return m_report; }
+    // The name the kernel keeps of the helper, as a holder is reported.
+    const QString& program() const { return m_program; }
 
 private:
+    QString m_program;
     ChildProcess m_process;
     Report m_report;
 };
@@ -141,9 +150,10 @@ private slots:
         QVERIFY(!asker->connected());
         QVERIFY2(asker->holder().has_value(), qPrintable(error));
         QCOMPARE(qint64{asker->holder()->pid}, owner.report().pid);
-        QCOMPARE(QString::fromStdString(asker->holder()->program), QStringLiteral("portholder"));
+        QCOMPARE(QString::fromStdString(asker->holder()->program), owner.program());
         QCOMPARE(QString::fromStdString(asker->holder()->device), pty.pts());
-        const QString expected = QStringLiteral("is in use by process %1 (portholder)").arg(owner.report().pid);
+        const QString expected =
+            QStringLiteral("is in use by process %1 (%2)").arg(owner.report().pid).arg(owner.program());
         QVERIFY2(error.contains(expected) && error.contains(pty.pts()), qPrintable(error));
         // The kernel's lock table says the same under either name, also
         // to root, whose opens the exclusive mode does not refuse.
@@ -221,16 +231,6 @@ private slots:
         }
         first->close();
         QVERIFY2(second->open(error), qPrintable(error));
-    }
-
-    // A device that is not there is a plain failure, no holder.
-    void missingDeviceHasNoHolder() {
-        QTemporaryDir dir;
-        PortLock lock;
-        QCOMPARE(lock.acquire(dir.filePath(QStringLiteral("none")).toStdString()), PortLock::Status::kFailed);
-        QVERIFY(!lock.error().empty());
-        QVERIFY(!lock.held());
-        QVERIFY(!PortLock::holderOf(dir.filePath(QStringLiteral("none")).toStdString()).has_value());
     }
 };
 

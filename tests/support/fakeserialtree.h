@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "qt/systemroots.h"
+#include "system/systemroots.h"
 
 class FakeSerialTree {
 public:

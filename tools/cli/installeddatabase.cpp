@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <filesystem>
 
-#include "qt/installedlayout.h"
+#include "system/installedlayout.h"
 
 void useInstalledDatabase(CliOptions& options) {
     std::error_code error;

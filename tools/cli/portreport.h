@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "qt/portcheckup.h"
+#include "system/portcheckup.h"
 
 struct CheckLine {
     std::string check;  // "device", "access", "owner", "modem", "latency"

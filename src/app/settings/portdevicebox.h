@@ -11,7 +11,7 @@
 
 #include "qt/comportmap.h"
 #include "qt/portlist.h"
-#include "qt/systemroots.h"
+#include "system/systemroots.h"
 
 class PortDeviceBox : public QComboBox {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "qt/portcheckup.h"
+#include "system/portcheckup.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "qt/lowlatency.h"
-#include "qt/sysfsattribute.h"
+#include "system/lowlatency.h"
+#include "system/sysfsattribute.h"
 
 namespace fs = std::filesystem;
 

@@ -4,9 +4,7 @@
 // real pseudo-terminals for an owner in another process and a terminal a
 // user may not open.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +13,9 @@
 
 #include "childprocess.h"
 #include "fakeserialtree.h"
-#include "qt/portcheckup.h"
+#include "pseudoterminal.h"
 #include "scratchdir.h"
+#include "system/portcheckup.h"
 
 namespace {
 using Problem = PortCheckup::Problem;
@@ -131,27 +130,10 @@ TEST_P(PortCheckupRows, FindsWhatKeepsThePortFromWorking) {
 INSTANTIATE_TEST_SUITE_P(Machine, PortCheckupRows, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
-// A pseudo-terminal whose slave end this test opens as a port would.
-class Pty {
-public:
-    Pty() {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0) m_pts = ptsname(m_master);
-    }
-    ~Pty() {
-        if (m_master >= 0) ::close(m_master);
-    }
-    const std::string& pts() const { return m_pts; }
-
-private:
-    int m_master = -1;
-    std::string m_pts;
-};
-
 TEST(PortCheckup, AnotherProcessHoldingTheTerminalIsNamed) {
-    Pty pty;
+    PseudoTerminal pty;
     ASSERT_FALSE(pty.pts().empty());
-    ChildProcess holder({BRISEL_PORTHOLDER_PATH, "lock", pty.pts()}, ChildProcess::Stream::kStdout);
+    ChildProcess holder({BRISEL_LOCKHOLDER_PATH, pty.pts()}, ChildProcess::Stream::kStdout);
     const std::string said = holder.lineContaining("");
     ASSERT_EQ(said.rfind("open\t", 0), 0u) << said;
     const pid_t pid = static_cast<pid_t>(std::stol(said.substr(5)));
@@ -160,7 +142,7 @@ TEST(PortCheckup, AnotherProcessHoldingTheTerminalIsNamed) {
     EXPECT_EQ(checkup.problems(), std::vector<Problem>{Problem::kHeld});
     ASSERT_TRUE(checkup.holder);
     EXPECT_EQ(checkup.holder->pid, pid);
-    EXPECT_EQ(checkup.holder->program, "portholder");
+    EXPECT_EQ(checkup.holder->program, "lockholder");
     EXPECT_EQ(checkup.holder->device, pty.pts());
     EXPECT_TRUE(checkup.access.allowed);
     EXPECT_FALSE(checkup.latency.timerMs) << "a pseudo-terminal has no timer";
@@ -170,7 +152,7 @@ TEST(PortCheckup, AnotherProcessHoldingTheTerminalIsNamed) {
 // owner nor root: refused, with the terminal's group and the command that
 // would let the user in.
 TEST(PortCheckup, ATerminalAnotherUserMayNotOpen) {
-    Pty pty;
+    PseudoTerminal pty;
     ASSERT_FALSE(pty.pts().empty());
     ASSERT_EQ(::chmod(pty.pts().c_str(), 0600), 0);
     struct stat node {};

@@ -1,4 +1,4 @@
-#include "qt/installedlayout.h"
+#include "system/installedlayout.h"
 
 #include <cstdlib>
 #include <system_error>

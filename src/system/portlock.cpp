@@ -1,4 +1,4 @@
-#include "qt/portlock.h"
+#include "system/portlock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "qt/portadvice.h"
+#include "app/mainwindow/portadvice.h"
 
 #include "text/cp1251.h"
 

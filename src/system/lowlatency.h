@@ -22,8 +22,8 @@
 #include <optional>
 #include <string>
 
-#include "qt/serialdevices.h"
-#include "qt/systemroots.h"
+#include "system/serialdevices.h"
+#include "system/systemroots.h"
 
 class LowLatency {
 public:

@@ -1,4 +1,4 @@
-#include "qt/lowlatency.h"
+#include "system/lowlatency.h"
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>
@@ -6,7 +6,7 @@
 
 #include <charconv>
 
-#include "qt/sysfsattribute.h"
+#include "system/sysfsattribute.h"
 
 std::optional<int> millisecondsOf(const std::optional<std::string>& text) {
     if (!text || text->empty()) return std::nullopt;

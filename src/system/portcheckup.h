@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "qt/portlock.h"
-#include "qt/serialdevices.h"
-#include "qt/systemroots.h"
-#include "qt/useridentity.h"
+#include "system/portlock.h"
+#include "system/serialdevices.h"
+#include "system/systemroots.h"
+#include "system/useridentity.h"
 
 struct PortCheckup {
     enum class Problem {

@@ -1,4 +1,4 @@
-#include "qt/sysfsattribute.h"
+#include "system/sysfsattribute.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "qt/useridentity.h"
+#include "system/useridentity.h"
 
 #include <grp.h>
 #include <pwd.h>

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "qt/installedlayout.h"
+#include "system/installedlayout.h"
 #include "scratchdir.h"
 
 namespace fs = std::filesystem;

@@ -10,6 +10,6 @@
 
 #include <string>
 
-#include "qt/portcheckup.h"
+#include "system/portcheckup.h"
 
 std::string portAdvice(const PortCheckup& checkup);

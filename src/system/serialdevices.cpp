@@ -1,11 +1,11 @@
-#include "qt/serialdevices.h"
+#include "system/serialdevices.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <tuple>
 
-#include "qt/sysfsattribute.h"
+#include "system/sysfsattribute.h"
 
 namespace fs = std::filesystem;
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qt/systemroots.h"
+#include "system/systemroots.h"
 
 struct SerialDevice {
     // The device node, links followed: "/dev/ttyUSB0", "/dev/pts/3".
