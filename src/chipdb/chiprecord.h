@@ -87,6 +87,12 @@ struct ChipRecord {
     bool hasSignArea() const { return SignSize != 0; }
     bool hasCfgArea() const { return CfgSize != 0; }
     bool isService() const { return ProgType == kServiceProgType; }
+    // "GROUP/NAME" (Windows-1251): the chip as the command line takes it and
+    // the production log and messages name it.
+    std::string qualifiedName() const { return qualifiedChipName(GroupName, ChipName); }
+    static std::string qualifiedChipName(std::string_view group, std::string_view chip) {
+        return std::string(group) + "/" + std::string(chip);
+    }
 
     static constexpr bool isWideMask(std::uint16_t mask) { return mask >= kWideMask; }
 

@@ -37,6 +37,11 @@ struct ImageFileResult {
     // A load: the file held at least one data word. A HEX file of nothing
     // but its end record holds none, and leaves the image as it was.
     bool hadData = false;
+
+    // A load that went through but is most likely the wrong file or the
+    // wrong chip: it held no data, or words that no area took. Whoever
+    // writes or compares the image says so first.
+    bool inDoubt() const { return ok && (!hadData || lostWords > 0); }
 };
 
 class ImageFiles {

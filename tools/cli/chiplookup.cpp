@@ -54,7 +54,7 @@ ChipLookup findChip(ChipStore& store, const std::string& name) {
     }
     if (groups.size() > 1) {
         std::string choices;
-        for (const std::string& g : groups) choices += " " + cp1251::toUtf8(g + "/" + chip);
+        for (const std::string& g : groups) choices += " " + cp1251::toUtf8(ChipRecord::qualifiedChipName(g, chip));
         out.failure = CliFailure{ExitCode::kBadInput, "chip \"" + name + "\" is in several groups, name one of:" + choices};
         return out;
     }

@@ -98,7 +98,7 @@ std::optional<CliFailure> functionRequest(const ChipRecord& chip, const std::str
     for (std::size_t k = 0; k < chip.FunNames.size(); ++k)
         if (!chip.FunNames[k].empty())
             choices += (choices.empty() ? "" : ", ") + std::to_string(k) + " " + cp1251::toUtf8(chip.FunNames[k]);
-    const std::string name = cp1251::toUtf8(chip.GroupName + "/" + chip.ChipName);
+    const std::string name = cp1251::toUtf8(chip.qualifiedName());
     const std::optional<std::uint64_t> number = decimalNumber(operand, chip.FunNames.size() - 1);
     if (!number || chip.FunNames[static_cast<std::size_t>(*number)].empty()) {
         if (choices.empty())
@@ -147,7 +147,7 @@ std::optional<CliFailure> planCommand(const CliOptions& options, ChipSession& se
             if (found.failure) return found.failure;
             record = found.record;
         }
-        const std::string name = cp1251::toUtf8(record.GroupName + "/" + record.ChipName);
+        const std::string name = cp1251::toUtf8(record.qualifiedName());
         // The window's check, made before any file is read.
         if (const std::string_view refusal = JobRefusal(record, commandKind(command)); !refusal.empty())
             return CliFailure{ExitCode::kBadInput,
@@ -179,8 +179,7 @@ std::optional<CliFailure> planCommand(const CliOptions& options, ChipSession& se
         requests.push_back({JobKind::kBlankCheck, 0, {}});
     } else if (command == "erase") {
         if (chip.FunNames[0].empty())
-            return CliFailure{ExitCode::kBadInput, "erase: chip " + cp1251::toUtf8(chip.GroupName + "/" +
-                                                                                        chip.ChipName) +
+            return CliFailure{ExitCode::kBadInput, "erase: chip " + cp1251::toUtf8(chip.qualifiedName()) +
                                                           " has no erase (additional function 0; see \"info\")"};
         requests.push_back({JobKind::kFunction, 0, chip.FunNames[0]});
     } else if (command == "function") {

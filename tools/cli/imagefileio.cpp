@@ -67,7 +67,7 @@ std::string notAFile(fs::file_type type) {
     }
 }
 
-std::string chipName(const ChipRecord& chip) { return cp1251::toUtf8(chip.GroupName + "/" + chip.ChipName); }
+std::string chipName(const ChipRecord& chip) { return cp1251::toUtf8(chip.qualifiedName()); }
 }  // namespace
 
 std::optional<CliFailure> loadImageFile(ChipSession& session, const std::string& path, bool force,
@@ -84,16 +84,13 @@ std::optional<CliFailure> loadImageFile(ChipSession& session, const std::string&
     const ImageFileResult result = format == Format::kHex ? files.LoadHexImage(cpPath) : files.LoadBinImage(cpPath);
     if (!result.ok) return fileFailure(path, result);
 
-    std::string doubt;
-    if (!result.hadData) {
-        doubt = path + ": the file holds no data, so every word would be taken as blank";
-    } else if (result.lostWords > 0) {
-        doubt = path + ": " + std::to_string(result.lostWords) +
-                (result.lostWords == 1 ? " word falls" : " words fall") + " outside every area of " +
-                chipName(session.chip()) + ", the first at word address " + ValueToHex(result.firstLost, 6) +
-                " (is it the right chip, and the right file?)";
-    }
-    if (doubt.empty()) return std::nullopt;
+    if (!result.inDoubt()) return std::nullopt;
+    const std::string doubt =
+        !result.hadData ? path + ": the file holds no data, so every word would be taken as blank"
+                        : path + ": " + std::to_string(result.lostWords) +
+                              (result.lostWords == 1 ? " word falls" : " words fall") + " outside every area of " +
+                              chipName(session.chip()) + ", the first at word address " +
+                              ValueToHex(result.firstLost, 6) + " (is it the right chip, and the right file?)";
     if (!force) return CliFailure{ExitCode::kBadInput, doubt + "; --force would " + verb + " it all the same"};
     output.warning(doubt + "; used as --force asks");
     return std::nullopt;

@@ -57,7 +57,7 @@ int runInfo(const CliOptions& options, ConsoleOutput& output) {
     ChipSession session;
     if (auto failure = applyFoundChip(session, found.record, options.chip)) return fail(output, *failure);
     const ChipRecord& chip = session.chip();
-    output.text(cp1251::toUtf8(chip.GroupName) + "/" + cp1251::toUtf8(chip.ChipName) +
+    output.text(cp1251::toUtf8(chip.qualifiedName()) +
                 (chip.isService() ? " (programmer firmware record)" : ""));
 
     struct AreaRow {
@@ -121,6 +121,6 @@ int runInfo(const CliOptions& options, ConsoleOutput& output) {
                                      {QStringLiteral("caption"), q(chip.FunNames[k])}});
     }
     output.set(QStringLiteral("functions"), functions);
-    output.set(QStringLiteral("chip"), q(chip.GroupName + "/" + chip.ChipName));
+    output.set(QStringLiteral("chip"), q(chip.qualifiedName()));
     return output.finish(ExitCode::kDone);
 }

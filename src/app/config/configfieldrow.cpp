@@ -6,7 +6,7 @@
 #include "config/configfield.h"
 #include "qt/qtext.h"
 
-ConfigFieldRow::ConfigFieldRow(QWidget* parent) : TableRow(parent), m_combo(new QComboBox) {
+ConfigFieldRow::ConfigFieldRow(QWidget* parent) : TableRow(QAccessible::ComboBox, parent), m_combo(new QComboBox) {
     m_combo->setFrame(false);
     m_combo->setEditable(false);
     // Typed text never becomes an option of its own.

@@ -12,7 +12,7 @@ namespace {
 std::uint32_t hexOf(const QString& text) { return HexToValue(fromQString(text).value_or(std::string())).value; }
 }  // namespace
 
-ConfigWordRow::ConfigWordRow(QWidget* parent) : TableRow(parent), m_edit(new QLineEdit) {
+ConfigWordRow::ConfigWordRow(QWidget* parent) : TableRow(QAccessible::EditableText, parent), m_edit(new QLineEdit) {
     m_edit->setFrame(false);
     setEditor(m_edit);
     connect(m_edit, &QLineEdit::textEdited, this, &ConfigWordRow::textEdited);

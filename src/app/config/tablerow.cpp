@@ -6,11 +6,22 @@
 #include <QHeaderView>
 #include <QStandardItemModel>
 
+#include "app/config/tablerowaccessible.h"
 #include "app/windowing/accessibility.h"
 
-TableRow::TableRow(QWidget* parent)
-    : QWidget(parent), m_sections(new QStandardItemModel(0, 2, this)), m_header(new QHeaderView(Qt::Horizontal, this)) {
-    installAccessibility();
+namespace {
+QAccessibleInterface* rowInterface(QObject* object) {
+    auto* row = qobject_cast<TableRow*>(object);
+    return row ? new TableRowAccessible(row, row->accessibleRole()) : nullptr;
+}
+}  // namespace
+
+TableRow::TableRow(QAccessible::Role role, QWidget* parent)
+    : QWidget(parent),
+      m_sections(new QStandardItemModel(0, 2, this)),
+      m_header(new QHeaderView(Qt::Horizontal, this)),
+      m_role(role) {
+    registerAccessible(rowInterface);
     setFixedHeight(kRowHeight);
     m_sections->setHeaderData(0, Qt::Horizontal, QString());
     m_sections->setHeaderData(1, Qt::Horizontal, QString());

@@ -4,6 +4,7 @@
 // section while the operator edits. The word and field rows differ only in
 // their editor.
 
+#include <QAccessible>
 #include <QWidget>
 
 class QHeaderView;
@@ -25,6 +26,9 @@ public:
     QString valueText() const;
     QHeaderView* header() const { return m_header; }
     QWidget* inPlaceEditor() const { return m_editor; }
+    // What the row is to assistive technology: an editable text for a word,
+    // a combo box for a field.
+    QAccessible::Role accessibleRole() const { return m_role; }
     // What a click on the strip does: the editor appears and takes the focus.
     void showEditor();
 
@@ -34,7 +38,7 @@ signals:
     void sectionResize(int section, int width);
 
 protected:
-    explicit TableRow(QWidget* parent);
+    TableRow(QAccessible::Role role, QWidget* parent);
     // The editor becomes a child of the row, hidden until the strip is clicked.
     void setEditor(QWidget* editor);
     void setValueText(const QString& text);
@@ -48,4 +52,5 @@ private:
     QHeaderView* m_header;
     QWidget* m_editor = nullptr;
     bool m_settingWidth = false;
+    QAccessible::Role m_role;
 };

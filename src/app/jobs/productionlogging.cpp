@@ -46,7 +46,7 @@ std::string LogProductionUnit(ProductionLog& log, JobKind kind, const JobOutcome
     unit.passed = outcome.status == JobStatus::kDone;
     unit.seconds = seconds;
     const UnitRecord record =
-        unitRecord(unit, source.port, cp1251::toUtf8(chip.GroupName + "/" + chip.ChipName),
+        unitRecord(unit, source.port, cp1251::toUtf8(chip.qualifiedName()),
                    source.imageFile.isEmpty() ? std::string() : fileSha256(source.imageFile));
     std::string error;
     if (log.append(record, error)) return {};

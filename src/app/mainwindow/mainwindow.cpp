@@ -200,8 +200,7 @@ void MainWindow::openImage() {
     runFileCommand(&ImageFileCommands::Open);
     // A load replaces the image, and with it any doubt about the last one.
     if (m_imageFiles.loadCount() == loads) return;
-    const ImageFileResult& load = m_imageFiles.lastLoad();
-    m_imageInDoubt = load.ok && (!load.hadData || load.lostWords > 0);
+    m_imageInDoubt = m_imageFiles.lastLoad().inDoubt();
 }
 
 void MainWindow::saveImage() { runFileCommand(&ImageFileCommands::Save); }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QValidator>
 
+#include "app/views/hexgridaccessible.h"
 #include "app/windowing/accessibility.h"
 #include "image/hexviewgeometry.h"
 #include "image/areaimage.h"
@@ -45,11 +46,16 @@ bool isWordKey(const QKeyEvent* event) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+QAccessibleInterface* tableInterface(QObject* object) {
+    auto* table = qobject_cast<HexGridTable*>(object);
+    return table ? new HexGridAccessible(table) : nullptr;
+}
+
 }  // namespace
 
 HexGridTable::HexGridTable(AreaImage& area, HexViewGeometry& geometry, QWidget* parent)
     : QWidget(parent), m_area(area), m_geometry(geometry), m_editor(new QLineEdit(this)) {
-    installAccessibility();
+    registerAccessible(tableInterface);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     QFont small = font();
