@@ -52,6 +52,17 @@ UnitResult runUnit(UnitJobs& jobs, ChipSession& session, const UnitPlan& plan, c
     return result;
 }
 
+bool putsUnitAtStake(JobKind kind, const JobOutcome& outcome) { return ProgramsChip(kind) && !outcome.report.empty(); }
+
+UnitResult jobUnit(const JobOutcome& outcome, double seconds) {
+    UnitResult unit;
+    unit.outcome = outcome;
+    unit.started = true;
+    unit.passed = outcome.status == JobStatus::kDone;
+    unit.seconds = seconds;
+    return unit;
+}
+
 UnitRecord unitRecord(const UnitResult& result, std::string port, std::string chip, std::string imageSha256) {
     UnitRecord record;
     record.utcTime = utcTimestamp();

@@ -1,10 +1,13 @@
 #pragma once
-// One unit of a production line: the unit's serial number (when the line
-// numbers its units) written into the image, the programming jobs, then a
-// verify of the whole chip. The unit passed when every job was done; its
-// number is used up then and given back otherwise. Whoever runs the line
-// (one port or several, the command line or the window) runs each job its
-// own way through UnitJobs.
+// One unit of a production line: one chip programmed, and recorded by how
+// its last job ended. The command line's unit (runUnit) is the unit's
+// serial number (when the line numbers its units) written into the image,
+// the programming jobs, then a verify of the whole chip; it passed when
+// every job was done, and its number is used up then and given back
+// otherwise. The window's unit is a single programming job (jobUnit), so
+// that the window's jobs keep their own steps; both are recorded alike.
+// Whoever runs the line (one port or several, the command line or the
+// window) runs each job its own way through UnitJobs.
 //
 // What must survive is written before the act it records: the unit's
 // number is taken (durably) and room for its log line set aside before
@@ -60,6 +63,16 @@ struct UnitResult {
 };
 
 UnitResult runUnit(UnitJobs& jobs, ChipSession& session, const UnitPlan& plan, const UnitRecords& records);
+
+// Whether a job put a unit at stake: a programming job that went as far as
+// its first step. Every step a job runs begins with its report line, and a
+// refusal at the start or a start the operator declined writes none, so
+// nothing was sent; a job cancelled on the way left a unit half
+// programmed, a failed one.
+bool putsUnitAtStake(JobKind kind, const JobOutcome& outcome);
+// The unit that one programming job was, passed when the job was done;
+// seconds: its steps' time.
+UnitResult jobUnit(const JobOutcome& outcome, double seconds);
 
 // The unit's line of the production log.
 UnitRecord unitRecord(const UnitResult& result, std::string port, std::string chip, std::string imageSha256);

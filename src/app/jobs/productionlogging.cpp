@@ -14,12 +14,6 @@ std::string unwritableText(const std::string& error) {
 }
 }  // namespace
 
-bool IsUnitJob(JobKind kind, const JobOutcome& outcome) {
-    // Every step a job runs begins with its report line, and a refusal at
-    // the start or a start the operator declined writes none.
-    return ProgramsChip(kind) && !outcome.report.empty();
-}
-
 JobLog OpenJobLog(const JobOptions& options, JobKind kind) {
     JobLog opened;
     if (options.logFile.empty() || !ProgramsChip(kind)) return opened;
@@ -39,14 +33,9 @@ JobLog OpenJobLog(const JobOptions& options, JobKind kind) {
 
 std::string LogProductionUnit(ProductionLog& log, JobKind kind, const JobOutcome& outcome, double seconds,
                               const ChipRecord& chip, const UnitSource& source) {
-    if (!IsUnitJob(kind, outcome)) return {};
-    UnitResult unit;
-    unit.outcome = outcome;
-    unit.started = true;
-    unit.passed = outcome.status == JobStatus::kDone;
-    unit.seconds = seconds;
+    if (!putsUnitAtStake(kind, outcome)) return {};
     const UnitRecord record =
-        unitRecord(unit, source.port, cp1251::toUtf8(chip.qualifiedName()),
+        unitRecord(jobUnit(outcome, seconds), source.port, cp1251::toUtf8(chip.qualifiedName()),
                    source.imageFile.isEmpty() ? std::string() : fileSha256(source.imageFile));
     std::string error;
     if (log.append(record, error)) return {};

@@ -24,12 +24,6 @@ struct UnitSource {
     QString imageFile;  // the file the image was last opened from or saved to; empty: none
 };
 
-// Whether the job was a unit's: a programming job that went as far as its
-// first step. A job refused or cancelled before that has no report and
-// sent nothing, so no unit was at stake; one cancelled on the way left a
-// unit half programmed, a failed one.
-bool IsUnitJob(JobKind kind, const JobOutcome& outcome);
-
 // The log a job of kind is to write, opened before the job.
 struct JobLog {
     // Null when no log is named, the job programs no chip, or the log
@@ -44,7 +38,8 @@ struct JobLog {
 };
 JobLog OpenJobLog(const JobOptions& options, JobKind kind);
 
-// Appends the unit's line when the job was a unit's (IsUnitJob): the chip
+// Appends the unit's line when the job put a unit at stake (putsUnitAtStake,
+// the unit being the job alone: jobUnit): the chip
 // as "GROUP/CHIP", the image file's SHA-256, passed when the job was done,
 // seconds its steps' time, and for a failure the failing step and the
 // report's red lines. Returns the operator's message (Windows-1251) when
