@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -17,14 +16,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "childprocess.h"
+#include "backgroundcli.h"
 #include "clirun.h"
+#include "devsimfolder.h"
 #include "shellcommand.h"
 
 namespace fs = std::filesystem;
@@ -335,77 +334,54 @@ class DeviceFolder {
 public:
     enum class LineTime { kNone, k19200Baud };
 
-    DeviceFolder(const std::string& name, const std::vector<std::string>& devsimArgs,
-                 LineTime lineTime = LineTime::kNone)
-        : m_dir(fs::temp_directory_path() / ("brisel-cli-" + std::to_string(::getpid()) + "-" + name)) {
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        writeChangedImage(m_dir / "changed.hex");
-        writeBadImage(m_dir / "bad.hex");
-        writeFarImage(m_dir / "far.hex");
-        writeEndOnlyImage(m_dir / "end-only.hex");
-        writeCalibrationImages(m_dir);
-        std::ofstream(m_dir / "empty.hex", std::ios::binary);
-        fs::create_directory(m_dir / "folder.hex");
-        ::mkfifo((m_dir / "pipe.hex").c_str(), 0600);
-        fs::create_symlink(m_dir / "made.hex", m_dir / "link.hex");
-        fs::create_symlink(m_dir / "nowhere" / "gone.hex", m_dir / "gone.hex");
-        std::vector<std::string> argv{BRISEL_DEVSIM_PATH, "--link", (m_dir / "com1").string()};
+    explicit DeviceFolder(const std::vector<std::string>& devsimArgs, LineTime lineTime = LineTime::kNone) {
+        writeChangedImage(dir() / "changed.hex");
+        writeBadImage(dir() / "bad.hex");
+        writeFarImage(dir() / "far.hex");
+        writeEndOnlyImage(dir() / "end-only.hex");
+        writeCalibrationImages(dir());
+        std::ofstream(dir() / "empty.hex", std::ios::binary);
+        fs::create_directory(dir() / "folder.hex");
+        ::mkfifo((dir() / "pipe.hex").c_str(), 0600);
+        fs::create_symlink(dir() / "made.hex", dir() / "link.hex");
+        fs::create_symlink(dir() / "nowhere" / "gone.hex", dir() / "gone.hex");
+        std::vector<std::string> args;
         // At the line's own pace for a test that must catch a job half-way.
-        if (lineTime == LineTime::kNone) argv.push_back("--no-line-time");
-        for (const std::string& arg : devsimArgs) argv.push_back(expand(arg));
-        m_devsim = std::make_unique<ChildProcess>(argv, ChildProcess::Stream::kStdout);
-        m_ready = m_devsim->started() && !m_devsim->lineContaining("").empty();
-    }
-    ~DeviceFolder() {
-        m_devsim.reset();
-        fs::remove_all(m_dir);
+        if (lineTime == LineTime::kNone) args.push_back("--no-line-time");
+        for (const std::string& arg : devsimArgs) args.push_back(expand(arg));
+        m_devsim.plug("com1", args);
     }
 
-    bool ready() const { return m_ready; }
-    const fs::path& dir() const { return m_dir; }
+    bool ready() const { return m_devsim.ready(); }
+    const fs::path& dir() const { return m_devsim.dir(); }
 
-    // The command line of a run: the tool in the folder with the starter
+    // The shell's words that run the tool in the folder with the starter
     // database.
-    std::string commandLine(const std::string& args) const {
-        return quoted(BRISEL_CLI_PATH) + " " + expand(args) + " --db " + quoted(kDatabase);
-    }
+    std::string shellLine(const std::string& args) const { return cliShellLine(dir(), expand(args)); }
 
     // Runs the tool in the folder with the starter database; standard input
     // is empty, so nothing can wait for a key.
-    CliRun run(const std::string& args) const {
-        const std::string command =
-            "cd " + quoted(m_dir.string()) + " && XDG_DATA_HOME=" + quoted((m_dir / "data").string()) + " " +
-            commandLine(args) + " < /dev/null > out.txt 2> err.txt";
-        const int raw = std::system(command.c_str());
-        CliRun result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = readAll(m_dir / "out.txt");
-        result.err = readAll(m_dir / "err.txt");
-        return result;
-    }
+    CliRun run(const std::string& args) const { return runCli(dir(), expand(args)); }
+
+    // The tool started in the background in the folder, so that a test can
+    // signal it half-way.
+    BackgroundCli start(const std::string& args) const { return BackgroundCli(dir(), expand(args)); }
 
 private:
-    std::string expand(std::string text) const {
-        const std::pair<std::string, std::string> names[] = {{"{port}", (m_dir / "com1").string()},
-                                                             {"{dir}", m_dir.string()},
-                                                             {"{demo}", kDemo},
-                                                             {"{src}", BRISEL_SOURCE_DIR}};
-        for (const auto& [key, value] : names)
-            for (auto at = text.find(key); at != std::string::npos; at = text.find(key))
-                text.replace(at, key.size(), value);
-        return text;
+    std::string expand(const std::string& text) const {
+        return withPlaceholders(text, {{"{port}", (dir() / "com1").string()},
+                                       {"{dir}", dir().string()},
+                                       {"{demo}", kDemo},
+                                       {"{src}", BRISEL_SOURCE_DIR}});
     }
 
-    fs::path m_dir;
-    std::unique_ptr<ChildProcess> m_devsim;
-    bool m_ready = false;
+    DevsimFolder m_devsim;
 };
 
 class CliTest : public ::testing::TestWithParam<Row> {};
 
 TEST_P(CliTest, Steps) {
-    const DeviceFolder folder(GetParam().name, GetParam().devsimArgs);
+    const DeviceFolder folder(GetParam().devsimArgs);
     ASSERT_TRUE(folder.ready());
     for (const Step& step : GetParam().steps) {
         SCOPED_TRACE(step.args);
@@ -431,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CliTest, ::testing::ValuesIn(kRows),
 // report a run without --json prints, colours included; a failed verify
 // lists the differing word with both values.
 TEST(CliJson, CarriesEveryReportLineAndTheDifferences) {
-    const DeviceFolder folder("json", {});
+    const DeviceFolder folder({});
     ASSERT_TRUE(folder.ready());
     ASSERT_EQ(folder.run("program {demo} --chip PIC16F877A --port {port}").status, 0);
     const CliRun plain = folder.run("verify {dir}/changed.hex --chip PIC16F877A --port {port}");
@@ -475,7 +451,7 @@ QJsonObject documentOf(const CliRun& run) {
 // A configuration word that differs in the bits of an option is a verify
 // difference of its own, listed like those of the areas.
 TEST(CliJson, ListsAConfigurationDifference) {
-    const DeviceFolder folder("json-configuration", {});
+    const DeviceFolder folder({});
     ASSERT_TRUE(folder.ready());
     ASSERT_EQ(folder.run("program {demo} --chip PIC16F877A --port {port}").status, 0);
     const CliRun json = folder.run("verify {demo} --chip PIC16F877A --port {port} --set fosc=rc --json");
@@ -491,7 +467,7 @@ TEST(CliJson, ListsAConfigurationDifference) {
 // An image used by --force says in the document what is wrong with it, as
 // it says on standard error without --json.
 TEST(CliJson, CarriesTheWarningOfAForcedImage) {
-    const DeviceFolder folder("json-forced", {});
+    const DeviceFolder folder({});
     ASSERT_TRUE(folder.ready());
     const CliRun json =
         folder.run("program {src}/tests/chipdb/gpasm/pic16f877a.hex --chip PIC12F675 --port {port} --force "
@@ -508,7 +484,7 @@ TEST(CliJson, CarriesTheWarningOfAForcedImage) {
 }
 
 TEST(CliJson, CarriesTheDeviceVersion) {
-    const DeviceFolder folder("json-version", {});
+    const DeviceFolder folder({});
     ASSERT_TRUE(folder.ready());
     const CliRun json = folder.run("version --port {port} --json");
     ASSERT_EQ(json.status, 0) << json.out;
@@ -516,49 +492,11 @@ TEST(CliJson, CarriesTheDeviceVersion) {
     EXPECT_EQ(root[QStringLiteral("version")].toString(), QStringLiteral("01/05"));
     EXPECT_EQ(root[QStringLiteral("result")].toString(), QStringLiteral("done"));
 }
-// The tool started in the background in the folder, its output going to
-// out.txt and err.txt there, so that a test can signal it half-way.
-class BackgroundRun {
-public:
-    BackgroundRun(const DeviceFolder& folder, const std::string& args) : m_dir(folder.dir()) {
-        // exec: the shell becomes the tool, and the signal reaches it.
-        const std::string command = "cd " + quoted(m_dir.string()) + " && exec " + folder.commandLine(args) +
-                                    " < /dev/null > out.txt 2> err.txt";
-        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) m_pid = -1;
-    }
-    ~BackgroundRun() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    BackgroundRun(const BackgroundRun&) = delete;
-    BackgroundRun& operator=(const BackgroundRun&) = delete;
-
-    bool started() const { return m_pid > 0; }
-    void signal(int number) const { kill(m_pid, number); }
-    // Waits for the end; the result as a foreground run gives it.
-    CliRun wait() {
-        CliRun result;
-        int raw = 0;
-        if (waitpid(m_pid, &raw, 0) == m_pid) result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        m_pid = -1;
-        result.out = readAll(m_dir / "out.txt");
-        result.err = readAll(m_dir / "err.txt");
-        return result;
-    }
-
-private:
-    fs::path m_dir;
-    pid_t m_pid = -1;
-};
-
 // A folder the user may not write into is found before the read, not
 // after it. Root writes anywhere, so the check cannot fail for root.
 TEST(CliReadTarget, AFolderThatTakesNoNewFilesIsRefusedBeforeTheDevice) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
-    const DeviceFolder folder("read-only-folder", {});
+    const DeviceFolder folder({});
     ASSERT_TRUE(folder.ready());
     fs::create_directory(folder.dir() / "locked");
     fs::permissions(folder.dir() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
@@ -573,7 +511,7 @@ TEST(CliReadTarget, AFolderThatTakesNoNewFilesIsRefusedBeforeTheDevice) {
 // the file is taken by a folder, as a full disk would fail it) keeps the
 // image read in a file of its own and names it.
 TEST(CliReadTarget, AFailedSaveKeepsTheImageReadAndNamesIt) {
-    const DeviceFolder folder("read-kept", {});
+    const DeviceFolder folder({});
     ASSERT_TRUE(folder.ready());
     ASSERT_EQ(folder.run("program {demo} --chip PIC16F877A --port {port}").status, 0);
     const fs::path keep = folder.dir() / "keep";
@@ -603,14 +541,13 @@ TEST(CliInterrupt, EndsTheJobAsTheOperatorsCancel) {
     } cases[] = {{"sigint", SIGINT, 130}, {"sigterm", SIGTERM, 143}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const DeviceFolder folder(std::string("interrupt-") + c.name, {"--memory", "{dir}/chip.hex"},
-                                  DeviceFolder::LineTime::k19200Baud);
+        const DeviceFolder folder({"--memory", "{dir}/chip.hex"}, DeviceFolder::LineTime::k19200Baud);
         ASSERT_TRUE(folder.ready());
-        BackgroundRun job(folder, "program {demo} --chip PIC16F877A --port {port}");
+        BackgroundCli job = folder.start("program {demo} --chip PIC16F877A --port {port}");
         ASSERT_TRUE(job.started());
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         job.signal(c.signal);
-        const CliRun stopped = job.wait();
+        const CliRun stopped = job.finish();
         EXPECT_EQ(stopped.status, c.status) << stopped.out << stopped.err;
         EXPECT_NE(stopped.out.find("Программирование программой области."), std::string::npos) << stopped.out;
         EXPECT_NE(stopped.out.find("Задание прервано пользователем.\n"), std::string::npos) << stopped.out;
@@ -634,9 +571,9 @@ TEST(CliInterrupt, EndsTheJobAsTheOperatorsCancel) {
 // An interrupt while the upgrade password is typed without echo: the
 // terminal gets its echo back before the tool ends as cancelled.
 TEST(CliInterrupt, GivesTheTerminalItsEchoBackDuringThePassword) {
-    const DeviceFolder folder("interrupt-password", {});
+    const DeviceFolder folder({});
     ASSERT_TRUE(folder.ready());
-    const std::string command = "exec " + folder.commandLine("upgrade {demo} --force --port {port}");
+    const std::string command = folder.shellLine("upgrade {demo} --force --port {port}");
     int terminal = -1;
     const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
     ASSERT_GE(pid, 0);

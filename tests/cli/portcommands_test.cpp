@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QJsonArray>
@@ -15,60 +14,38 @@
 #include <QJsonObject>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 
 #include "childprocess.h"
+#include "clirun.h"
+#include "devsimfolder.h"
 #include "shellcommand.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 // devsim on a pseudo-terminal linked as dir/com1, and a configuration
 // folder whose port map points COM3 at the link.
 class Machine {
 public:
-    Machine() : m_dir(fs::temp_directory_path() / ("brisel-portcommands-" + std::to_string(::getpid()))) {
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "config/brisel18");
-        std::ofstream(m_dir / "config/brisel18/ports.ini") << "[ports]\nCOM3=" << link().string() << "\n";
-        m_devsim = std::make_unique<ChildProcess>(
-            std::vector<std::string>{BRISEL_DEVSIM_PATH, "--link", link().string(), "--no-line-time"},
-            ChildProcess::Stream::kStdout);
-        m_pts = m_devsim->started() ? m_devsim->lineContaining("") : "";
-    }
-    ~Machine() {
-        m_devsim.reset();
-        fs::remove_all(m_dir);
+    Machine() {
+        fs::create_directories(dir() / "config/brisel18");
+        std::ofstream(dir() / "config/brisel18/ports.ini") << "[ports]\nCOM3=" << link().string() << "\n";
+        m_devsim.plug("com1", {"--no-line-time"});
     }
 
-    const fs::path& dir() const { return m_dir; }
-    fs::path link() const { return m_dir / "com1"; }
-    const std::string& pts() const { return m_pts; }
+    const fs::path& dir() const { return m_devsim.dir(); }
+    fs::path link() const { return dir() / "com1"; }
+    const std::string& pts() const { return m_devsim.terminal(1); }
 
     // prefix goes before the program (another user to run it as).
     CliRun run(const std::string& args, const std::string& prefix = "") const {
-        const fs::path out = m_dir / "cli.out";
-        const fs::path err = m_dir / "cli.err";
-        const std::string command = "XDG_CONFIG_HOME=" + quoted((m_dir / "config").string()) + " " + prefix +
-                                    quoted(BRISEL_CLI_PATH) + " " + args + " < /dev/null > " + quoted(out.string()) +
-                                    " 2> " + quoted(err.string());
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(out), readAll(err)};
+        return runCli(dir(), args, "", prefix);
     }
 
 private:
-    fs::path m_dir;
-    std::unique_ptr<ChildProcess> m_devsim;
-    std::string m_pts;
+    DevsimFolder m_devsim;
 };
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -117,8 +94,7 @@ TEST(CliDoctor, ADeviceHeldByAnotherProcessNamesIt) {
     EXPECT_TRUE(contains(doctor.out, "owner    PROBLEM  " + owner)) << doctor.out;
     EXPECT_TRUE(contains(doctor.out, "end that program or close its port")) << doctor.out;
 
-    const CliRun job = machine.run("blank --chip PIC16F877A --port COM3 --db " +
-                                   quoted(std::string(BRISEL_SOURCE_DIR) + "/data/DataChip.cfg"));
+    const CliRun job = machine.run("blank --chip PIC16F877A --port COM3");
     EXPECT_EQ(job.status, 3);
     EXPECT_TRUE(contains(job.err, owner)) << job.err;
     EXPECT_TRUE(contains(job.err, "end that program or close its port")) << job.err;

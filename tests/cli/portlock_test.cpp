@@ -13,52 +13,36 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "childprocess.h"
+#include "clirun.h"
+#include "devsimfolder.h"
 #include "shellcommand.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-const std::string kDemo = std::string(BRISEL_SOURCE_DIR) + "/data/demo/blink16f877a.hex";
-const std::string kDatabase = std::string(BRISEL_SOURCE_DIR) + "/data/DataChip.cfg";
-
 // devsim on a pseudo-terminal, linked as dir/com1; gone with the object.
 class Device {
 public:
-    explicit Device(const std::string& name)
-        : m_dir(fs::temp_directory_path() / ("brisel-portlock-" + std::to_string(::getpid()) + "-" + name)) {
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        m_devsim = std::make_unique<ChildProcess>(
-            std::vector<std::string>{BRISEL_DEVSIM_PATH, "--link", link().string(), "--no-line-time"},
-            ChildProcess::Stream::kStdout);
-        m_ready = m_devsim->started() && !m_devsim->lineContaining("").empty();
+    Device() {
+        m_devsim.plug("com1", {"--no-line-time"});
         std::error_code error;
-        if (m_ready) m_pts = fs::read_symlink(link(), error);
-        m_ready = m_ready && !error && m_pts.string().rfind("/dev/", 0) == 0;
-    }
-    ~Device() {
-        m_devsim.reset();
-        fs::remove_all(m_dir);
+        if (m_devsim.ready()) m_pts = fs::read_symlink(link(), error);
+        m_ready = m_devsim.ready() && !error && m_pts.string().rfind("/dev/", 0) == 0;
     }
 
     bool ready() const { return m_ready; }
-    const fs::path& dir() const { return m_dir; }
-    fs::path link() const { return m_dir / "com1"; }
+    const fs::path& dir() const { return m_devsim.dir(); }
+    fs::path link() const { return dir() / "com1"; }
     const fs::path& pts() const { return m_pts; }
     // "link" or "pts".
     std::string path(const std::string& name) const { return (name == "pts" ? m_pts : link()).string(); }
 
 private:
-    fs::path m_dir;
+    DevsimFolder m_devsim;
     fs::path m_pts;
-    std::unique_ptr<ChildProcess> m_devsim;
     bool m_ready = false;
 };
 
@@ -143,22 +127,6 @@ private:
     int m_errors = -1;
 };
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// A command run to its end, standard input empty.
-CliRun runCli(const Device& device, const std::string& args) {
-    const fs::path out = device.dir() / "second.out";
-    const fs::path err = device.dir() / "second.err";
-    const std::string command = quoted(BRISEL_CLI_PATH) + " " + args + " --db " + quoted(kDatabase) +
-                                " < /dev/null > " + quoted(out.string()) + " 2> " + quoted(err.string());
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(out), readAll(err)};
-}
-
 struct Row {
     const char* name;
     const char* firstName;   // "link" or "pts"
@@ -177,19 +145,15 @@ const Row kRows[] = {
     {"SecondProgramsByPts", "link", "pts", "program {demo} --chip PIC16F877A --port {port}"},
 };
 
-std::string expand(std::string text, const std::string& port) {
-    const std::pair<std::string, std::string> names[] = {{"{port}", quoted(port)}, {"{demo}", quoted(kDemo)}};
-    for (const auto& [key, value] : names)
-        for (auto at = text.find(key); at != std::string::npos; at = text.find(key))
-            text.replace(at, key.size(), value);
-    return text;
+std::string expand(const std::string& text, const std::string& port) {
+    return withPlaceholders(text, {{"{port}", quoted(port)}, {"{demo}", quoted(kDemo)}});
 }
 
 class CliPortLock : public ::testing::TestWithParam<Row> {};
 
 TEST_P(CliPortLock, SecondOwnerIsAPortFailureNamingTheHolder) {
     const Row& row = GetParam();
-    const Device device(row.name);
+    const Device device;
     ASSERT_TRUE(device.ready());
 
     LoopingCli first(device.path(row.firstName), device.dir() / "first.out");
@@ -197,7 +161,7 @@ TEST_P(CliPortLock, SecondOwnerIsAPortFailureNamingTheHolder) {
     ASSERT_TRUE(first.waitForNextChipQuestion()) << readAll(device.dir() / "first.out");
 
     const std::string command = expand(row.secondCommand, device.path(row.secondName));
-    const CliRun second = runCli(device, command);
+    const CliRun second = runCli(device.dir(), command);
     EXPECT_EQ(second.status, 3) << second.out << second.err;
     const std::string holder = "in use by process " + std::to_string(first.pid()) + " (brisel18-cli)";
     EXPECT_NE(second.err.find(holder), std::string::npos) << second.err;
@@ -213,7 +177,7 @@ TEST_P(CliPortLock, SecondOwnerIsAPortFailureNamingTheHolder) {
     // The lock went with the first tool, and its chip is whole: the
     // refused tool sent nothing in between.
     const CliRun again =
-        runCli(device, expand("verify {demo} --chip PIC16F877A --port {port}", device.path(row.secondName)));
+        runCli(device.dir(), expand("verify {demo} --chip PIC16F877A --port {port}", device.path(row.secondName)));
     EXPECT_EQ(again.status, 0) << again.out << again.err;
 }
 

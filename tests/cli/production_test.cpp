@@ -13,7 +13,7 @@
 namespace {
 TEST(ProductionLine, APortLostHalfWayFailsAloneAndTheBlocksStayApart) {
     // The third programmer runs at the line's pace, so it is caught mid-job.
-    Line line("lost", {{"--no-line-time"}, {"--no-line-time"}, {}, {"--no-line-time"}});
+    Line line({{"--no-line-time"}, {"--no-line-time"}, {}, {"--no-line-time"}});
     ASSERT_TRUE(line.ready());
     std::thread unplug([&] {
         ::usleep(1'500'000);
@@ -57,7 +57,7 @@ TEST(ProductionLine, APortLostHalfWayFailsAloneAndTheBlocksStayApart) {
 // unit's chip holds a weak word, so its verify fails and its number goes to
 // the third.
 TEST(ProductionLine, AFailedUnitsNumberGoesToTheNextAndTheLogTellsEachUnit) {
-    Line line("serial", {{"--no-line-time", "--weak-write", "0:2"}});
+    Line line({{"--no-line-time", "--weak-write", "0:2"}});
     ASSERT_TRUE(line.ready());
     const CliRun run = line.run("program " + quoted(kDemo) + " --chip PIC16F877A --port " + line.port(1) +
                                     " --loop --serial 1000 --serial-at 7F0h --serial-file serial.txt --log units.csv",
@@ -92,7 +92,7 @@ TEST(ProductionLine, AFailedUnitsNumberGoesToTheNextAndTheLogTellsEachUnit) {
 }
 
 TEST(ProductionLine, PortsInParallelNeverShareANumber) {
-    Line line("parallel", {{"--no-line-time"}, {"--no-line-time"}});
+    Line line({{"--no-line-time"}, {"--no-line-time"}});
     ASSERT_TRUE(line.ready());
     const CliRun run = line.run("program " + quoted(kDemo) + " --chip PIC16F877A --port " + line.port(1) + "," +
                                 line.port(2) + " --used-only --serial 41h --serial-at 2110h --serial-format raw " +
@@ -106,7 +106,7 @@ TEST(ProductionLine, PortsInParallelNeverShareANumber) {
 }
 
 TEST(ProductionLine, UsageErrorsAreFoundBeforeAnyPortOpens) {
-    Line line("usage", {});
+    Line line({});
     const struct {
         const char* args;
         const char* says;

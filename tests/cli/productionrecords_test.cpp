@@ -71,23 +71,23 @@ private:
 // journal names it, and the next chip gets the next number. While the line
 // ran, its counter file and log were its own.
 TEST(ProductionRecords, AUnitKilledAfterItsVerifyLeavesItsNumberUsedAndNamed) {
-    Line line("killed", {{"--no-line-time", "--hang-at-read-end", "1"}, {"--no-line-time"}});
+    Line line({{"--no-line-time", "--hang-at-read-end", "1"}, {"--no-line-time"}});
     ASSERT_TRUE(line.ready());
     const std::string numbered = " --serial 1000 --serial-at 7F0h --serial-file serial.txt --log units.csv";
-    Line::Started first = line.start(kProgram + " --port " + line.port(1) + numbered);
+    BackgroundCli first = line.start(kProgram + " --port " + line.port(1) + numbered);
     ASSERT_TRUE(line.devsimSays(1, "hanging at the end of read 1"));
 
     for (const char* files : {" --serial-file serial.txt --serial-at 7F0h", " --log units.csv"}) {
         SCOPED_TRACE(files);
         const CliRun second = line.run(kProgram + " --port /nowhere/tty" + files);
         EXPECT_EQ(second.status, 2) << second.err;
-        EXPECT_NE(second.err.find("in use by process " + std::to_string(first.pid) + " (brisel18-cli)"),
+        EXPECT_NE(second.err.find("in use by process " + std::to_string(first.pid()) + " (brisel18-cli)"),
                   std::string::npos)
             << second.err;
     }
 
-    ::kill(first.pid, SIGKILL);
-    const CliRun killed = line.finish(first);
+    first.signal(SIGKILL);
+    const CliRun killed = first.finish();
     EXPECT_EQ(killed.out.find("pass"), std::string::npos) << killed.out;
     EXPECT_EQ(serialOnChip(line, 1), 1000u);
 
@@ -111,11 +111,11 @@ TEST(ProductionRecords, AUnitKilledAfterItsVerifyLeavesItsNumberUsedAndNamed) {
 // Enters sent together (a pipe, a scanner) start as many units; the q
 // behind them ends the line.
 TEST(ProductionRecords, TheLoopTakesEveryEnterOfOneRead) {
-    Line line("enters", {{"--no-line-time"}});
+    Line line({{"--no-line-time"}});
     ASSERT_TRUE(line.ready());
-    Line::Started run = line.start(kProgram + " --port " + line.port(1) + " --loop");
-    ASSERT_EQ(::write(run.input, "\n\nq\n", 4), 4);
-    const CliRun done = line.finish(run);
+    BackgroundCli run = line.start(kProgram + " --port " + line.port(1) + " --loop");
+    ASSERT_TRUE(run.type("\n\nq\n"));
+    const CliRun done = run.finish();
     EXPECT_EQ(done.status, 0) << done.out << done.err;
     for (const char* unit : {"chip 1: pass", "chip 2: pass", "chip 3: pass", "Passed: 3, failed: 0"})
         EXPECT_NE(done.out.find(unit), std::string::npos) << unit << "\n" << done.out;
@@ -126,7 +126,7 @@ TEST(ProductionRecords, TheLoopTakesEveryEnterOfOneRead) {
 // set aside first) and stops before the next chip. No number ends up on two
 // chips, and no line of the log is torn.
 TEST(ProductionRecords, AFullDiskStopsTheLineBeforeAChipWithoutARecord) {
-    Line line("full", {{"--no-line-time", "--hang-at-read-end", "1"}, {"--no-line-time"}, {"--no-line-time"}});
+    Line line({{"--no-line-time", "--hang-at-read-end", "1"}, {"--no-line-time"}, {"--no-line-time"}});
     ASSERT_TRUE(line.ready());
     SmallDisk disk(line.dir() / "disk");
     if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (" << disk.error() << ")";
@@ -140,11 +140,11 @@ TEST(ProductionRecords, AFullDiskStopsTheLineBeforeAChipWithoutARecord) {
     EXPECT_EQ(line.word(3, 0x7F0), std::nullopt);
     disk.free();
 
-    Line::Started first = line.start(kProgram + " --port " + line.port(1) + numbered + " --loop");
+    BackgroundCli first = line.start(kProgram + " --port " + line.port(1) + numbered + " --loop");
     ASSERT_TRUE(line.devsimSays(1, "hanging at the end of read 1"));
     disk.fill();
     line.unplug(1);  // the verify fails at once
-    const CliRun stopped = line.finish(first);
+    const CliRun stopped = first.finish();
     EXPECT_EQ(stopped.status, 2) << stopped.out << stopped.err;
     EXPECT_NE(stopped.out.find("chip 1: FAIL, serial 1000"), std::string::npos) << stopped.out;
     EXPECT_NE(stopped.err.find("the line stops here"), std::string::npos) << stopped.err;
@@ -166,7 +166,7 @@ TEST(ProductionRecords, AFullDiskStopsTheLineBeforeAChipWithoutARecord) {
 // What would put one number on two chips, or a line on two programmers,
 // is a usage error before any port opens.
 TEST(ProductionRecords, MistakesThatWouldShareANumberAreUsageErrors) {
-    Line line("mistakes", {{"--no-line-time"}});
+    Line line({{"--no-line-time"}});
     ASSERT_TRUE(line.ready());
     fs::create_symlink(line.port(1), line.dir() / "alias");
     const struct {

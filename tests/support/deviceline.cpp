@@ -7,12 +7,6 @@
 
 namespace {
 
-std::vector<std::string> devsimCommand(const std::vector<std::string>& args) {
-    std::vector<std::string> all{BRISEL_DEVSIM_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    return all;
-}
-
 class InProcessLine : public DeviceLine {
 public:
     explicit InProcessLine(const DevSimOptions& options) {
@@ -53,11 +47,6 @@ std::unique_ptr<DeviceLine> makeInProcessLine(const std::vector<std::string>& ar
 
 const LineMaker kInProcessLine{"InProcess", makeInProcessLine, false};
 const LineMaker kDevsimPtyLine{"DevsimOverPty", makeDevsimLine<PtyLine>, true};
-
-DevsimProcess::DevsimProcess(const std::vector<std::string>& args)
-    : m_process(devsimCommand(args), ChildProcess::Stream::kStdout) {
-    if (m_process.started()) m_path = m_process.lineContaining("");
-}
 
 bool DevsimLine::open() {
     std::string error;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "childprocess.h"
+#include "devsimprocess.h"
 #include "link/linkclock.h"
 #include "link/serialport.h"
 #include "link/steadylinkclock.h"
@@ -30,18 +30,6 @@ struct LineMaker {
 
 extern const LineMaker kInProcessLine;
 extern const LineMaker kDevsimPtyLine;
-
-// The devsim program, started with args; slavePath() is its terminal, empty
-// when it did not start.
-class DevsimProcess {
-public:
-    explicit DevsimProcess(const std::vector<std::string>& args);
-    const std::string& slavePath() const { return m_path; }
-
-private:
-    ChildProcess m_process;
-    std::string m_path;
-};
 
 // A line to the devsim program in real time; the kinds differ in the port
 // that opens its terminal.

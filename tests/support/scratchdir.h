@@ -23,6 +23,7 @@ public:
     }
     ~ScratchDir() { std::filesystem::remove_all(m_path); }
 
+    const std::filesystem::path& path() const { return m_path; }
     std::string file(const std::string& name) const { return (m_path / name).string(); }
 
     static void write(const std::string& path, const std::string& bytes) {
