@@ -109,7 +109,8 @@ void RecordFile::close() {
     files.keys.erase(m_key);
 }
 
-std::optional<RecordFile> RecordFile::open(const std::filesystem::path& path, std::string& error) {
+std::optional<RecordFile> RecordFile::open(const std::filesystem::path& path, std::string& error,
+                                          std::string_view header) {
     std::optional<RecordFile> file = openLocked(linkTarget(path), error);
     if (!file) return std::nullopt;
     // A file just made must keep its name through a power cut as well as
@@ -119,6 +120,7 @@ std::optional<RecordFile> RecordFile::open(const std::filesystem::path& path, st
         return std::nullopt;
     }
     if (!file->mendTornLine(error)) return std::nullopt;
+    if (!header.empty() && file->size() == 0 && !file->append(std::string(header) + "\r\n", error)) return std::nullopt;
     return file;
 }
 

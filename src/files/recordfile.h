@@ -35,11 +35,13 @@ public:
     ~RecordFile();
 
     // Opens the file path names (made when missing, its folder entry
-    // synced), takes its lock and mends a torn last line. nullopt with
-    // error (UTF-8, without the path) when the file cannot be opened or
-    // made, another owner holds it ("in use by process 4711
-    // (brisel18-cli)"), or a torn line cannot be set aside.
-    static std::optional<RecordFile> open(const std::filesystem::path& path, std::string& error);
+    // synced), takes its lock and mends a torn last line; a file then empty
+    // begins with header, a line of its own (none when header is empty).
+    // nullopt with error (UTF-8, without the path) when the file cannot be
+    // opened, made or written, another owner holds it ("in use by process
+    // 4711 (brisel18-cli)"), or a torn line cannot be set aside.
+    static std::optional<RecordFile> open(const std::filesystem::path& path, std::string& error,
+                                          std::string_view header = {});
 
     // The file written: path with its links followed.
     const std::filesystem::path& path() const { return m_path; }

@@ -70,14 +70,13 @@ std::string productionLogLine(const UnitRecord& record) {
 ProductionLog::ProductionLog(RecordFile file) : m_file(std::move(file)) {}
 
 std::unique_ptr<ProductionLog> ProductionLog::open(const std::filesystem::path& path, std::string& error) {
-    std::optional<RecordFile> file = RecordFile::open(path, error);
+    std::optional<RecordFile> file = RecordFile::open(path, error, productionLogHeader());
     if (!file) {
         error = errorNaming(path, error);
         return nullptr;
     }
     std::unique_ptr<ProductionLog> log(new ProductionLog(std::move(*file)));
-    if ((log->m_file.size() == 0 && !log->m_file.append(productionLogHeader() + "\r\n", error)) ||
-        !log->m_file.reserve(kLineRoom, error)) {
+    if (!log->m_file.reserve(kLineRoom, error)) {
         error = errorNaming(log->path(), error);
         return nullptr;
     }

@@ -72,7 +72,7 @@ std::optional<SerialNumbers> SerialNumbers::fromFile(FileSystem& fileSystem, con
     const std::filesystem::path counter = linkTarget(file);
     // The journal's lock makes the counter this run's: taken first, so that
     // no other run rewrites the counter between its reading and ours.
-    std::optional<RecordFile> journal = RecordFile::open(serialJournalPath(counter), error);
+    std::optional<RecordFile> journal = RecordFile::open(serialJournalPath(counter), error, serialJournalHeader());
     if (!journal) {
         error = "--serial-file " + file.string() + ": its journal " + serialJournalPath(counter).string() + " " + error;
         return std::nullopt;
@@ -87,10 +87,7 @@ std::optional<SerialNumbers> SerialNumbers::fromFile(FileSystem& fileSystem, con
     SerialNumbers numbers(next.value_or(first.value_or(0)), largest, &fileSystem, counter, std::move(journal));
     // Both files are written now, not at the first unit: a folder or disk
     // that cannot take them stops the line before any chip.
-    const bool fresh = numbers.m_journal->size() == 0;
-    if (!numbers.writeCounter(numbers.m_next, error) ||
-        (fresh && !numbers.m_journal->append(serialJournalHeader() + "\r\n", error)) ||
-        !numbers.journal(SerialEvent::kOpened, numbers.m_next, {}, error))
+    if (!numbers.writeCounter(numbers.m_next, error) || !numbers.journal(SerialEvent::kOpened, numbers.m_next, {}, error))
         return std::nullopt;
     return numbers;
 }

@@ -44,6 +44,10 @@ QString ComPortMap::devicePath(const QString& portName) const {
     return path.isEmpty() ? defaultDevice(number) : path;
 }
 
+QString ComPortMap::deviceOf(const QString& portOrPath) const {
+    return portOrPath.contains(u'/') ? portOrPath : devicePath(portOrPath);
+}
+
 bool ComPortMap::setDevicePath(int number, const QString& path) const {
     if (number < 1 || number > kPortCount) return false;
     QDir().mkpath(QFileInfo(m_iniPath).absolutePath());

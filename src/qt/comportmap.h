@@ -23,6 +23,9 @@ public:
 
     // The device path for a port name; empty for a name that is no port.
     QString devicePath(const QString& portName) const;
+    // The device a command line's port names: a path (one holding a '/')
+    // as it is, else a port name through the map; empty for neither.
+    QString deviceOf(const QString& portOrPath) const;
     // Makes port number (1..10) lead to path, kept in the file for later
     // runs. False for another number or when the file cannot be written.
     bool setDevicePath(int number, const QString& path) const;

@@ -37,20 +37,14 @@ bool takesSeveralPorts(const std::string& command) {
            command == "erase";
 }
 
-// The device a port name leads to: "COMn" through the port map, a path
-// as it is.
-std::string devicePathOf(const std::string& port) {
-    if (port.find('/') != std::string::npos) return port;
-    return ComPortMap().devicePath(QString::fromStdString(port).toUpper()).toStdString();
-}
-
 // Two names of one device would run two jobs on one line, their frames
 // interleaved: the names, through links and the port map, must lead to
 // different devices. A name that leads nowhere is left to its port's open.
 std::optional<CliFailure> checkDistinctDevices(const CliOptions& options, const std::vector<std::string>& ports) {
+    const ComPortMap map;
     std::map<std::pair<dev_t, ino_t>, std::string> seen;
     for (const std::string& port : ports) {
-        const std::string path = devicePathOf(port);
+        const std::string path = map.deviceOf(QString::fromStdString(port)).toLocal8Bit().toStdString();
         struct stat info{};
         if (::stat(path.c_str(), &info) != 0) continue;
         // A device is its number, whichever node of it is named.

@@ -71,14 +71,13 @@ int runPorts(const CliOptions&, ConsoleOutput& output) {
 int runDoctor(const CliOptions& options, ConsoleOutput& output) {
     const ComPortMap map;
     std::vector<Target> targets;
-    if (options.port.find('/') != std::string::npos) {
-        targets.push_back({options.port, options.port});
-    } else if (!options.port.empty()) {
-        if (ComPortMap::portNumber(q(options.port)) == 0) {
+    if (!options.port.empty()) {
+        const QString device = map.deviceOf(q(options.port));
+        if (device.isEmpty()) {
             output.error("--port " + options.port + ": give COM1..COM10 (see ports.ini) or a device path");
             return output.finish(ExitCode::kBadInput);
         }
-        targets.push_back({options.port, map.devicePath(q(options.port)).toLocal8Bit().toStdString()});
+        targets.push_back({options.port, device.toLocal8Bit().toStdString()});
     } else {
         for (const PortListEntry& entry : listPorts(map)) {
             const std::string name = entry.ports.empty() ? entry.device.path : portNames(entry.ports);
