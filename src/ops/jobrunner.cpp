@@ -1,6 +1,7 @@
 #include "ops/jobrunner.h"
 
 #include <chrono>
+#include <utility>
 
 #include "chipdb/chiprecord.h"
 #include "config/protection.h"
@@ -68,7 +69,8 @@ void JobRunner::KeptReport::ReplaceReportLine(std::string_view text, ReportColou
     m_shown.ReplaceReportLine(text, colour);
 }
 
-JobOutcome JobRunner::runJob(const JobRequest& request) {
+JobOutcome JobRunner::runJob(const JobRequest& request, JobEndRecord record) {
+    m_record = std::move(record);
     m_outcome = JobOutcome{};
     m_report.lines.clear();
     m_protectionAllowed = false;
@@ -196,7 +198,19 @@ void JobRunner::abortLine(std::string_view stoppedText) {
     m_display.focusCancel();
 }
 
+bool JobRunner::recordEnd(std::string_view verdict, ReportColour colour) {
+    if (!m_record) return true;
+    JobOutcome ended = m_outcome;
+    ended.report = m_report.lines;
+    ended.report.push_back({std::string(verdict), colour});
+    const std::string error = m_record(ended);
+    if (error.empty()) return true;
+    m_report.ReportLine(error, ReportColour::kRed);
+    return false;
+}
+
 void JobRunner::endStopped(std::string_view stoppedText) {
+    recordEnd(m_turns.cancelRequested() ? opstext::kJobCancelled : stoppedText, ReportColour::kRed);
     abortLine(stoppedText);
     m_turns.acknowledgeEnd(0);
     m_display.closeDialog();
@@ -204,9 +218,11 @@ void JobRunner::endStopped(std::string_view stoppedText) {
 
 void JobRunner::endDone(bool keepReport) {
     m_outcome.status = JobStatus::kDone;
+    const bool recorded = recordEnd(opstext::kJobDone, ReportColour::kBlack);
+    m_display.setGauge(0, 100, 100);
     m_report.ReportLine(opstext::kJobDone, ReportColour::kBlack);
     m_display.focusCancel();
-    m_turns.acknowledgeEnd(keepReport ? 0 : kAutoCloseMs);
+    m_turns.acknowledgeEnd(keepReport || !recorded ? 0 : kAutoCloseMs);
     m_display.closeDialog();
 }
 
@@ -349,6 +365,7 @@ void JobRunner::runUserJob() {
         m_outcome = JobOutcome{};
         if (runSteps(steps, userSteps(*marks))) {
             m_outcome.status = JobStatus::kDone;
+            m_display.setGauge(0, 100, 100);
             m_report.ReportLine(opstext::kJobDone, ReportColour::kBlack);
             m_display.focusCancel();
         } else {

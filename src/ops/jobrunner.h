@@ -32,6 +32,13 @@ struct JobLook {
 // The look of every job; the user job's title is empty.
 JobLook jobLook(const JobRequest& request);
 
+// Makes the record of a job that ended (a production log's line), given
+// what the job came to with its verdict line already in the report. Called
+// before the verdict is shown, so that no operator sees a pass whose record
+// a power cut could still take away. Returns the operator's text
+// (Windows-1251) when the record could not be made, empty when it was.
+using JobEndRecord = std::function<std::string(const JobOutcome&)>;
+
 class JobRunner {
 public:
     // All three outlive the runner.
@@ -39,8 +46,8 @@ public:
 
     // Runs the whole job, from opening the display to closing it. A job the
     // current chip does not admit (JobRefusal) opens nothing and comes back
-    // kRefused.
-    JobOutcome runJob(const JobRequest& request);
+    // kRefused. record, when given, makes the job's record as its steps end.
+    JobOutcome runJob(const JobRequest& request, JobEndRecord record = {});
 
 private:
     // The display's report, every line also kept for the outcome.
@@ -78,19 +85,24 @@ private:
     void noteStopped(const DeviceSteps& steps);
     // The last line of a job stopped short, red.
     void abortLine(std::string_view stoppedText);
-    // A job stopped short: its last line, then the operator sees the end
-    // and the display closes.
+    // A job stopped short: its record, its last line, then the operator
+    // sees the end and the display closes. The gauge stays where the job
+    // stopped.
     void endStopped(std::string_view stoppedText);
-    // A job done: its last line, then the operator sees the end (or the
-    // display closes by itself a second later unless keepReport) and the
-    // display closes.
+    // A job done: its record, its last line and a full gauge, then the
+    // operator sees the end (or the display closes by itself a second later
+    // unless keepReport or the record failed) and the display closes.
     void endDone(bool keepReport);
+    // Makes the job's record with verdict as the report's last line; a
+    // record that failed says so in red. False when it failed.
+    bool recordEnd(std::string_view verdict, ReportColour colour);
 
     JobEnvironment& m_env;
     JobDisplay& m_display;
     OperatorTurns& m_turns;
     KeptReport m_report;
     JobOutcome m_outcome;
+    JobEndRecord m_record;
     bool m_protectionAllowed = false;
     std::optional<CalibrationKeeper> m_calibration;
 };

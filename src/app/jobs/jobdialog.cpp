@@ -1,10 +1,12 @@
 #include "app/jobs/jobdialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBlock>
@@ -12,6 +14,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "app/jobs/percentgauge.h"
 #include "app/messages/messagebox.h"
@@ -103,9 +106,22 @@ JobDialog::JobDialog(JobEnvironment& env, QWidget* owner)
     connect(&m_autoCloseTimer, &QTimer::timeout, this, [this] { AutoCloseFlag = true; });
 }
 
-JobOutcome JobDialog::runJob(const JobRequest& request) {
+JobOutcome JobDialog::runJob(const JobRequest& request, JobEndRecord record) {
+    m_abandoned = false;
+    m_running = true;
     JobRunner runner(m_env, *this, *this);
-    return runner.runJob(request);
+    JobOutcome outcome = runner.runJob(request, std::move(record));
+    m_running = false;
+    return outcome;
+}
+
+void JobDialog::abandon() {
+    if (!m_running) return;
+    m_abandoned = true;
+    cancelClicked();
+    if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        question != nullptr && question->parentWidget() == this)
+        question->reject();
 }
 
 void JobDialog::startClicked() { JobStartFlag = true; }
@@ -120,15 +136,16 @@ void JobDialog::cancelClicked() {
 template <class Done>
 void JobDialog::waitUntil(Done done) {
     // Every flag is raised by an event (a click, a key, the timer), so the
-    // loop sleeps until one comes instead of spinning.
-    while (!done()) m_pump.waitForEvents();
+    // loop sleeps until one comes instead of spinning. An abandoned job
+    // waits for no one.
+    while (!done() && !m_abandoned) m_pump.waitForEvents();
 }
 
 bool JobDialog::waitForStartOrCancel() {
     JobStartFlag = false;
     JobCancelFlag = false;
     waitUntil([this] { return JobStartFlag || JobCancelFlag; });
-    return !JobCancelFlag;
+    return !cancelRequested();
 }
 
 bool JobDialog::confirmStart() { return waitForStartOrCancel(); }

@@ -14,6 +14,7 @@
 #include "app/windowing/ownerlock.h"
 #include "ops/jobdisplay.h"
 #include "ops/jobenvironment.h"
+#include "ops/jobrunner.h"
 #include "ops/joboutcome.h"
 #include "ops/jobrequest.h"
 #include "ops/operatorturns.h"
@@ -36,8 +37,14 @@ public:
     // takes no input while a job runs.
     JobDialog(JobEnvironment& env, QWidget* owner);
 
-    // Runs the whole job in the dialog and returns what it came to.
-    JobOutcome runJob(const JobRequest& request);
+    // Runs the whole job in the dialog and returns what it came to; record,
+    // when given, makes the job's record as its steps end (JobEndRecord).
+    JobOutcome runJob(const JobRequest& request, JobEndRecord record = {});
+    bool running() const { return m_running; }
+    // The program is closing: the job running ends as "Отмена" ends it (the
+    // device gets its stop), a question open over the dialog is answered
+    // "Отмена", and nothing more of the job waits for the operator.
+    void abandon();
 
     // JobDisplay.
     void ReportLine(std::string_view text, ReportColour colour) override;
@@ -54,7 +61,7 @@ public:
     bool allowCalibrationOverwrite(std::uint32_t address, std::uint16_t chipWord, std::uint16_t imageWord) override;
     std::optional<Marks> nextUserRun(const Marks& stored) override;
     void acknowledgeEnd(int autoCloseMs) override;
-    bool cancelRequested() const override { return JobCancelFlag; }
+    bool cancelRequested() const override { return JobCancelFlag || m_abandoned; }
     void clearCancel() override { JobCancelFlag = false; }
 
     // The controls, named as the form names them.
@@ -92,4 +99,6 @@ private:
     bool JobStartFlag = false;
     bool JobCancelFlag = false;
     bool AutoCloseFlag = false;
+    bool m_running = false;
+    bool m_abandoned = false;
 };

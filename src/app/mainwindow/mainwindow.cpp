@@ -234,7 +234,7 @@ void MainWindow::editChipDatabase() { m_chipEditor->ShowEditor(); }
 
 // Made on first use, as the device test is rarely needed.
 void MainWindow::testChannel() {
-    reopenLostPort();
+    reopenPort();
     if (!m_channelTestDialog) m_channelTestDialog = new ChannelTestDialog(m_link, m_flags, m_messages, this);
     m_channelTestDialog->ShowTest();
 }
@@ -267,7 +267,7 @@ void MainWindow::runDeviceCommand(const JobRequest& command) {
 }
 
 void MainWindow::runJob(const JobRequest& request) {
-    reopenLostPort();
+    reopenPort();
     // The unit's line is its only record: a log that cannot take it stops
     // the job before the chip is touched, and one not written is said.
     const JobLog jobLog = OpenJobLog(m_jobOptions, request.kind);
@@ -276,12 +276,15 @@ void MainWindow::runJob(const JobRequest& request) {
         return;
     }
     if (!jobLog.warning.empty()) m_messages.inform(Title::kWarning, jobLog.warning);
-    const JobOutcome outcome = m_jobDialog->runJob(request);
-    if (!jobLog.log) return;
-    const std::string error = LogProductionUnit(*jobLog.log, request.kind, outcome, outcome.stepSeconds,
-                                                m_state.session.chip(),
-                                                UnitSource{m_port.port().toStdString(), toQString(m_currentFile)});
-    if (!error.empty()) m_messages.inform(Title::kError, error);
+    JobEndRecord record;
+    if (jobLog.log)
+        record = [this, &jobLog, kind = request.kind](const JobOutcome& outcome) {
+            return LogProductionUnit(*jobLog.log, kind, outcome, outcome.stepSeconds, m_state.session.chip(),
+                                     UnitSource{m_port.port().toStdString(), toQString(m_currentFile)});
+        };
+    m_jobDialog->runJob(request, std::move(record));
+    // A close asked for during the job waited for the job to wind down.
+    if (m_closeAfterJob) close();
 }
 
 void MainWindow::applyChip(const ChipRecord& chip) {
@@ -346,9 +349,12 @@ void MainWindow::portLost(const QString& reason) {
 }
 
 // Quietly: a device still missing shows in the job's report as a closed port.
-void MainWindow::reopenLostPort() {
+// The port the operator chose stays the one meant, whether its device went
+// away since or was not there when it was chosen (at start-up, or "Ok" in the
+// settings).
+void MainWindow::reopenPort() {
     QString error;
-    if (m_port.lost() && m_port.open(error)) m_statusPanels[1]->setText(w("Канал связи: "_w) + m_port.port());
+    if (!m_port.connected() && m_port.open(error)) m_statusPanels[1]->setText(w("Канал связи: "_w) + m_port.port());
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -360,6 +366,15 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A job holds the port and sleeps in its own waits below this call: it
+    // ends as "Отмена" ends it, and the window closes once it has.
+    if (m_jobDialog && m_jobDialog->running()) {
+        m_closeAfterJob = true;
+        m_jobDialog->abandon();
+        event->ignore();
+        return;
+    }
+    m_closeAfterJob = false;
     if (m_started && m_shownOnce) SaveState(m_state);
     for (QWidget* window : std::initializer_list<QWidget*>{m_identifierWindow, m_signatureWindow, m_debugWindow})
         if (window) window->hide();

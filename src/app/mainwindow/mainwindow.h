@@ -143,14 +143,14 @@ private:
     void mirrorCommands();
     void showCurrentFile();
     bool admitsJob(const JobRequest& request);
-    // Runs the job in the job dialog, then logs its unit.
+    // Runs the job in the job dialog, its unit logged as its steps end.
     void runJob(const JobRequest& request);
     void runFileCommand(void (ImageFileCommands::*command)());
     void followWindow(ToolWindow window, bool shown);
     void portLost(const QString& reason);
-    // Opens the port again when its device went away since; the next device
-    // command calls it.
-    void reopenLostPort();
+    // Opens the port again when it is not open; the next device command
+    // calls it.
+    void reopenPort();
 
     std::unique_ptr<OperatorMessages> m_ownMessages;
     std::unique_ptr<FileDialogs> m_ownDialogs;
@@ -180,6 +180,8 @@ private:
     // The last file loaded held no data or words no area took, and no job
     // has used the image since (runDeviceCommand).
     bool m_imageInDoubt = false;
+    // The operator closed the window while a job ran.
+    bool m_closeAfterJob = false;
 
     std::unique_ptr<MainCommands> m_commandBar;
     ChipNameLabel* m_chipName = nullptr;

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QEventLoop>
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/chipselect/chipselectiondialog.h"
 #include "app/debug/debugwindow.h"
@@ -83,6 +85,10 @@ class MainWindowJobsTest : public QObject {
     // How often the operator presses "Ok"/"Выполнить" in the next job; the
     // user job offers it again after every run.
     int m_pressStart = 1;
+    // When set, the operator closes the main window as soon as it says so.
+    std::function<bool(JobDialog&)> m_closeWhen;
+    // When set, called once as the report shows the job's last line.
+    std::function<void()> m_whenEnded;
 
     // The devsim program with options behind "COM1", and the program with
     // the chip applied and its image loaded; false once either failed.
@@ -132,6 +138,12 @@ class MainWindowJobsTest : public QObject {
         operatorTimer.setInterval(20);
         connect(&operatorTimer, &QTimer::timeout, this, [&] {
             if (!dialog->isVisible()) return;
+            if (m_closeWhen && m_closeWhen(*dialog)) {
+                m_closeWhen = nullptr;
+                m_report = dialog->report->toPlainText();
+                m_form->close();
+                return;
+            }
             // The PIC18F452 image protects its chip (CP0): the operator
             // means it.
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -147,6 +159,7 @@ class MainWindowJobsTest : public QObject {
             }
             const QString report = dialog->report->toPlainText();
             const bool ended = report.split('\n').back().startsWith(QStringLiteral("Задание"));
+            if (ended && m_whenEnded) std::exchange(m_whenEnded, nullptr)();
             if (ended || (!m_cancelAt.isEmpty() && report.contains(m_cancelAt))) {
                 if (!ended) m_cancelAt.clear();
                 m_report = report;
@@ -178,6 +191,8 @@ private slots:
         m_messages = ScriptedMessages();
         m_dialogs = ScriptedFileDialogs();
         m_cancelAt.clear();
+        m_closeWhen = nullptr;
+        m_whenEnded = nullptr;
         m_risksAllowed.clear();
         m_pressStart = 1;
         // Each test starts without production options and without a log.
@@ -231,6 +246,8 @@ private slots:
         QCOMPARE(run({JobKind::kBlankCheck, 0, {}}), QStringLiteral("Задание перервано."));
         QVERIFY(m_report.contains(QStringLiteral("Данные микросхемы не соответствуют шаблону чистоты.")));
         QCOMPARE(run({JobKind::kFunction, 0, "Стирание"_w.data()}), kDone);
+        // A job done shows a full gauge, also when its step had no words to count.
+        QCOMPARE(m_form->jobDialog()->gauge->value(), m_form->jobDialog()->gauge->maximum());
         QCOMPARE(run({JobKind::kBlankCheck, 0, {}}), kDone);
     }
 
@@ -258,6 +275,8 @@ private slots:
         // The step title, worded as the device firmware's documentation has it.
         m_cancelAt = QStringLiteral("Программирование программой области.");
         QCOMPARE(run({JobKind::kProgramAll, 0, {}}), QStringLiteral("Задание прервано пользователем."));
+        // A job stopped short shows where it stopped.
+        QVERIFY(m_form->jobDialog()->gauge->value() < m_form->jobDialog()->gauge->maximum());
     }
 
     void silentDevice() {
@@ -350,7 +369,15 @@ private slots:
         QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
         setLog(log);
         QVERIFY(!QFile::exists(log));
+        // The unit's line is on the disk by the time the report says the job
+        // is done, not only once the operator closes the report.
+        QString logAtTheEnd;
+        m_whenEnded = [&] {
+            QFile written(log);
+            if (written.open(QIODevice::ReadOnly)) logAtTheEnd = QString::fromUtf8(written.readAll());
+        };
         QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
+        QCOMPARE(logAtTheEnd.count(QStringLiteral("\r\n")), 2);
         QCOMPARE(run({JobKind::kVerify, 0, {}}), kDone);
         setLog(QString());
         QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
@@ -382,6 +409,65 @@ private slots:
         QCOMPARE(m_messages.shown[0].title, OperatorMessages::Title::kMessage);
         QVERIFY(toQString(m_messages.shown[0].text)
                     .startsWith(QStringLiteral("В выполнении отказано.\rНе удалось записать журнал производства: ")));
+    }
+
+    // Closing the main window while the job dialog is open, before the job
+    // starts, during it or once it has ended: the job ends as "Отмена" ends
+    // it (the device gets its stop and saves its memory), the state file is
+    // written as at any exit, and no window is left to keep the program.
+    void closingTheWindowDuringAJobEndsTheProgram_data() {
+        QTest::addColumn<int>("moment");
+        QTest::newRow("before its start") << 0;
+        QTest::newRow("while it programs") << 1;
+        QTest::newRow("at its end") << 2;
+    }
+    void closingTheWindowDuringAJobEndsTheProgram() {
+        QFETCH(int, moment);
+        const QString memory = m_dir.filePath(QStringLiteral("chip.hex"));
+        QFile::remove(memory);
+        if (!start({"--memory", memory.toStdString()}, kPic16)) return;
+        const QString stateFile = m_dir.filePath(QStringLiteral("Brisel18.ini"));
+        QFile::remove(stateFile);
+        if (moment == 0) {
+            m_pressStart = 0;
+            m_closeWhen = [](JobDialog& dialog) { return dialog.startButton->isVisible(); };
+        } else if (moment == 1) {
+            // Once the device holds words of the image, which its stop saves.
+            m_closeWhen = [](JobDialog& dialog) {
+                return dialog.report->toPlainText().contains(QStringLiteral("Программирование программой области.")) &&
+                       dialog.gauge->value() > 0;
+            };
+        } else {
+            m_closeWhen = [this](JobDialog& dialog) { return dialog.report->toPlainText().contains(kDone); };
+        }
+        const QString last = run({JobKind::kProgramAll, 0, {}});
+        QVERIFY(!m_closeWhen);
+        if (moment == 1) QCOMPARE(last, QStringLiteral("Задание прервано пользователем."));
+        // With no window left, the application's last-window rule ends it.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+        QVERIFY(QFile::exists(stateFile));
+        // Nothing reached the device before the start; after it, the device
+        // was stopped (and saved its memory) rather than left in its loop.
+        if (moment > 0) QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(memory), 5000);
+        if (moment == 0) QVERIFY(!QFile::exists(memory));
+    }
+
+    // A port that could not be opened when the operator chose it ("Ok" in
+    // the settings with the device away) is still the port meant: the next
+    // job opens it once the device is back.
+    void aPortThatFailedToOpenIsTriedAgainByTheNextJob() {
+        if (!start({"--no-line-time"}, kPic16)) return;
+        m_devsim.reset();
+        m_form->openSettings();
+        SettingsDialog* settings = m_form->settingsDialog();
+        QTest::mouseClick(settings->okButton, Qt::LeftButton);
+        QCOMPARE(m_messages.shown.size(), size_t{1});
+        QVERIFY(toQString(m_messages.shown[0].text).startsWith(QStringLiteral("Порт COM1 невозможно открыть.")));
+        if (settings->isVisible()) QTest::mouseClick(settings->cancelButton, Qt::LeftButton);
+        startDevice({"--no-line-time"});
+        QCOMPARE(run({JobKind::kRead, 0, {}}), kDone);
+        QCOMPARE(m_form->statusText(1), QStringLiteral("Канал связи: COM1"));
     }
 
     void portClosesMidJob() {
