@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -207,10 +208,12 @@ bool RecordFile::mendTornLine(std::string& error) {
     return true;
 }
 
-std::optional<std::string> RecordFile::readAll() const {
+std::optional<std::string> RecordFile::readAll() const { return readStart(UINT64_MAX); }
+
+std::optional<std::string> RecordFile::readStart(std::uint64_t bytes) const {
     const std::int64_t end = size();
     if (end < 0) return std::nullopt;
-    std::string text(static_cast<std::size_t>(end), '\0');
+    std::string text(static_cast<std::size_t>(std::min(bytes, static_cast<std::uint64_t>(end))), '\0');
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t got = ::pread(m_fd, text.data() + done, text.size() - done, static_cast<off_t>(done));

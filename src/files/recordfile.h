@@ -50,8 +50,11 @@ public:
     // The bytes a torn last line left, moved to the side file by open();
     // empty when the file ended whole.
     const std::string& mendedFragment() const { return m_fragment; }
-    // The whole file, for a reader of its history; nullopt when unreadable.
+    // The whole file, for a reader of its history, or its first bytes (all
+    // of it when shorter); nullopt when unreadable. Through the file's own
+    // descriptor: closing another one of this file would let its lock go.
     std::optional<std::string> readAll() const;
+    std::optional<std::string> readStart(std::uint64_t bytes) const;
 
     // Sets aside room on the disk for bytes more beyond the end, so that
     // appends of that much cannot fail for want of space. False with error

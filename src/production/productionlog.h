@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "files/recordfile.h"
 
@@ -32,6 +33,9 @@ struct UnitRecord {
     double seconds = 0;
     std::string failingStep;   // UTF-8; empty when passed
     std::string failureText;   // UTF-8, the report's red lines joined by " / "; empty when passed
+    // 64 lower-case hex digits of the words the unit's jobs programmed
+    // (production/programmedwords.h); empty: not known.
+    std::string wordsSha256;
 };
 
 // The current time as the log writes it.
@@ -44,9 +48,13 @@ void describeFailure(const JobOutcome& outcome, UnitRecord& record);
 // The header line and a unit's line, each without its line end. A failure
 // text longer than kLongestFailureText bytes is cut there (on a character's
 // boundary, with "…" after it), so that a line fits the room set aside.
+// A log begun with the first header, which has no words_sha256 column,
+// goes on without it (withWords false).
 std::string productionLogHeader();
-std::string productionLogLine(const UnitRecord& record);
+std::string productionLogLine(const UnitRecord& record, bool withWords = true);
 inline constexpr std::size_t kLongestFailureText = 2048;
+inline constexpr std::string_view kFirstLogHeader =
+    "utc_time,port,chip,image_sha256,serial,result,seconds,failing_step,report";
 
 class ProductionLog {
 public:
@@ -74,6 +82,8 @@ private:
     explicit ProductionLog(RecordFile file);
 
     RecordFile m_file;
+    // Whether the file's lines have the words_sha256 column.
+    bool m_withWords = true;
     std::mutex m_mutex;
     // Lines set aside room for and not yet written.
     int m_owed = 0;

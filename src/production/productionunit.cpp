@@ -1,7 +1,9 @@
 #include "production/productionunit.h"
 
 #include <chrono>
+#include <utility>
 
+#include "production/programmedwords.h"
 #include "production/serialnumbers.h"
 #include "session/chipsession.h"
 
@@ -31,6 +33,11 @@ UnitResult runUnit(UnitJobs& jobs, ChipSession& session, const UnitPlan& plan, c
         return result;
     }
     result.started = true;
+    // The words as they go to this unit's chip, its serial number in them.
+    ProgrammedAreas programmed;
+    for (const JobRequest& request : plan.program) programmed |= areasProgrammedBy(request.kind);
+    UnitRecord record;
+    record.wordsSha256 = programmedWordsSha256(session, programmed);
     for (const JobRequest& request : plan.program) {
         result.outcome = jobs.run(request);
         if (result.outcome.status != JobStatus::kDone) break;
@@ -42,9 +49,10 @@ UnitResult runUnit(UnitJobs& jobs, ChipSession& session, const UnitPlan& plan, c
     // The log line first: the journal's end of a number then always has
     // its line, and a kill between the two leaves the number unexplained,
     // to be looked for, rather than explained with no record of the unit.
-    if (records.log != nullptr &&
-        !records.log->append(unitRecord(result, records.port, records.chip, records.imageSha256), result.recordError))
-        return result;
+    if (records.log != nullptr) {
+        record = unitRecord(result, records.port, records.chip, records.imageSha256, std::move(record.wordsSha256));
+        if (!records.log->append(record, result.recordError)) return result;
+    }
     if (result.serial) {
         if (result.passed) records.numbers->passed(*result.serial, records.port, result.recordError);
         else records.numbers->failed(*result.serial, records.port, result.recordError);
@@ -63,8 +71,10 @@ UnitResult jobUnit(const JobOutcome& outcome, double seconds) {
     return unit;
 }
 
-UnitRecord unitRecord(const UnitResult& result, std::string port, std::string chip, std::string imageSha256) {
+UnitRecord unitRecord(const UnitResult& result, std::string port, std::string chip, std::string imageSha256,
+                      std::string wordsSha256) {
     UnitRecord record;
+    record.wordsSha256 = std::move(wordsSha256);
     record.utcTime = utcTimestamp();
     record.port = std::move(port);
     record.chip = std::move(chip);

@@ -74,5 +74,7 @@ bool putsUnitAtStake(JobKind kind, const JobOutcome& outcome);
 // seconds: its steps' time.
 UnitResult jobUnit(const JobOutcome& outcome, double seconds);
 
-// The unit's line of the production log.
-UnitRecord unitRecord(const UnitResult& result, std::string port, std::string chip, std::string imageSha256);
+// The unit's line of the production log: imageSha256 the image file's
+// digest, wordsSha256 that of the words programmed (programmedwords.h).
+UnitRecord unitRecord(const UnitResult& result, std::string port, std::string chip, std::string imageSha256,
+                      std::string wordsSha256);

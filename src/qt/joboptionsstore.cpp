@@ -7,6 +7,7 @@ namespace {
 const QString kUsedOnly = QStringLiteral("jobs/UsedOnly");
 const QString kFailFast = QStringLiteral("jobs/FailFast");
 const QString kLogFile = QStringLiteral("jobs/LogFile");
+const QString kClearBeforeOpen = QStringLiteral("files/ClearBeforeOpen");
 }  // namespace
 
 QString JobOptionsStore::defaultIniPath() {
@@ -29,6 +30,17 @@ bool JobOptionsStore::save(const JobOptions& options) const {
     settings.setValue(kUsedOnly, options.usedOnly);
     settings.setValue(kFailFast, options.failFast);
     settings.setValue(kLogFile, QString::fromStdString(options.logFile));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+bool JobOptionsStore::clearsBeforeOpen() const {
+    return QSettings(m_iniPath, QSettings::IniFormat).value(kClearBeforeOpen, false).toBool();
+}
+
+bool JobOptionsStore::setClearsBeforeOpen(bool clear) const {
+    QSettings settings(m_iniPath, QSettings::IniFormat);
+    settings.setValue(kClearBeforeOpen, clear);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

@@ -3,7 +3,8 @@
 // user's configuration folder, beside "ports.ini", group [jobs], keys
 // UsedOnly and FailFast (true/false) and LogFile (the production log's
 // path). A missing file or key means off and no log, the jobs as they
-// always ran; the state file "Brisel18.ini" is not touched.
+// always ran; the state file "Brisel18.ini" is not touched. The same file
+// keeps the window's file option: group [files], key ClearBeforeOpen.
 
 #include <QString>
 
@@ -19,6 +20,10 @@ public:
     // False when the file cannot be written; the options still hold for
     // this run.
     bool save(const JobOptions& options) const;
+
+    // Whether opening an image file clears the areas first; off when unset.
+    bool clearsBeforeOpen() const;
+    bool setClearsBeforeOpen(bool clear) const;
 
     const QString& iniPath() const { return m_iniPath; }
 

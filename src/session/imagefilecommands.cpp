@@ -92,16 +92,18 @@ void ImageFileCommands::Open() {
         return;
     }
     const std::string extension = FileExtension(path);
-    bool loaded = false;
-    if (extension == "hex") {
-        loaded = m_files.LoadHexImage(path).ok;
-    } else if (extension == "bin" && rules.binAllowed) {
-        loaded = m_files.LoadBinImage(path).ok;
-    } else {
+    const bool hex = extension == "hex";
+    if (!hex && !(extension == "bin" && rules.binAllowed)) {
         refuseOpen(refusal("Неправильно указано расширение файла."_w));
         return;
     }
-    if (!loaded) return;
+    if (m_clearBeforeOpen && !clearAreas()) {
+        m_messages.inform(Title::kError, "Непредвиденная ошибка."_w);
+        return;
+    }
+    const ImageFileResult loaded = hex ? m_files.LoadHexImage(path) : m_files.LoadBinImage(path);
+    if (!loaded.ok) return;
+    m_imageExceedsFile = loaded.keptOtherWords;
     m_commands.enable(Command::kSaveItem);
     m_commands.enable(Command::kSaveAsItem);
     m_commands.enable(Command::kSaveButton);
@@ -111,7 +113,11 @@ void ImageFileCommands::Open() {
 bool ImageFileCommands::saveByExtension(std::string_view path, bool warnBin) {
     const ImageFileRules rules = ImageFileRules::of(m_session.chip());
     const std::string extension = FileExtension(path);
-    if (extension == "hex") return m_files.SaveHexImage(path).ok;
+    if (extension == "hex") {
+        if (!m_files.SaveHexImage(path).ok) return false;
+        m_imageExceedsFile = false;
+        return true;
+    }
     if (extension != "bin" || !rules.binAllowed) {
         m_messages.inform(Title::kMessage, refusal("Невозможно сохранить данные в указанном формате."_w));
         return false;
@@ -160,7 +166,7 @@ void ImageFileCommands::SaveAs() {
     if (saveByExtension(path, true)) m_currentFile = path;
 }
 
-void ImageFileCommands::Clear() {
+bool ImageFileCommands::clearAreas() {
     bool ok = true;
     for (AreaImage* area : m_session.presentAreas())
         if (area != nullptr) ok = area->clearArea() && ok;
@@ -171,6 +177,16 @@ void ImageFileCommands::Clear() {
         const DataText masks = cfg->readMasks(kClearedConfigWords, done);
         ok = cfg->placeWords(masks, outside) && ok;
     }
-    m_currentFile.clear();
+    return ok;
+}
+
+void ImageFileCommands::Clear() {
+    const bool ok = clearAreas();
+    forgetFile();
     if (!ok) m_messages.inform(Title::kError, "Непредвиденная ошибка."_w);
+}
+
+void ImageFileCommands::forgetFile() {
+    m_currentFile.clear();
+    m_imageExceedsFile = false;
 }

@@ -41,8 +41,22 @@ public:
     void SaveAs();
     void Clear();
 
+    // Opening a file clears the areas first, so that the image is the file
+    // alone; off, a file goes over what the areas hold (an EEPROM file onto
+    // a program).
+    void setClearBeforeOpen(bool clear) { m_clearBeforeOpen = clear; }
+    // The areas hold words, not blank, that the current file did not set:
+    // it was opened over words of other files. A save in HEX, which takes
+    // every area, makes the file all of the image again.
+    bool imageExceedsFile() const { return m_imageExceedsFile && !m_currentFile.empty(); }
+    // The chip changed, and with it the areas: no current file.
+    void forgetFile();
+
 private:
     void refuseOpen(std::string_view text);
+    // Every present area blank, the configuration words at their masks;
+    // false after an unexpected failure of a model.
+    bool clearAreas();
     bool saveByExtension(std::string_view path, bool warnBin);
 
     ChipSession& m_session;
@@ -51,4 +65,6 @@ private:
     OperatorMessages& m_messages;
     CommandStates& m_commands;
     std::string& m_currentFile;
+    bool m_clearBeforeOpen = false;
+    bool m_imageExceedsFile = false;
 };

@@ -10,6 +10,7 @@
 #include "files/linktarget.h"
 #include "image/intelhexfile.h"
 #include "session/chipsession.h"
+#include "session/loadcoverage.h"
 #include "text/cp1251.h"
 #include "text/operatormessages.h"
 
@@ -81,6 +82,7 @@ ImageFileResult ImageFiles::LoadHexImage(std::string_view path) {
     std::string error;
     int badLine = 0;
     ImageFileResult counted;
+    LoadCoverage coverage(m_session);
     if (!m_codec.openRead(path)) {
         error = orUnexpected(m_codec.errorText());
     } else {
@@ -94,6 +96,8 @@ ImageFileResult ImageFiles::LoadHexImage(std::string_view path) {
             }
             if (m_codec.atEnd()) break;
             counted.hadData = true;
+            if (const std::optional<std::uint32_t> start = DataTextAddress(block))
+                coverage.cover(*start, (block.size() - kDataTextAddressDigits) / kDataTextWordDigits);
             const ChipSession::PlaceResult placed = m_session.placeData(block);
             if (!placed.error.empty()) {
                 error = placed.error;
@@ -121,6 +125,7 @@ ImageFileResult ImageFiles::LoadHexImage(std::string_view path) {
         result = counted;
         result.ok = true;
         result.dataLost = lost;
+        result.keptOtherWords = coverage.othersKept();
     } else {
         result = failed(error, badLine);
     }
@@ -136,10 +141,13 @@ ImageFileResult ImageFiles::LoadBinImage(std::string_view path) {
     ImageFileResult result;
     result.ok = true;
     result.hadData = !sizeError && bytes > 0;
+    LoadCoverage coverage(m_session);
     for (AreaImage* area : areas) {
         if (area == nullptr) continue;
         bool areaComplete = true;
         if (!area->loadBin(path, areaComplete)) return loaded(failed(orUnexpected(area->errorText())));
+        // The file's words from the area's start, then blank words to its end.
+        coverage.cover(static_cast<std::uint32_t>(area->start()), static_cast<std::uint64_t>(area->size()));
         result.dataLost = result.dataLost || !areaComplete;
         if (sizeError) continue;
         // The words past the area's end, one or two file bytes each as the
@@ -156,6 +164,7 @@ ImageFileResult ImageFiles::LoadBinImage(std::string_view path) {
         result.lostWords += static_cast<std::uint32_t>(std::min<std::uintmax_t>(lost, 0xFFFFFFFFu));
         result.dataLost = true;
     }
+    result.keptOtherWords = coverage.othersKept();
     if (result.dataLost) m_messages.inform(OperatorMessages::Title::kMessage, dataLossText());
     return loaded(result);
 }

@@ -37,6 +37,9 @@ struct ImageFileResult {
     // A load: the file held at least one data word. A HEX file of nothing
     // but its end record holds none, and leaves the image as it was.
     bool hadData = false;
+    // A load: the areas kept words, not blank, that the file did not set
+    // (LoadCoverage): the image is more than the file.
+    bool keptOtherWords = false;
 
     // A load that went through but is most likely the wrong file or the
     // wrong chip: it held no data, or words that no area took. Whoever

@@ -72,7 +72,7 @@ TEST(ProductionLine, AFailedUnitsNumberGoesToTheNextAndTheLogTellsEachUnit) {
 
     const std::vector<std::string> log = lines(readAll(line.dir() / "units.csv"));
     ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(csvFields(log[0]).size(), 9u);
+    EXPECT_EQ(csvFields(log[0]).size(), 10u);
     const std::string digest = sha256sum(kDemo);
     ASSERT_EQ(digest.size(), 64u);
     const struct {
@@ -81,7 +81,8 @@ TEST(ProductionLine, AFailedUnitsNumberGoesToTheNextAndTheLogTellsEachUnit) {
     } units[] = {{"1000", "pass"}, {"1001", "fail"}, {"1001", "pass"}};
     for (std::size_t i = 0; i < 3; ++i) {
         const std::vector<std::string> fields = csvFields(log[i + 1]);
-        ASSERT_EQ(fields.size(), 9u) << log[i + 1];
+        ASSERT_EQ(fields.size(), 10u) << log[i + 1];
+        EXPECT_EQ(fields[9].size(), 64u);
         EXPECT_EQ(fields[1], line.port(1));
         EXPECT_EQ(fields[2], "PIC16/PIC16F877A");
         EXPECT_EQ(fields[3], digest);
@@ -89,6 +90,9 @@ TEST(ProductionLine, AFailedUnitsNumberGoesToTheNextAndTheLogTellsEachUnit) {
         EXPECT_EQ(fields[5], units[i].result);
     }
     EXPECT_EQ(csvFields(log[2])[7], "Верификация микросхемы.");
+    // The words programmed carry each unit's own number; the file is one.
+    EXPECT_NE(csvFields(log[1])[9], csvFields(log[2])[9]);
+    EXPECT_EQ(csvFields(log[2])[9], csvFields(log[3])[9]);
 }
 
 TEST(ProductionLine, PortsInParallelNeverShareANumber) {

@@ -29,6 +29,7 @@
 #include "app/messages/qtoperatormessages.h"
 #include "app/password/passworddialog.h"
 #include "app/settings/settingsdialog.h"
+#include "production/programmedwords.h"
 #include "qt/qtext.h"
 #include "session/startup.h"
 #include "text/cp1251.h"
@@ -116,6 +117,9 @@ void MainWindow::createWindows() {
     m_link.setLogSink(m_debugWindow);
     m_settingsDialog = new SettingsDialog(m_state.settings, m_jobOptions, m_jobStore,
                                [this](int port) { return openPort(port); }, m_messages, this, m_port.map());
+    connect(m_settingsDialog, &SettingsDialog::clearBeforeOpenChosen, this,
+            [this](bool clear) { m_fileCommands.setClearBeforeOpen(clear); });
+    m_fileCommands.setClearBeforeOpen(m_jobStore.clearsBeforeOpen());
     m_jobDialog = new JobDialog(m_jobs, this);
     connect(this, &MainWindow::jobRequested, this, &MainWindow::runJob);
     m_port.setLostHandler([this](const QString& reason) { portLost(reason); });
@@ -186,7 +190,17 @@ void MainWindow::followWindow(ToolWindow window, bool shown) {
     mirrorCommands();
 }
 
-void MainWindow::showCurrentFile() { m_statusPanels[2]->setText(toQString(m_currentFile)); }
+void MainWindow::showCurrentFile() {
+    QString text = toQString(m_currentFile);
+    QString tip;
+    if (m_fileCommands.imageExceedsFile()) {
+        text += w(" + данные других файлов"_w);
+        tip = w("В полях есть данные, которых нет в этом файле: он открыт поверх ранее загруженных данных. "
+                "Программироваться будет все, что в полях. Очистить поля перед открытием можно в \"Настройке\"."_w);
+    }
+    m_statusPanels[2]->setText(text);
+    m_statusPanels[2]->setToolTip(tip);
+}
 
 // Runs one file command on the session and shows what it changed.
 void MainWindow::runFileCommand(void (ImageFileCommands::*command)()) {
@@ -277,11 +291,14 @@ void MainWindow::runJob(const JobRequest& request) {
     }
     if (!jobLog.warning.empty()) m_messages.inform(Title::kWarning, jobLog.warning);
     JobEndRecord record;
-    if (jobLog.log)
-        record = [this, &jobLog, kind = request.kind](const JobOutcome& outcome) {
-            return LogProductionUnit(*jobLog.log, kind, outcome, outcome.stepSeconds, m_state.session.chip(),
-                                     UnitSource{m_port.port().toStdString(), toQString(m_currentFile)});
+    if (jobLog.log) {
+        // The words as they go to the chip, which may be more than the file.
+        UnitSource source{m_port.port().toStdString(), toQString(m_currentFile),
+                          programmedWordsSha256(m_state.session, areasProgrammedBy(request.kind))};
+        record = [this, &jobLog, kind = request.kind, source = std::move(source)](const JobOutcome& outcome) {
+            return LogProductionUnit(*jobLog.log, kind, outcome, outcome.stepSeconds, m_state.session.chip(), source);
         };
+    }
     m_jobDialog->runJob(request, std::move(record));
     // A close asked for during the job waited for the job to wind down.
     if (m_closeAfterJob) close();
@@ -304,7 +321,7 @@ void MainWindow::applyChip(const ChipRecord& chip) {
     if (m_identifierWindow) m_identifierWindow->close();
     if (m_signatureWindow) m_signatureWindow->close();
     m_commands.applyChip(record);
-    m_currentFile.clear();
+    m_fileCommands.forgetFile();
     m_imageInDoubt = false;
     showCurrentFile();
 

@@ -56,6 +56,10 @@ SettingsDialog::SettingsDialog(OperatorSettings& settings, JobOptions& jobOption
     askBeforeRead = new QCheckBox(QStringLiteral("Разрешить запрос на чтение микросхемы"), this);
     askBeforeProgram = new QCheckBox(QStringLiteral("Разрешить запрос на программирование"), this);
     showReport = new QCheckBox(QStringLiteral("Разрешить вывод отчета о выполнении"), this);
+    clearBeforeOpenBox = new QCheckBox(QStringLiteral("Очищать поля перед открытием"), this);
+    clearBeforeOpenBox->setToolTip(
+        QStringLiteral("Открытый файл заменяет все данные полей. Выключено: файл ложится поверх "
+                       "того, что уже есть в полях (например, данные EEPROM к программе)."));
     productionGroup = new QGroupBox(QStringLiteral(" Производство: "), this);
     usedOnlyBox = new QCheckBox(QStringLiteral("Программировать только занятые блоки (после стирания)"), productionGroup);
     usedOnlyBox->setToolTip(
@@ -101,6 +105,7 @@ SettingsDialog::SettingsDialog(OperatorSettings& settings, JobOptions& jobOption
     layout->addWidget(askBeforeRead);
     layout->addWidget(askBeforeProgram);
     layout->addWidget(showReport);
+    layout->addWidget(clearBeforeOpenBox);
     layout->addWidget(productionGroup);
     layout->addStretch();
     layout->addLayout(buttons);
@@ -132,6 +137,7 @@ void SettingsDialog::FillSettings() {
     usedOnlyBox->setChecked(m_jobOptions.usedOnly);
     failFastBox->setChecked(m_jobOptions.failFast);
     logFileEdit->setText(QString::fromStdString(m_jobOptions.logFile));
+    clearBeforeOpenBox->setChecked(m_jobStore.clearsBeforeOpen());
 }
 
 void SettingsDialog::storeJobOptions() {
@@ -141,7 +147,9 @@ void SettingsDialog::storeJobOptions() {
     // and a relative log would follow them.
     const QString typed = logFileEdit->text().trimmed();
     m_jobOptions.logFile = typed.isEmpty() ? std::string() : QFileInfo(typed).absoluteFilePath().toStdString();
-    if (!m_jobStore.save(m_jobOptions))
+    const bool clear = clearBeforeOpenBox->isChecked();
+    emit clearBeforeOpenChosen(clear);
+    if (!m_jobStore.save(m_jobOptions) || !m_jobStore.setClearsBeforeOpen(clear))
         m_messages.inform(OperatorMessages::Title::kError,
                           std::string("Невозможно записать файл: "_w) + fromQStringLossy(m_jobStore.iniPath()));
 }

@@ -52,6 +52,7 @@ public:
     QCheckBox* askBeforeRead = nullptr;  // AskBeforeRead
     QCheckBox* askBeforeProgram = nullptr;  // AskBeforeProgram
     QCheckBox* showReport = nullptr;  // ShowReport
+    QCheckBox* clearBeforeOpenBox = nullptr;  // JobOptionsStore::clearsBeforeOpen
     QGroupBox* productionGroup = nullptr;  // "Производство"
     QCheckBox* usedOnlyBox = nullptr;  // JobOptions::usedOnly
     QCheckBox* failFastBox = nullptr;  // JobOptions::failFast
@@ -64,6 +65,10 @@ public:
     void confirm();
     void cancel();
     void chooseLogFile();
+
+signals:
+    // "Ok" took the file option: opening a file clears the areas first.
+    void clearBeforeOpenChosen(bool clear);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -178,3 +178,39 @@ TEST(ImageFileCommands, SaveWithoutAFileNameAsksForOneAndClearForgetsIt) {
     f.run(&ImageFileCommands::Save);
     EXPECT_EQ(f.dialogs.lastDefaultExtension, "hex");
 }
+
+// A file opened over words of another file is less than the image, which
+// the window marks, until a HEX save makes the file the whole image; with
+// the areas cleared first, a file is the image alone.
+TEST(ImageFileCommands, AFileOpenedOverOtherWordsIsMarkedUnlessTheAreasAreClearedFirst) {
+    Fixture f(0x800, 0, 0, 0);
+    ImageFiles files(f.session, f.codec, f.messages);
+    ImageFileCommands commands(f.session, files, f.dialogs, f.messages, f.commands, f.currentFile);
+    const std::string low = f.path("low.hex");    // words 0 and 1
+    const std::string high = f.path("high.hex");  // words 8 and 9
+    std::ofstream(low) << ":0400000001020304F2\n:00000001FF\n";
+    std::ofstream(high) << ":0400100005060708D2\n:00000001FF\n";
+    const auto open = [&](const std::string& path) {
+        f.dialogs.paths = {path};
+        commands.Open();
+        return commands.imageExceedsFile();
+    };
+    EXPECT_FALSE(open(low));
+    EXPECT_FALSE(open(low)) << "the same file again sets every word it finds";
+    EXPECT_TRUE(open(high));
+    EXPECT_TRUE(open(low));
+    commands.Clear();
+    EXPECT_FALSE(commands.imageExceedsFile());
+    EXPECT_FALSE(open(high));
+    EXPECT_TRUE(open(low));
+    f.dialogs.paths = {f.path("both.hex")};
+    commands.SaveAs();
+    EXPECT_EQ(f.currentFile, f.path("both.hex"));
+    EXPECT_FALSE(commands.imageExceedsFile());
+
+    commands.setClearBeforeOpen(true);
+    EXPECT_FALSE(open(high));
+    EXPECT_EQ(f.prog.image().data()[0], 0x3FFF);
+    EXPECT_EQ(f.prog.image().data()[8], 0x0605);
+    EXPECT_TRUE(f.messages.shown.empty());
+}
