@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -242,6 +245,34 @@ private slots:
         if (!cropping) QSKIP("srec_cat cannot start (scripts/deps.sh installs srecord)");
         QCOMPARE(*cropping, 0);
         QCOMPARE(run({"srec_cmp", cropped, "-intel", original, "-intel"}), std::optional<int>(0));
+    }
+
+    // A file opened over another names itself in the status bar with the
+    // mark that the areas hold more; the settings' "Очищать поля перед
+    // открытием" makes a file the whole image again.
+    void aFileOverAnotherIsMarkedUntilTheAreasAreClearedFirst() {
+        std::unique_ptr<MainWindow> form = shownWindow("PIC16", "PIC16F877A");
+        QVERIFY(form);
+        m_messages.shown.clear();
+        const fs::path eeprom = dir() / "eeprom.hex";
+        std::ofstream(eeprom) << ":0243FE00AA55BE\r\n:00000001FF\r\n";  // data word 21FFh
+        const std::string program = cp1251::fromFsPath(kSourceDir / "data/demo/blink16f877a.hex");
+        m_dialogs.paths = {program};
+        form->openImage();
+        QCOMPARE(form->statusText(2), toQString(program));
+        m_dialogs.paths = {cp1251::fromFsPath(eeprom)};
+        form->openImage();
+        QCOMPARE(form->statusText(2), toQString(cp1251::fromFsPath(eeprom)) + QStringLiteral(" + данные других файлов"));
+        QVERIFY(!form->findChild<QStatusBar*>()->findChildren<QLabel*>().value(2)->toolTip().isEmpty());
+
+        form->openSettings();
+        form->settingsDialog()->clearBeforeOpenBox->setChecked(true);
+        QTest::mouseClick(form->settingsDialog()->okButton, Qt::LeftButton);
+        m_dialogs.paths = {program};
+        form->openImage();
+        QCOMPARE(form->statusText(2), toQString(program));
+        QCOMPARE(form->session().area(ChipSession::kData).image().data()[0xFF], std::uint16_t{0xFF});
+        QVERIFY(QSettings(settingsIni(), QSettings::IniFormat).value(QStringLiteral("files/ClearBeforeOpen")).toBool());
     }
 
     void damagedStateFilesStartTheProgram_data() {
