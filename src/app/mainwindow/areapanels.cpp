@@ -20,6 +20,8 @@ namespace {
 constexpr int kNarrowPanelWidth = 444;
 constexpr int kWidePanelWidth = 731;
 constexpr int kWideLayoutFrom = 958;
+// Six rows of words under the column heads; the program view never gets
+// fewer, however small the window.
 constexpr int kDataViewHeight = 140;
 
 QFrame* sunkenPanel(const char* name, QWidget* parent) {
@@ -50,6 +52,7 @@ AreaPanels::AreaPanels(ChipSession& session, QWidget* parent)
     m_programView = areaView(session.area(ChipSession::kProg), "programView", " Программная область: "_w, m_areaViews);
     m_dataView = areaView(session.area(ChipSession::kData), "dataView", " Область данных: "_w, m_areaViews);
     m_dataView->setFixedHeight(kDataViewHeight);
+    m_programView->setMinimumHeight(kDataViewHeight);
     left->addWidget(m_programView, 1);
     left->addWidget(m_dataView, 0);
     row->addWidget(m_areaViews);
@@ -69,6 +72,8 @@ AreaPanels::AreaPanels(ChipSession& session, QWidget* parent)
     tabs->setObjectName(QStringLiteral("configPages"));
     tabs->addTab(toQString("Конфигурация"_w));
     tabs->addTab(toQString("Редактор"_w));
+    // Both names whole, never behind scroll arrows.
+    tabs->setUsesScrollButtons(false);
     auto* grid = new ConfigPanel(session.config(), m_configBox);
     grid->setObjectName(QStringLiteral("configPanel"));
     config->addWidget(tabs);

@@ -68,6 +68,9 @@ MainWindow::MainWindow(Seams seams, QWidget* parent)
       m_jobOptions(m_jobStore.load()) {
     setWindowTitle(w("Терминальное ПО Brisel18"_w));
     resize(kFirstWidth, kFirstHeight);
+    // Narrower, the tool bar, the page names and the configuration's values
+    // would be cut; the height follows the views' own minimums.
+    setMinimumWidth(kFirstWidth);
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);

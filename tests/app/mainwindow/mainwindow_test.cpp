@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QScreen>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -273,6 +274,28 @@ private slots:
         QCOMPARE(form->statusText(2), toQString(program));
         QCOMPARE(form->session().area(ChipSession::kData).image().data()[0xFF], std::uint16_t{0xFF});
         QVERIFY(QSettings(settingsIni(), QSettings::IniFormat).value(QStringLiteral("files/ClearBeforeOpen")).toBool());
+    }
+
+    // Made as small as it goes, the window keeps rows of both areas, the
+    // whole tool bar and both page names of the configuration.
+    void theSmallestWindowCutsNothing() {
+        std::unique_ptr<MainWindow> form = shownWindow("PIC16", "PIC16F877A");
+        QVERIFY(form);
+        form->resize(1, 1);
+        QApplication::processEvents();
+        const int rows = view(*form, "dataView")->height();
+        QVERIFY(rows >= 100);
+        QVERIFY2(view(*form, "programView")->height() >= rows, qPrintable(QString::number(view(*form, "programView")->height())));
+        auto* bar = form->findChild<QToolBar*>(QStringLiteral("toolBar"));
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator() || !action->isVisible()) continue;
+            QWidget* button = bar->widgetForAction(action);
+            QVERIFY2(button && button->isVisible() && bar->rect().contains(button->geometry()),
+                     qPrintable(action->text()));
+        }
+        auto* pages = form->findChild<QTabBar*>(QStringLiteral("configPages"));
+        for (int page = 0; page < pages->count(); ++page)
+            QVERIFY2(pages->rect().contains(pages->tabRect(page)), qPrintable(pages->tabText(page)));
     }
 
     void damagedStateFilesStartTheProgram_data() {
