@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/views/areaview.h"
+#include "app/views/hexgridtable.h"
 #include "qt/qtext.h"
 #include "text/cp1251.h"
 
@@ -62,5 +63,9 @@ void AreaWindow::showArea() {
 IdentifierWindow::IdentifierWindow(AreaImage& identifier, QWidget* parent)
     : AreaWindow(identifier, toQString("Идентификатор"_w), 0, parent) {}
 
+// The signature is what the chip answered; an edit would only show words
+// that no chip holds.
 SignatureWindow::SignatureWindow(AreaImage& signature, QWidget* parent)
-    : AreaWindow(signature, toQString("Сигнатура (только чтение)"_w), 1, parent) {}
+    : AreaWindow(signature, toQString("Сигнатура (только чтение)"_w), 1, parent) {
+    view()->table()->setReadOnly(true);
+}
