@@ -23,6 +23,7 @@
 #include "app/channeltest/channeltestdialog.h"
 #include "app/messages/qtoperatormessages.h"
 #include "app/password/passworddialog.h"
+#include "app/settings/portdevicebox.h"
 #include "app/settings/settingsdialog.h"
 #include "fakelineport.h"
 #include "link/devicelink.h"
@@ -258,6 +259,31 @@ private slots:
         QVERIFY(dop.isNull());
         QVERIFY(cfg.isNull());
         QVERIFY(test.isNull());
+    }
+
+    // Escape is "Отмена" wherever the focus is: nothing stored, no port
+    // opened, the owner free again.
+    void escapeCancelsTheSettings() {
+        QWidget owner;
+        OperatorSettings settings = OperatorSettings::defaults();
+        settings.AskBeforeRead = 1;
+        std::vector<int> opened;
+        RecordingMessages messages;
+        JobOptions jobs;
+        SettingsDialog dialog(settings, jobs, jobStore(), [&](int n) { opened.push_back(n); return true; }, messages,
+                              &owner);
+        QWidget* const focusAt[] = {dialog.portNumber,   dialog.deviceBox, dialog.askBeforeRead,
+                                    dialog.logFileEdit, dialog.okButton,  dialog.cancelButton};
+        for (QWidget* control : focusAt) {
+            dialog.ShowSettings();
+            dialog.askBeforeRead->setChecked(false);
+            QTest::keyClick(control, Qt::Key_Escape);
+            QVERIFY2(!dialog.isVisible(), control->metaObject()->className());
+            QVERIFY(owner.isEnabled());
+        }
+        QCOMPARE(settings.AskBeforeRead, 1);
+        QVERIFY(opened.empty());
+        QVERIFY(messages.shown.empty());
     }
 
     void settingsDialogFillsAndStores() {
