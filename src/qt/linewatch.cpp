@@ -37,9 +37,9 @@ QString LineWatch::goneReason(int fd) {
     // clear, and data waiting is none of them.
     pollfd line{fd, 0, 0};
     if (::poll(&line, 1, 0) <= 0) return {};
-    if (line.revents & POLLNVAL) return QStringLiteral("the port's descriptor is no longer valid");
-    if (line.revents & POLLERR) return QStringLiteral("the terminal reports an error");
-    if (line.revents & POLLHUP) return QStringLiteral("the terminal hung up");
+    if (line.revents & POLLNVAL) return QStringLiteral("дескриптор порта больше не действителен");
+    if (line.revents & POLLERR) return QStringLiteral("терминал сообщил об ошибке");
+    if (line.revents & POLLHUP) return QStringLiteral("терминал отключён");
     return {};
 }
 
