@@ -16,8 +16,8 @@ std::string_view defaultPassword(int level) { return level == 1 ? kDefaultLevel1
 // An administrator who edits the file and leaves the value unquoted makes
 // QSettings read its commas as a list.
 std::string storedHash(const QVariant& stored) {
-    const QString text = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(QLatin1Char(','))
-                                                                   : stored.toString();
+    const QString text =
+        stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(QLatin1Char(',')) : stored.toString();
     return text.toStdString();
 }
 

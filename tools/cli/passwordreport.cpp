@@ -13,7 +13,9 @@ std::vector<CheckLine> passwordCheckLines(const PasswordStore& store) {
         if (std::find(onDefault.begin(), onDefault.end(), level) == onDefault.end())
             lines.push_back({"password", true, name + " has a password of its own", {}});
         else
-            lines.push_back({"password", false, name + " still has its default password, which is public",
+            lines.push_back({"password",
+                             false,
+                             name + " still has its default password, which is public",
                              {"brisel18-password " + std::to_string(level)}});
     }
     return lines;

@@ -126,8 +126,8 @@ int runDoctor(const CliOptions& options, ConsoleOutput& output) {
     const PasswordStore passwords;
     output.text("access passwords -> " + passwords.iniPath().toStdString());
     const QJsonArray passwordChecks = printChecks(passwordCheckLines(passwords), output, failed);
-    output.set(QStringLiteral("passwords"), QJsonObject{{QStringLiteral("path"), passwords.iniPath()},
-                                                        {QStringLiteral("checks"), passwordChecks}});
+    output.set(QStringLiteral("passwords"),
+               QJsonObject{{QStringLiteral("path"), passwords.iniPath()}, {QStringLiteral("checks"), passwordChecks}});
 
     if (unopened) return output.finish(ExitCode::kLinkFailure);
     return output.finish(failed ? ExitCode::kCheckFailed : ExitCode::kDone);

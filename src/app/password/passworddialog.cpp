@@ -129,15 +129,17 @@ void PasswordDialog::checkDefaults() {
 void PasswordDialog::showDefaults(const std::vector<int>& levels) {
     QStringList lines;
     for (const int level : levels)
-        lines << toQString("Пароль уровня %1 не изменён: установлен пароль по умолчанию. "
-                           "Смените его командой brisel18-password %1."_w)
+        lines << toQString(
+                     "Пароль уровня %1 не изменён: установлен пароль по умолчанию. "
+                     "Смените его командой brisel18-password %1."_w)
                      .arg(level);
     defaultsNote->setText(lines.join(QLatin1Char('\n')));
     defaultsNote->setVisible(!lines.isEmpty());
     // Room for the note under the box, its lines wrapped at the dialog's
     // width, or none once it is gone.
     const int width = std::max(kDesignedSize.width(), minimumSizeHint().width());
-    setFixedSize(width, std::max({kDesignedSize.height(), minimumSizeHint().height(), layout()->totalHeightForWidth(width)}));
+    setFixedSize(width,
+                 std::max({kDesignedSize.height(), minimumSizeHint().height(), layout()->totalHeightForWidth(width)}));
     layout()->activate();
     emit defaultsChecked();
 }

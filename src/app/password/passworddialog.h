@@ -35,7 +35,7 @@ public:
     int AskPassword();
 
     QLineEdit* passwordEdit = nullptr;
-    QLabel* defaultsNote = nullptr;  // the levels on their default password; hidden when none
+    QLabel* defaultsNote = nullptr;   // the levels on their default password; hidden when none
     QPushButton* okButton = nullptr;  // "Ok"
     QPushButton* cancelButton = nullptr;  // "Отмена"
 

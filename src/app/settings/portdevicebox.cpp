@@ -58,7 +58,8 @@ void PortDeviceBox::showPort(int number) {
     if (shown < 0 && number >= 1 && number <= ComPortMap::kPortCount) {
         // The port leads to no device present: say so, and keep its map
         // as it is unless another device is picked.
-        const QString missing = m_map.devicePath(QStringLiteral("COM%1").arg(number)) + QStringLiteral(" — нет устройства");
+        const QString missing =
+            m_map.devicePath(QStringLiteral("COM%1").arg(number)) + QStringLiteral(" — нет устройства");
         insertItem(0, missing, -1);
         setItemData(0, missing, Qt::ToolTipRole);
         shown = 0;
@@ -68,7 +69,9 @@ void PortDeviceBox::showPort(int number) {
     explainCurrent();
 }
 
-void PortDeviceBox::explainCurrent() { setToolTip(itemData(currentIndex(), Qt::ToolTipRole).toString()); }
+void PortDeviceBox::explainCurrent() {
+    setToolTip(itemData(currentIndex(), Qt::ToolTipRole).toString());
+}
 
 bool PortDeviceBox::storeChoice(int number) {
     const int index = currentData().isValid() ? currentData().toInt() : -1;

@@ -11,7 +11,8 @@ QRect keptInside(QRect client, int title, const QRect& available) {
     client.setWidth(std::min(client.width(), available.width()));
     client.setHeight(std::min(client.height(), available.height() - title));
     const int top = available.top() + title;
-    client.moveTo(std::clamp(client.left(), available.left(), std::max(available.left(), available.right() - client.width())),
-                  std::clamp(client.top(), top, std::max(top, available.bottom() - client.height())));
+    client.moveTo(
+        std::clamp(client.left(), available.left(), std::max(available.left(), available.right() - client.width())),
+        std::clamp(client.top(), top, std::max(top, available.bottom() - client.height())));
     return client;
 }

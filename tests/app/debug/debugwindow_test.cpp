@@ -1,19 +1,18 @@
 // The debug window as the operator meets it: on the screen wherever it
 // would open, and the reason a device went in Russian.
 
-#include <QDir>
-#include <QFile>
+#include "app/debug/debugwindow.h"
+
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/debug/debugwindow.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/windowing/screenplacement.h"
 #include "pseudoterminal.h"
-#include "scriptedseams.h"
+#include "scratchstart.h"
 
 class DebugWindowTest : public QObject {
     Q_OBJECT
@@ -32,13 +31,17 @@ private slots:
             QRect left;   // where the operator left the window; empty: never shown
         } cases[] = {
             {"first showing, owner low on the screen", {available.left() + 40, available.bottom() - 150, 500, 300}, {}},
-            {"left below the bottom edge", {available.left() + 40, available.top() + 40, 500, 300},
+            {"left below the bottom edge",
+             {available.left() + 40, available.top() + 40, 500, 300},
              {available.left() + 100, available.bottom() - 60, 373, 277}},
-            {"left past the right edge", {available.left() + 40, available.top() + 40, 500, 300},
+            {"left past the right edge",
+             {available.left() + 40, available.top() + 40, 500, 300},
              {available.right() - 100, available.top() + 100, 373, 277}},
-            {"left above the top edge", {available.left() + 40, available.top() + 40, 500, 300},
+            {"left above the top edge",
+             {available.left() + 40, available.top() + 40, 500, 300},
              {available.left() + 100, available.top() - 200, 373, 277}},
-            {"taller than the screen", {available.left() + 40, available.top() + 40, 500, 300},
+            {"taller than the screen",
+             {available.left() + 40, available.top() + 40, 500, 300},
              {available.left(), available.top() + 40, 373, available.height() + 200}},
         };
         for (const auto& c : cases) {
@@ -73,20 +76,11 @@ private slots:
         QVERIFY(!device.pts().empty());
         const ComPortMap map(path("ports.ini"));
         QVERIFY(map.setDevicePath(1, QString::fromStdString(device.pts())));
-        const QString oldCwd = QDir::currentPath();
-        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("start")));
-        QVERIFY(QFile::copy(QStringLiteral(BRISEL_SOURCE_DIR "/data/DataChip.cfg"), path("start/DataChip.cfg")));
-        QVERIFY(QDir::setCurrent(path("start")));
-        ScriptedMessages messages;
-        ScriptedFileDialogs dialogs;
-        MainWindow::Seams seams;
-        seams.messages = &messages;
-        seams.fileDialogs = &dialogs;
-        seams.portMap = map;
-        seams.jobOptions = JobOptionsStore(path("settings.ini"));
+        ScratchStart start(path("start"), map, JobOptionsStore(path("settings.ini")));
+        QVERIFY(start.ready);
         QString traffic;
         {
-            MainWindow form(seams);
+            MainWindow form(start.seams);
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             QCOMPARE(form.statusText(1), QStringLiteral("Канал связи: COM1"));
@@ -97,7 +91,6 @@ private slots:
             traffic = form.debugWindow()->traffic->toPlainText();
             form.close();
         }
-        QDir::setCurrent(oldCwd);
         const QRegularExpression russianReason(
             QStringLiteral("Связь с устройством потеряна, порт закрыт: COM1 \\([^A-Za-z()]+\\)\\."));
         QVERIFY2(russianReason.match(traffic).hasMatch(), qPrintable(traffic));

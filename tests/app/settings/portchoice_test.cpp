@@ -17,6 +17,7 @@
 #include "app/settings/settingsdialog.h"
 #include "fakeserialtree.h"
 #include "qt/qtext.h"
+#include "scratchstart.h"
 #include "scriptedseams.h"
 #include "session/staterecord.h"
 
@@ -179,26 +180,17 @@ private slots:
     // The window's first showing opens COM1, which leads to no device: the
     // usual three lines, then which device is missing.
     void aMissingDeviceIsNamedInTheWindowsMessage() {
-        const QString oldCwd = QDir::currentPath();
-        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("start")));
-        QVERIFY(QFile::copy(QStringLiteral(BRISEL_SOURCE_DIR "/data/DataChip.cfg"), path("start/DataChip.cfg")));
-        QVERIFY(QDir::setCurrent(path("start")));
-        ScriptedMessages messages;
-        ScriptedFileDialogs dialogs;
-        MainWindow::Seams seams;
-        seams.messages = &messages;
-        seams.fileDialogs = &dialogs;
-        seams.portMap = emptyMap();
-        seams.jobOptions = jobStore();
+        ScratchStart start(path("start"), emptyMap(), jobStore());
+        QVERIFY(start.ready);
         {
-            MainWindow form(seams);
+            MainWindow form(start.seams);
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             form.close();
         }
-        QDir::setCurrent(oldCwd);
-        QCOMPARE(messages.shown.size(), size_t{1});
-        const QStringList lines = toQString(messages.shown[0].text).split(u'\r');
+        const std::vector<ScriptedMessages::Shown>& shown = start.messages.shown;
+        QCOMPARE(shown.size(), size_t{1});
+        const QStringList lines = toQString(shown[0].text).split(u'\r');
         QCOMPARE(lines.value(0), QStringLiteral("Порт COM1 невозможно открыть. Возможные причины:"));
         QCOMPARE(lines.value(1), QStringLiteral(" ресурс используется в другом приложении,"));
         QCOMPARE(lines.value(2), QStringLiteral(" ресурс отсутствует в конфигурации компьютера."));
