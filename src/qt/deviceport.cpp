@@ -2,9 +2,21 @@
 
 #include <QDeadlineTimer>
 
+#include "qt/qtext.h"
+#include "system/systemerrortext.h"
+
+namespace {
+// Qt SerialPort tells the system's reason only as the C library's English
+// text; the operator reads it in Russian where it is a known one.
+QString operatorReason(const QString& systemText) {
+    const std::optional<int> error = systemErrorNumber(systemText.toLocal8Bit().toStdString());
+    return error ? toQString(systemErrorText(*error)) : systemText;
+}
+}  // namespace
+
 DevicePort::DevicePort(ComPortMap map) : m_map(std::move(map)) {
     QObject::connect(&m_serial, &QSerialPort::errorOccurred, &m_serial, [this](QSerialPort::SerialPortError error) {
-        if (error == QSerialPort::ResourceError && m_serial.isOpen()) loseLine(m_serial.errorString());
+        if (error == QSerialPort::ResourceError && m_serial.isOpen()) loseLine(operatorReason(m_serial.errorString()));
     });
 }
 

@@ -44,8 +44,8 @@ public:
 
     // A device that goes away (its terminal hangs up or reports a resource
     // error) closes the port, which then counts as lost until it is opened
-    // or closed again; lost is told why (English), from the event loop or
-    // from inside a read.
+    // or closed again; lost is told why (in Russian, for the debug window),
+    // from the event loop or from inside a read.
     void setLostHandler(std::function<void(const QString& reason)> lost) { m_onLost = std::move(lost); }
     bool lost() const { return m_lost; }
 

@@ -6,6 +6,9 @@
 
 #include <QSocketNotifier>
 
+#include "qt/qtext.h"
+#include "text/cp1251.h"
+
 LineWatch::LineWatch(std::function<void(const QString&)> gone) : m_gone(std::move(gone)) {}
 
 LineWatch::~LineWatch() { stop(); }
@@ -37,9 +40,9 @@ QString LineWatch::goneReason(int fd) {
     // clear, and data waiting is none of them.
     pollfd line{fd, 0, 0};
     if (::poll(&line, 1, 0) <= 0) return {};
-    if (line.revents & POLLNVAL) return QStringLiteral("the port's descriptor is no longer valid");
-    if (line.revents & POLLERR) return QStringLiteral("the terminal reports an error");
-    if (line.revents & POLLHUP) return QStringLiteral("the terminal hung up");
+    if (line.revents & POLLNVAL) return toQString("дескриптор порта больше не действителен"_w);
+    if (line.revents & POLLERR) return toQString("терминал сообщил об ошибке"_w);
+    if (line.revents & POLLHUP) return toQString("терминал отключён"_w);
     return {};
 }
 

@@ -22,7 +22,8 @@ class QSocketNotifier;
 class LineWatch {
 public:
     // gone is called from the event loop, once per watch, with the reason
-    // (English, for the debug log), while the descriptor is still open.
+    // (the operator's words, for the debug window), while the descriptor is
+    // still open.
     explicit LineWatch(std::function<void(const QString& reason)> gone);
     ~LineWatch();
     LineWatch(const LineWatch&) = delete;

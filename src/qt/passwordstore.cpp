@@ -13,6 +13,14 @@ QString key(int level) { return QStringLiteral("Level%1").arg(level); }
 
 std::string_view defaultPassword(int level) { return level == 1 ? kDefaultLevel1Password : kDefaultLevel2Password; }
 
+// An administrator who edits the file and leaves the value unquoted makes
+// QSettings read its commas as a list.
+std::string storedHash(const QVariant& stored) {
+    const QString text =
+        stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(QLatin1Char(',')) : stored.toString();
+    return text.toStdString();
+}
+
 // Hashes are no secret, but nobody else has any business changing them.
 void keepPrivate(const QString& path) { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner); }
 }  // namespace
@@ -31,11 +39,7 @@ PasswordHashes PasswordStore::hashes() const {
     for (int level = 1; level <= 2; ++level) {
         const QVariant stored = settings.value(key(level));
         if (stored.isValid()) {
-            // An administrator who edits the file and leaves the value
-            // unquoted makes QSettings read its commas as a list.
-            const QString text = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(QLatin1Char(','))
-                                                                           : stored.toString();
-            found[level - 1] = text.toStdString();
+            found[level - 1] = storedHash(stored);
             continue;
         }
         if (const auto hash = HashPassword(defaultPassword(level))) {
@@ -80,6 +84,17 @@ bool PasswordStore::setPassword(int level, std::string_view password, QString& e
     }
     keepPrivate(m_iniPath);
     return true;
+}
+
+std::vector<int> PasswordStore::levelsOnDefault() const {
+    QSettings settings(m_iniPath, QSettings::IniFormat);
+    settings.beginGroup(kGroup);
+    std::vector<int> levels;
+    for (int level = 1; level <= 2; ++level) {
+        const QVariant stored = settings.value(key(level));
+        if (!stored.isValid() || PasswordMatches(storedHash(stored), defaultPassword(level))) levels.push_back(level);
+    }
+    return levels;
 }
 
 bool SetAccessPassword(int level, std::string_view password, QString& error, const QString& iniPath) {

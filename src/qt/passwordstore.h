@@ -9,6 +9,7 @@
 #include <QString>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "session/accesslevel.h"
 
@@ -29,6 +30,13 @@ public:
     // reason in error, for another level, an empty password, or a file that
     // cannot be written.
     bool setPassword(int level, std::string_view password, QString& error) const;
+
+    // The levels (1, 2, ascending) that still open with their default
+    // password, which is public: the stored hash is the default's, or there
+    // is none and the next use would store it. Writes nothing. Takes as long
+    // as a password check of each level (about half a second each), so a
+    // window asks it beside its interface.
+    std::vector<int> levelsOnDefault() const;
 
     const QString& iniPath() const { return m_iniPath; }
 

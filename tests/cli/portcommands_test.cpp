@@ -1,9 +1,10 @@
 // "brisel18-cli ports" and "doctor" as a user runs them, on devsim's
-// pseudo-terminal: the port map's device listed with its port; and the
+// pseudo-terminal: the port map's device listed with its port; the
 // doctor's answers for a device held by another process (the lockholder
 // helper), a terminal a user who is not root may not open, and a device
 // that is not there; a job given such a port fails with the same cause and
-// cure.
+// cure. The doctor also fails each access level still on its default
+// password, and exits 0 only when every check passed.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include "childprocess.h"
 #include "clirun.h"
 #include "devsimfolder.h"
+#include "session/accesslevel.h"
 #include "shellcommand.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +38,14 @@ public:
     }
 
     const fs::path& dir() const { return m_devsim.dir(); }
+
+    // The access levels given passwords of their own, as an administrator
+    // does with brisel18-password; the others keep their defaults.
+    void changePasswords(const std::vector<int>& levels) const {
+        std::ofstream ini(dir() / "config/brisel18/access.ini");
+        ini << "[access]\n";
+        for (const int level : levels) ini << "Level" << level << "=\"" << HashPassword("heron lake").value() << "\"\n";
+    }
     fs::path link() const { return dir() / "com1"; }
     const std::string& pts() const { return m_devsim.terminal(1); }
 
@@ -74,11 +84,78 @@ TEST(CliPorts, TheMapsDeviceIsListedWithItsPort) {
 
 TEST(CliDoctor, AllWellOnAFreeTerminal) {
     const Machine machine;
+    machine.changePasswords({1, 2});
     ASSERT_FALSE(machine.pts().empty());
     const CliRun doctor = machine.run("doctor --port COM3");
     EXPECT_EQ(doctor.status, 0) << doctor.out << doctor.err;
     EXPECT_TRUE(contains(doctor.out, "COM3 -> " + machine.link().string())) << doctor.out;
     EXPECT_FALSE(contains(doctor.out, "PROBLEM")) << doctor.out;
+}
+
+// A level on its public default password is a problem the doctor fails
+// (exit 1, for a script), with the command that changes it, and never
+// names the password.
+TEST(CliDoctor, ALevelOnItsDefaultPasswordFailsTheCheck) {
+    const struct {
+        std::vector<int> changed;
+        bool level1Ok;
+        bool level2Ok;
+        int status;
+    } cases[] = {
+        {{}, false, false, 1},
+        {{1}, true, false, 1},
+        {{2}, false, true, 1},
+        {{1, 2}, true, true, 0},
+    };
+    for (const auto& c : cases) {
+        const Machine machine;
+        machine.changePasswords(c.changed);
+        const CliRun doctor = machine.run("doctor --port COM3");
+        EXPECT_EQ(doctor.status, c.status) << doctor.out << doctor.err;
+        const bool oks[] = {c.level1Ok, c.level2Ok};
+        for (const int level : {1, 2}) {
+            const std::string name = "level " + std::to_string(level);
+            EXPECT_EQ(contains(doctor.out, "password PROBLEM  " + name + " still has its default password"),
+                      !oks[level - 1])
+                << doctor.out;
+            EXPECT_EQ(contains(doctor.out, "brisel18-password " + std::to_string(level)), !oks[level - 1])
+                << doctor.out;
+        }
+        for (const std::string_view password : {kDefaultLevel1Password, kDefaultLevel2Password})
+            EXPECT_FALSE(contains(doctor.out + doctor.err, std::string(password)));
+
+        const CliRun json = machine.run("doctor --port COM3 --json");
+        EXPECT_EQ(json.status, c.status) << json.err;
+        const QJsonArray checks =
+            QJsonDocument::fromJson(QByteArray::fromStdString(json.out))["passwords"]["checks"].toArray();
+        ASSERT_EQ(checks.size(), 2) << json.out;
+        EXPECT_EQ(checks[0]["ok"].toBool(), c.level1Ok) << json.out;
+        EXPECT_EQ(checks[1]["ok"].toBool(), c.level2Ok) << json.out;
+    }
+}
+
+// What a script reads from the doctor's status: 3 when the port cannot
+// be opened, whatever else it found; else 1 when any check found a
+// problem; 0 only when every check passed.
+TEST(CliDoctor, ExitsZeroOnlyWhenEveryCheckPasses) {
+    const struct {
+        const char* name;
+        bool passwordsChanged;
+        bool deviceThere;
+        int status;
+    } cases[] = {
+        {"all well", true, true, 0},
+        {"default passwords", false, true, 1},
+        {"no device", true, false, 3},
+        {"no device, default passwords", false, false, 3},
+    };
+    for (const auto& c : cases) {
+        const Machine machine;
+        if (c.passwordsChanged) machine.changePasswords({1, 2});
+        const std::string port = c.deviceThere ? "COM3" : quoted((machine.dir() / "gone").string());
+        const CliRun doctor = machine.run("doctor --port " + port);
+        EXPECT_EQ(doctor.status, c.status) << c.name << "\n" << doctor.out << doctor.err;
+    }
 }
 
 TEST(CliDoctor, ADeviceHeldByAnotherProcessNamesIt) {

@@ -52,7 +52,9 @@ constexpr std::array<CommandRow, 15> kCommands{{
     {"test", "", kPort | kPattern | kCount, kPort, "direct test of the serial channel"},
     {"testmir", "", kPort | kPattern | kCount, kPort, "mirror test of the serial channel"},
     {"ports", "", 0, 0, "list the serial devices, the ports that lead to them and who may open them"},
-    {"doctor", "", kPort, 0, "every check of a port that will not open or runs slow (without --port: of each device)"},
+    {"doctor", "", kPort, 0,
+     "every check of a port that will not open or runs slow (without --port: of each device) and of the access "
+     "passwords; exit 1 on a problem, 3 when a port cannot be opened"},
     {"serials", "FILE", 0, 0,
      "what became of a serial counter file's numbers: passed, unused, and taken by units cut off (from its journal)"},
 }};

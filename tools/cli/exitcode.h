@@ -10,6 +10,10 @@ enum class ExitCode : int {
     // The chip failed: a red line from the device side (verify difference,
     // not blank, ErrorWrite, ErrorRead, a function that failed).
     kChipFailed = 1,
+    // "doctor": a check found a problem, something to set right before a
+    // job. The same status as a failed chip, so that a script that stops on
+    // anything but 0 stops here too.
+    kCheckFailed = 1,
     // Bad usage or bad input: unknown chip or option, bad HEX line, missing
     // file, a job the chip does not admit.
     kBadInput = 2,

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "consoleoutput.h"
+#include "passwordreport.h"
 #include "portreport.h"
+#include "qt/passwordstore.h"
 #include "qt/portlist.h"
 
 namespace {
@@ -33,6 +35,26 @@ bool opensNot(const PortCheckup& checkup) {
         if (problem != PortCheckup::Problem::kModemManager && problem != PortCheckup::Problem::kSlowLatency)
             return true;
     return false;
+}
+
+// Prints each check, with the cure of a problem under it, and gives them as
+// JSON; failed is set when one of them found a problem.
+QJsonArray printChecks(const std::vector<CheckLine>& lines, ConsoleOutput& output, bool& failed) {
+    QJsonArray checks;
+    for (const CheckLine& line : lines) {
+        failed = failed || !line.ok;
+        output.text("  " + padded(line.check, 9) + padded(line.ok ? "ok" : "PROBLEM", 9) + line.finding);
+        QJsonArray cure;
+        for (const std::string& step : line.cure) {
+            output.text(std::string(20, ' ') + step);
+            cure.append(q(step));
+        }
+        checks.append(QJsonObject{{QStringLiteral("check"), q(line.check)},
+                                  {QStringLiteral("ok"), line.ok},
+                                  {QStringLiteral("finding"), q(line.finding)},
+                                  {QStringLiteral("cure"), cure}});
+    }
+    return checks;
 }
 }  // namespace
 
@@ -87,29 +109,26 @@ int runDoctor(const CliOptions& options, ConsoleOutput& output) {
     }
 
     const UserIdentity user = UserIdentity::current();
+    bool unopened = false;
     bool failed = false;
     QJsonArray checked;
     for (const Target& target : targets) {
         const PortCheckup checkup = checkPort(target.path, SystemRoots(), user);
-        failed = failed || opensNot(checkup);
+        unopened = unopened || opensNot(checkup);
         output.text(target.name == target.path ? target.path : target.name + " -> " + target.path);
-        QJsonArray checks;
-        for (const CheckLine& line : checkupLines(checkup)) {
-            output.text("  " + padded(line.check, 9) + padded(line.ok ? "ok" : "PROBLEM", 9) + line.finding);
-            QJsonArray cure;
-            for (const std::string& step : line.cure) {
-                output.text(std::string(20, ' ') + step);
-                cure.append(q(step));
-            }
-            checks.append(QJsonObject{{QStringLiteral("check"), q(line.check)},
-                                      {QStringLiteral("ok"), line.ok},
-                                      {QStringLiteral("finding"), q(line.finding)},
-                                      {QStringLiteral("cure"), cure}});
-        }
+        const QJsonArray checks = printChecks(checkupLines(checkup), output, failed);
         checked.append(QJsonObject{{QStringLiteral("port"), q(target.name)},
                                    {QStringLiteral("path"), q(target.path)},
                                    {QStringLiteral("checks"), checks}});
     }
     output.set(QStringLiteral("doctor"), checked);
-    return output.finish(failed ? ExitCode::kLinkFailure : ExitCode::kDone);
+
+    const PasswordStore passwords;
+    output.text("access passwords -> " + passwords.iniPath().toStdString());
+    const QJsonArray passwordChecks = printChecks(passwordCheckLines(passwords), output, failed);
+    output.set(QStringLiteral("passwords"),
+               QJsonObject{{QStringLiteral("path"), passwords.iniPath()}, {QStringLiteral("checks"), passwordChecks}});
+
+    if (unopened) return output.finish(ExitCode::kLinkFailure);
+    return output.finish(failed ? ExitCode::kCheckFailed : ExitCode::kDone);
 }

@@ -1,7 +1,8 @@
 // brisel18-password LEVEL [--file PATH]: sets the access password of level
 // 1 or 2. The new password is read from standard input, without echo and
 // twice when that is a terminal; only its hash is stored. The file is the
-// user's "access.ini" unless --file names another.
+// user's "access.ini" unless --file names another. A level left on its
+// default password, which is public, is named afterwards.
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -20,6 +21,15 @@ int usage() {
                "window), read from standard input. Passwords are compared in lower case.\n",
                stderr);
     return 2;
+}
+
+// The levels that still open with their public default password, each
+// with the command that changes it (in the same file).
+void tellDefaults(const QString& path, bool namedFile) {
+    const std::string file = namedFile ? " --file " + path.toStdString() : std::string();
+    for (const int level : PasswordStore(path).levelsOnDefault())
+        std::cerr << "brisel18-password: level " << level
+                  << " still has its default password; change it with: brisel18-password " << level << file << "\n";
 }
 
 }  // namespace
@@ -60,5 +70,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cerr << "brisel18-password: level " << level << " password set in " << path.toStdString() << "\n";
+    tellDefaults(path, args.size() == 3);
     return 0;
 }

@@ -130,14 +130,15 @@ bool ChipSelectionDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == filterEdit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // The one name the filter leaves is picked as "Ok" picks it;
-            // with several left, Enter stays in the field.
+            // Enter is "Ok": the one name the filter leaves, in whichever
+            // group, or else the highlighted one. With nothing highlighted
+            // it stays in the field.
             if (const std::optional<ChipPlace> single = SingleMatch(m_shown)) {
                 groupChoice->setCurrentIndex(single->group);
                 fillChips(single->group);
                 chipList->setCurrentRow(0);
-                confirm();
             }
+            if (chipList->currentItem() != nullptr) confirm();
             return true;
         }
         if (key == Qt::Key_Down && chipList->count() > 0) {

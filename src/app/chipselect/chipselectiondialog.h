@@ -3,8 +3,9 @@
 // It remembers the positions last confirmed with "Ok" in the operator
 // settings, so the next opening starts there. A filter field narrows the
 // chip list of every group to the names holding what is typed (the
-// database has hundreds of chips); Enter there picks the one match. With
-// the field empty the lists are the database's own.
+// database has hundreds of chips); Enter there picks the one match, or the
+// highlighted name of several, as "Ok" does. With the field empty the lists
+// are the database's own.
 
 #include <QDialog>
 #include <string>

@@ -5,8 +5,10 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/windowing/screenplacement.h"
 #include "qt/qtext.h"
 
 DebugWindow::DebugWindow(LinkFlags& flags, QWidget* parent)
@@ -40,9 +42,22 @@ DebugWindow::DebugWindow(LinkFlags& flags, QWidget* parent)
 void DebugWindow::ShowDebugWindow() {
     levelBox->setCurrentIndex(0);
     m_flags.DebugLevel = 1;
+    placeOnScreen();
     show();
     raise();
     emit shownChanged(true);
+}
+
+// Left to the window manager, the window opens under the mouse, often
+// with its lower part below the screen's edge.
+void DebugWindow::placeOnScreen() {
+    QRect client = geometry();
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!m_placed && owner) client.moveBottomRight(owner->geometry().bottomRight());
+    m_placed = true;
+    if (const QScreen* screen = owner ? owner->screen() : this->screen())
+        client = keptInside(client, titleHeight(*this), screen->availableGeometry());
+    setGeometry(client);
 }
 
 void DebugWindow::addLine(std::string_view line) { traffic->appendPlainText(toQString(line)); }

@@ -19,7 +19,9 @@ public:
     explicit DebugWindow(LinkFlags& flags, QWidget* parent = nullptr);
 
     // Shows the window and starts again at level 1, whatever was chosen
-    // before.
+    // before. It opens over the lower right corner of its owner the first
+    // time and where the operator left it after that, kept on the screen
+    // either way.
     void ShowDebugWindow();
 
     void addLine(std::string_view line) override;
@@ -37,8 +39,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void placeOnScreen();
     void clearTraffic();
     void levelChanged(int index);
 
     LinkFlags& m_flags;
+    bool m_placed = false;
 };

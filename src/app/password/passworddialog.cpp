@@ -5,16 +5,19 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <thread>
 
 #include "app/windowing/accessibility.h"
 #include "app/windowing/dialogwindow.h"
 #include "qt/qtext.h"
+#include "text/cp1251.h"
 
 namespace {
 // The entry box shows "*" for each character, whatever the style's own
@@ -27,6 +30,8 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
+
+constexpr QSize kDesignedSize(377, 92);
 }  // namespace
 
 PasswordDialog::PasswordDialog(QWidget* owner) : QWidget(nullptr, kDialogWindowFlags), m_lock(this, owner) {
@@ -39,6 +44,9 @@ PasswordDialog::PasswordDialog(QWidget* owner) : QWidget(nullptr, kDialogWindowF
     auto* style = new AsteriskStyle;
     style->setParent(passwordEdit);
     passwordEdit->setStyle(style);
+    defaultsNote = new QLabel(this);
+    defaultsNote->setWordWrap(true);
+    defaultsNote->hide();
     okButton = new QPushButton(QStringLiteral("Ok"), this);
     cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
 
@@ -48,15 +56,22 @@ PasswordDialog::PasswordDialog(QWidget* owner) : QWidget(nullptr, kDialogWindowF
     buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(passwordEdit);
+    layout->addWidget(defaultsNote);
     layout->addLayout(buttons);
 
-    fixDialogSize(this, QSize(377, 92));
+    fixDialogSize(this, kDesignedSize);
     connect(passwordEdit, &QLineEdit::returnPressed, this, [this] { finish(true); });
     connect(okButton, &QPushButton::clicked, this, [this] { finish(true); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { finish(false); });
 }
 
+// A check of the defaults still running holds its thread until it ends.
+PasswordDialog::~PasswordDialog() {
+    if (m_defaultsCheck.joinable()) m_defaultsCheck.join();
+}
+
 int PasswordDialog::AskPassword() {
+    checkDefaults();
     showCentred(this);
     m_lock.lock();
     passwordEdit->clear();
@@ -98,6 +113,35 @@ int PasswordDialog::checkEntry(const std::string& entry) {
     check.join();
     QApplication::restoreOverrideCursor();
     return level;
+}
+
+void PasswordDialog::checkDefaults() {
+    if (m_defaultsCheck.joinable()) m_defaultsCheck.join();
+    m_defaultsCheck = std::thread([this, store = m_store] {
+        std::vector<int> levels = store.levelsOnDefault();
+        // Queued: the dialog's destructor waits for this thread, so the
+        // dialog is there when the call is posted.
+        QMetaObject::invokeMethod(
+            this, [this, levels = std::move(levels)] { showDefaults(levels); }, Qt::QueuedConnection);
+    });
+}
+
+void PasswordDialog::showDefaults(const std::vector<int>& levels) {
+    QStringList lines;
+    for (const int level : levels)
+        lines << toQString(
+                     "Пароль уровня %1 не изменён: установлен пароль по умолчанию. "
+                     "Смените его командой brisel18-password %1."_w)
+                     .arg(level);
+    defaultsNote->setText(lines.join(QLatin1Char('\n')));
+    defaultsNote->setVisible(!lines.isEmpty());
+    // Room for the note under the box, its lines wrapped at the dialog's
+    // width, or none once it is gone.
+    const int width = std::max(kDesignedSize.width(), minimumSizeHint().width());
+    setFixedSize(width,
+                 std::max({kDesignedSize.height(), minimumSizeHint().height(), layout()->totalHeightForWidth(width)}));
+    layout()->activate();
+    emit defaultsChecked();
 }
 
 void PasswordDialog::finish(bool confirmed) {

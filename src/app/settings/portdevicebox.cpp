@@ -1,6 +1,10 @@
 #include "app/settings/portdevicebox.h"
 
 #include <QAbstractItemView>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <algorithm>
 
 namespace {
 QString local(const std::string& text) { return QString::fromLocal8Bit(text); }
@@ -22,8 +26,9 @@ QString caption(const PortListEntry& entry) {
     return text;
 }
 
+// The whole caption first: the list and the closed box may cut it.
 QString details(const PortListEntry& entry) {
-    QString text = local(entry.device.path);
+    QString text = caption(entry) + QStringLiteral("\n") + local(entry.device.path);
     if (!entry.device.stableName.empty()) text += QStringLiteral("\n") + local(entry.device.stableName);
     if (!entry.mappedName.empty()) text += QStringLiteral("\n") + local(entry.mappedName);
     return text;
@@ -35,6 +40,7 @@ PortDeviceBox::PortDeviceBox(ComPortMap map, QWidget* parent) : QComboBox(parent
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(30);
     connect(this, &QComboBox::activated, this, [this] { m_picked = true; });
+    connect(this, &QComboBox::currentIndexChanged, this, &PortDeviceBox::explainCurrent);
 }
 
 void PortDeviceBox::showPort(int number) {
@@ -52,11 +58,19 @@ void PortDeviceBox::showPort(int number) {
     if (shown < 0 && number >= 1 && number <= ComPortMap::kPortCount) {
         // The port leads to no device present: say so, and keep its map
         // as it is unless another device is picked.
-        insertItem(0, m_map.devicePath(QStringLiteral("COM%1").arg(number)) + QStringLiteral(" — нет устройства"), -1);
+        const QString missing =
+            m_map.devicePath(QStringLiteral("COM%1").arg(number)) + QStringLiteral(" — нет устройства");
+        insertItem(0, missing, -1);
+        setItemData(0, missing, Qt::ToolTipRole);
         shown = 0;
     }
     setCurrentIndex(shown);
-    view()->setMinimumWidth(view()->sizeHintForColumn(0));
+    // Filling the list moved the index about before the tips were there.
+    explainCurrent();
+}
+
+void PortDeviceBox::explainCurrent() {
+    setToolTip(itemData(currentIndex(), Qt::ToolTipRole).toString());
 }
 
 bool PortDeviceBox::storeChoice(int number) {
@@ -65,4 +79,33 @@ bool PortDeviceBox::storeChoice(int number) {
     const auto mapping = mappingFor(m_entries[static_cast<std::size_t>(index)], number, m_map);
     m_picked = false;
     return !mapping || m_map.setDevicePath(number, QString::fromLocal8Bit(*mapping));
+}
+
+QString PortDeviceBox::shownText() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // The style draws the label a pixel in from either side of the field.
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().elidedText(currentText(), Qt::ElideMiddle, field.width() - 2);
+}
+
+void PortDeviceBox::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = shownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void PortDeviceBox::showPopup() {
+    // The widest entry as the list draws it, within its frame and beside
+    // the scroll bar of a list longer than it shows at once; the popup
+    // follows the view's minimum width.
+    QAbstractItemView* list = view();
+    int width = std::max(list->sizeHintForColumn(0), 0) + 2 * list->frameWidth();
+    if (count() > maxVisibleItems()) width += list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(width);
+    QComboBox::showPopup();
 }

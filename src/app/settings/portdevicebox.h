@@ -32,7 +32,23 @@ public:
     // file cannot be written.
     bool storeChoice(int number);
 
+    // The current entry as the closed box shows it: cut in the middle where
+    // it is wider than the box, so that both the port and the device's end
+    // (its serial number, "— нет доступа") stay in sight. The whole text is
+    // the box's tool tip.
+    QString shownText() const;
+
+    // The open list is as wide as its longest entry, wider than the box if
+    // need be.
+    void showPopup() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    // The box's tool tip: the current entry's.
+    void explainCurrent();
+
     ComPortMap m_map;
     SystemRoots m_roots;
     std::vector<PortListEntry> m_entries;

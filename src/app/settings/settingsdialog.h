@@ -72,6 +72,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape is "Отмена", as in the program's other dialogs.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Takes the production options from the controls and keeps them; says

@@ -45,6 +45,7 @@ public:
             s.selectable = true;
             s.focusable = true;
             s.focused = isSelected() && m_table->table()->hasFocus();
+            s.readOnly = m_table->table()->isReadOnly();
         }
         return s;
     }

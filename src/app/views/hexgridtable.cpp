@@ -231,7 +231,13 @@ bool HexGridTable::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void HexGridTable::setReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+    if (readOnly) closeEditor();
+}
+
 void HexGridTable::openEditor(QKeyEvent* firstKey) {
+    if (m_readOnly) return;
     const std::int64_t j = m_geometry.wordAt(m_geometry.currentRow(), m_geometry.currentColumn());
     if (j < 0 || j >= m_area.count()) return;
     m_editedWord = j;

@@ -39,6 +39,12 @@ public:
     QLineEdit* cellEditor() const;
     void closeEditor();
 
+    // A read-only table still pages and moves its current cell, but opens no
+    // editor, so no key, click or paste reaches the area's words. Setting it
+    // closes an open editor.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+
     static const QColor& gridColour();
 
 signals:
@@ -68,4 +74,5 @@ private:
     QLineEdit* m_editor;
     std::int64_t m_editedWord = -1;
     bool m_forwarding = false;
+    bool m_readOnly = false;
 };

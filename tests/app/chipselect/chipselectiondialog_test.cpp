@@ -1,7 +1,7 @@
 // The chip selection dialog as an operator uses it on the imported library
 // (hundreds of chips): the filter field narrows every group's list, Enter
-// picks a lone match as "Ok" would, and with the field empty the lists are
-// the database's own.
+// picks a lone match or the highlighted one of several as "Ok" would, and
+// with the field empty the lists are the database's own.
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -72,7 +72,8 @@ private slots:
             dialog.groupChoice->setCurrentIndex(pic12);
             emit dialog.groupChoice->activated(pic12);
             otherGroup = items(dialog.chipList);
-            // Several left: Enter stays in the field.
+            // None of them in this group, so none highlighted: Enter stays
+            // in the field.
             QTest::keyClick(dialog.filterEdit, Qt::Key_Return);
             stillOpen = dialog.isVisible();
             dialog.filterEdit->clear();
@@ -91,6 +92,38 @@ private slots:
         QCOMPARE(m_store.chipName(pic16, m_settings.LastChipIndex), std::string("PIC16F877A"));
         QCOMPARE(narrowed, (QStringList{"PIC16F877", "PIC16F877A"}));
         QVERIFY(otherGroup.isEmpty());
+    }
+
+    // Several left: Enter takes the highlighted one, wherever the arrow
+    // keys or the mouse left the highlight, as "Ok" takes it.
+    void enterPicksTheHighlightedNameOfSeveral() {
+        const struct {
+            const char* typed;
+            int row;  // highlighted in the narrowed list
+            const char* picked;
+        } cases[] = {
+            {"877", 0, "PIC16F877"},
+            {"877", 1, "PIC16F877A"},
+            {"16f87", 5, "PIC16F873A"},
+        };
+        for (const auto& c : cases) {
+            ChipSelectionDialog dialog(m_store, m_settings, m_messages);
+            ChipRecord chosen;
+            QString highlighted;
+            const bool picked = select(dialog, chosen, [&] {
+                QTest::keyClicks(dialog.filterEdit, QString::fromLatin1(c.typed));
+                dialog.chipList->setCurrentRow(c.row);
+                if (dialog.chipList->currentItem()) highlighted = dialog.chipList->currentItem()->text();
+                QTest::keyClick(dialog.filterEdit, Qt::Key_Return);
+                // Left open, the dialog is ended here so that the case fails
+                // rather than hangs.
+                if (dialog.isVisible()) dialog.reject();
+            });
+            QVERIFY2(picked, c.typed);
+            QCOMPARE(highlighted, QString::fromLatin1(c.picked));
+            QCOMPARE(chosen.ChipName, std::string(c.picked));
+            QCOMPARE(m_store.chipName(m_settings.LastGroupIndex, m_settings.LastChipIndex), std::string(c.picked));
+        }
     }
 };
 

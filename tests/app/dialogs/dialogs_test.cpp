@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "app/channeltest/channeltestdialog.h"
 #include "app/messages/qtoperatormessages.h"
 #include "app/password/passworddialog.h"
+#include "app/settings/portdevicebox.h"
 #include "app/settings/settingsdialog.h"
 #include "fakelineport.h"
 #include "link/devicelink.h"
@@ -227,6 +229,49 @@ private slots:
         for (const auto& c : cases) QCOMPARE(enter(dialog, owner, QString::fromUtf8(c.entry), c.how), c.level);
     }
 
+    // A level that still opens with its public default password is named
+    // under the box, with the command that changes it, until it is changed;
+    // the note fits the dialog and never holds a password.
+    void passwordDialogNamesTheLevelsOnTheirDefault() {
+        const struct {
+            const char* folder;
+            std::vector<int> changed;
+            std::vector<int> named;
+        } cases[] = {
+            {"defaults-none-changed", {}, {1, 2}},
+            {"defaults-level1-changed", {1}, {2}},
+            {"defaults-level2-changed", {2}, {1}},
+            {"defaults-both-changed", {1, 2}, {}},
+        };
+        for (const auto& c : cases) {
+            const QString path = m_dir.filePath(QString::fromLatin1(c.folder) + QStringLiteral("/access.ini"));
+            QString error;
+            for (const int level : c.changed) QVERIFY(SetAccessPassword(level, "heron lake", error, path));
+            QWidget owner;
+            PasswordDialog dialog(&owner);
+            dialog.setPasswordStore(PasswordStore(path));
+            QString note;
+            bool shown = false;
+            bool fits = false;
+            connect(&dialog, &PasswordDialog::defaultsChecked, this, [&] {
+                note = dialog.defaultsNote->text();
+                shown = dialog.defaultsNote->isVisible();
+                fits = dialog.defaultsNote->height() >= dialog.defaultsNote->heightForWidth(dialog.defaultsNote->width());
+                QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+            });
+            QCOMPARE(dialog.AskPassword(), 0);
+            QCOMPARE(shown, !c.named.empty());
+            QVERIFY2(!shown || fits, c.folder);
+            QStringList expected;
+            for (const int level : c.named)
+                expected << QStringLiteral("Пароль уровня %1 не изменён: установлен пароль по умолчанию. "
+                                           "Смените его командой brisel18-password %1.")
+                                .arg(level);
+            if (shown) QCOMPARE(note, expected.join(QLatin1Char('\n')));
+            QVERIFY(!note.contains(QStringLiteral("quillbrookfen")) && !note.contains(QStringLiteral("wobbler")));
+        }
+    }
+
     // The check takes about half a second: the cursor says so meanwhile,
     // and the interface goes on (a timer of it runs during the check).
     void passwordCheckShowsABusyCursor() {
@@ -258,6 +303,31 @@ private slots:
         QVERIFY(dop.isNull());
         QVERIFY(cfg.isNull());
         QVERIFY(test.isNull());
+    }
+
+    // Escape is "Отмена" wherever the focus is: nothing stored, no port
+    // opened, the owner free again.
+    void escapeCancelsTheSettings() {
+        QWidget owner;
+        OperatorSettings settings = OperatorSettings::defaults();
+        settings.AskBeforeRead = 1;
+        std::vector<int> opened;
+        RecordingMessages messages;
+        JobOptions jobs;
+        SettingsDialog dialog(settings, jobs, jobStore(), [&](int n) { opened.push_back(n); return true; }, messages,
+                              &owner);
+        QWidget* const focusAt[] = {dialog.portNumber,   dialog.deviceBox, dialog.askBeforeRead,
+                                    dialog.logFileEdit, dialog.okButton,  dialog.cancelButton};
+        for (QWidget* control : focusAt) {
+            dialog.ShowSettings();
+            dialog.askBeforeRead->setChecked(false);
+            QTest::keyClick(control, Qt::Key_Escape);
+            QVERIFY2(!dialog.isVisible(), control->metaObject()->className());
+            QVERIFY(owner.isEnabled());
+        }
+        QCOMPARE(settings.AskBeforeRead, 1);
+        QVERIFY(opened.empty());
+        QVERIFY(messages.shown.empty());
     }
 
     void settingsDialogFillsAndStores() {

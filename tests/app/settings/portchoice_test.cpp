@@ -4,6 +4,7 @@
 // leaving the list alone writes nothing; a missing device is named in the
 // message after its usual three lines, with those there are.
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSettings>
@@ -16,6 +17,7 @@
 #include "app/settings/settingsdialog.h"
 #include "fakeserialtree.h"
 #include "qt/qtext.h"
+#include "scratchstart.h"
 #include "scriptedseams.h"
 #include "session/staterecord.h"
 
@@ -102,6 +104,51 @@ private slots:
         QCOMPARE(mapped(map, 2), stable);
     }
 
+    // Names longer than the box: the closed box keeps both ends of the
+    // current one, the open list is as wide as its longest, and each tool
+    // tip (the box's for the current entry) holds the whole text.
+    void longNamesStayReadable() {
+        FakeSerialTree machine(path("machine3").toStdString());
+        machine.plugIn({});
+        machine.plugIn(FakeSerialTree::cp2102("ttyUSB1", "1-2"));
+        const ComPortMap map = emptyMap();
+        map.setDevicePath(1, path("a-folder-with-a-long-name-for-the-device-that-is-gone/none"));
+        QWidget owner;
+        OperatorSettings settings = OperatorSettings::defaults();
+        ScriptedMessages messages;
+        JobOptions jobs;
+        SettingsDialog dialog(settings, jobs, jobStore(), [](int) { return true; }, messages, &owner, map);
+        PortDeviceBox* box = dialog.deviceBox;
+        box->setRoots(machine.roots());
+        dialog.ShowSettings();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        const QStringList texts = items(*box);
+        QCOMPARE(texts.size(), 3);
+        for (int i = 0; i < box->count(); ++i)
+            QVERIFY2(box->itemData(i, Qt::ToolTipRole).toString().startsWith(texts[i]), qPrintable(texts[i]));
+        const QString missing = texts[0];
+        QVERIFY(missing.endsWith(QStringLiteral(" — нет устройства")));
+        const QString shown = box->shownText();
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(shown.startsWith(missing.left(8)) && shown.endsWith(QStringLiteral("нет устройства")),
+                 qPrintable(shown));
+        QVERIFY(box->toolTip().startsWith(missing));
+        box->setCurrentIndex(2);
+        QVERIFY(box->toolTip().startsWith(texts[2]));
+
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        for (int i = 0; i < box->count(); ++i) {
+            const int needed = list->sizeHintForIndex(list->model()->index(i, 0)).width();
+            QVERIFY2(list->viewport()->width() >= needed,
+                     qPrintable(QStringLiteral("%1 < %2: %3").arg(list->viewport()->width()).arg(needed).arg(texts[i])));
+        }
+        box->hidePopup();
+        dialog.close();
+    }
+
     // The port map cannot be written (a folder where the file should be):
     // the dialog says so, opens nothing and stays.
     void aMapThatCannotBeWrittenOpensNothing() {
@@ -133,26 +180,17 @@ private slots:
     // The window's first showing opens COM1, which leads to no device: the
     // usual three lines, then which device is missing.
     void aMissingDeviceIsNamedInTheWindowsMessage() {
-        const QString oldCwd = QDir::currentPath();
-        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("start")));
-        QVERIFY(QFile::copy(QStringLiteral(BRISEL_SOURCE_DIR "/data/DataChip.cfg"), path("start/DataChip.cfg")));
-        QVERIFY(QDir::setCurrent(path("start")));
-        ScriptedMessages messages;
-        ScriptedFileDialogs dialogs;
-        MainWindow::Seams seams;
-        seams.messages = &messages;
-        seams.fileDialogs = &dialogs;
-        seams.portMap = emptyMap();
-        seams.jobOptions = jobStore();
+        ScratchStart start(path("start"), emptyMap(), jobStore());
+        QVERIFY(start.ready);
         {
-            MainWindow form(seams);
+            MainWindow form(start.seams);
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             form.close();
         }
-        QDir::setCurrent(oldCwd);
-        QCOMPARE(messages.shown.size(), size_t{1});
-        const QStringList lines = toQString(messages.shown[0].text).split(u'\r');
+        const std::vector<ScriptedMessages::Shown>& shown = start.messages.shown;
+        QCOMPARE(shown.size(), size_t{1});
+        const QStringList lines = toQString(shown[0].text).split(u'\r');
         QCOMPARE(lines.value(0), QStringLiteral("Порт COM1 невозможно открыть. Возможные причины:"));
         QCOMPARE(lines.value(1), QStringLiteral(" ресурс используется в другом приложении,"));
         QCOMPARE(lines.value(2), QStringLiteral(" ресурс отсутствует в конфигурации компьютера."));
