@@ -1,5 +1,8 @@
 #include "app/mainwindow/portadvice.h"
 
+#include <optional>
+
+#include "system/systemerrortext.h"
 #include "text/cp1251.h"
 
 namespace {
@@ -8,6 +11,13 @@ using Problem = PortCheckup::Problem;
 // A path or a name from the system, which may hold characters the code
 // page has not.
 std::string text(const std::string& utf8) { return cp1251::fromUtf8Lossy(utf8); }
+
+// The system's reason in the operator's words where it is one of the
+// numbered ones; the lock's own texts stay as they are.
+std::string systemReason(const std::string& reason) {
+    if (const std::optional<int> number = systemErrorNumber(reason)) return systemErrorText(*number);
+    return text(reason);
+}
 
 void addLine(std::string& advice, const std::string& line) {
     if (!advice.empty()) advice += '\r';
@@ -76,7 +86,7 @@ std::string portAdvice(const PortCheckup& checkup) {
             case Problem::kHeld: held(advice, checkup); break;
             case Problem::kOpenFailed:
                 addLine(advice, std::string("Система отказала в открытии "_w) + text(checkup.device->path) + ": " +
-                                    text(checkup.openError));
+                                    systemReason(checkup.openError));
                 break;
             case Problem::kModemManager: modemManager(advice, checkup); break;
             // It opens all the same, only slower; the doctor tells.

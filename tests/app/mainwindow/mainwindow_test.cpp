@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,6 +34,7 @@
 #include "app/config/configwordrow.h"
 #include "app/debug/debugwindow.h"
 #include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/portadvice.h"
 #include "app/password/passworddialog.h"
 #include "app/settings/settingsdialog.h"
 #include "app/views/hexgridtable.h"
@@ -296,6 +299,19 @@ private slots:
         auto* pages = form->findChild<QTabBar*>(QStringLiteral("configPages"));
         for (int page = 0; page < pages->count(); ++page)
             QVERIFY2(pages->rect().contains(pages->tabRect(page)), qPrintable(pages->tabText(page)));
+    }
+
+    // A port the system refused to open names the system's reason in the
+    // operator's words.
+    void aRefusedOpenGivesTheSystemsReasonInRussian() {
+        PortCheckup checkup;
+        checkup.device = SerialDevice{};
+        checkup.device->path = "/dev/ttyUSB0";
+        checkup.access.allowed = true;
+        checkup.openError = std::strerror(EIO);
+        const QString advice = toQString(portAdvice(checkup));
+        QVERIFY2(advice.contains(QStringLiteral("Система отказала в открытии /dev/ttyUSB0: ошибка ввода-вывода")),
+                 qPrintable(advice));
     }
 
     void damagedStateFilesStartTheProgram_data() {
