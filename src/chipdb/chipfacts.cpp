@@ -6,17 +6,39 @@
 #include "chipdb/chipdbfile.h"
 #include "chipdb/chipdbtext.h"
 
+namespace {
+// The type bits of a word read, when they say something: none set or all
+// set is no chip answering, or an erased or absent signature.
+std::optional<std::uint16_t> typeBits(std::uint16_t signature, std::uint16_t mask) {
+    const std::uint16_t type = signature & mask;
+    if (mask == 0 || type == 0 || type == mask) return std::nullopt;
+    return type;
+}
+}  // namespace
+
 bool ChipFacts::namesAnotherType(std::uint16_t signature) const {
-    if (!deviceId || deviceIdMask == 0) return false;
-    const std::uint16_t type = signature & deviceIdMask;
-    if (type == 0 || type == deviceIdMask) return false;
-    return type != (*deviceId & deviceIdMask);
+    if (!deviceId) return false;
+    const std::optional<std::uint16_t> type = typeBits(signature, deviceIdMask);
+    return type && *type != (*deviceId & deviceIdMask);
+}
+
+bool ChipFacts::namesThisType(std::uint16_t signature) const {
+    if (!deviceId) return false;
+    const std::optional<std::uint16_t> type = typeBits(signature, deviceIdMask);
+    return type && *type == (*deviceId & deviceIdMask);
 }
 
 ChipFacts ChipFactsTable::find(const ChipRecord& chip) const {
     for (const Entry& entry : m_entries)
         if (entry.group == chip.GroupName && entry.chip == chip.ChipName) return entry.facts;
     return {};
+}
+
+std::vector<ChipFactsTable::Entry> ChipFactsTable::chipsNamedBy(std::uint16_t signature) const {
+    std::vector<Entry> named;
+    for (const Entry& entry : m_entries)
+        if (entry.facts.namesThisType(signature)) named.push_back(entry);
+    return named;
 }
 
 std::filesystem::path chipFactsPath(const std::filesystem::path& database) {

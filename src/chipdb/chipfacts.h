@@ -29,6 +29,8 @@ struct ChipFacts {
     // bit set or with all of them set says nothing (no chip answering, an
     // erased or absent signature), so it names none.
     bool namesAnotherType(std::uint16_t signature) const;
+    // Whether a signature word read is this type's, whatever its revision.
+    bool namesThisType(std::uint16_t signature) const;
     friend bool operator==(const ChipFacts&, const ChipFacts&) = default;
 };
 
@@ -44,6 +46,10 @@ public:
     void add(Entry entry) { m_entries.push_back(std::move(entry)); }
     // The chip's facts; empty ones when it has no entry.
     ChipFacts find(const ChipRecord& chip) const;
+    // The chips a signature word read names, in the table's order: several
+    // where parts share one device ID; none for a word that says nothing
+    // (ChipFacts::namesAnotherType) or an ID no chip here has.
+    std::vector<Entry> chipsNamedBy(std::uint16_t signature) const;
 
 private:
     std::vector<Entry> m_entries;

@@ -45,6 +45,9 @@ public:
     void setFactsTable(ChipFactsTable table);
     // The current chip's facts: empty ones for a chip without an entry.
     const ChipFacts& facts() const { return m_facts; }
+    // The facts of every chip of the database, for telling which one a
+    // device ID read names.
+    const ChipFactsTable& factsTable() const { return m_factsTable; }
 
     AreaImage& area(Area view) { return m_areas[view]; }
     const AreaImage& area(Area view) const { return m_areas[view]; }

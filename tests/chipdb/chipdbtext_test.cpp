@@ -230,3 +230,24 @@ TEST(ChipDbTextTest, ErrorsOutsideAChipAndLimits) {
 }
 
 }  // namespace
+
+// A device ID read names every chip that has it, whatever the revision
+// bits: parts that share an ID are all named; a word that says nothing or
+// an ID no chip has names none.
+TEST(ChipFactsTableTest, ASignatureNamesEveryChipWithItsId) {
+    ChipFactsTable table;
+    table.add({"PIC16", "PIC16F877A", ChipFacts{0x0E20, 0x3FF0, std::nullopt}});
+    table.add({"PIC18", "PIC18F452", ChipFacts{0x0420, 0xFFE0, std::nullopt}});
+    table.add({"PIC18", "PIC18F4539", ChipFacts{0x0420, 0xFFE0, std::nullopt}});
+    table.add({"PIC12", "PIC12F508", ChipFacts{}});
+    const auto names = [&table](std::uint16_t signature) {
+        std::vector<std::string> chips;
+        for (const ChipFactsTable::Entry& entry : table.chipsNamedBy(signature)) chips.push_back(entry.chip);
+        return chips;
+    };
+    EXPECT_EQ(names(0x0E24), std::vector<std::string>{"PIC16F877A"});
+    EXPECT_EQ(names(0x0427), (std::vector<std::string>{"PIC18F452", "PIC18F4539"}));
+    EXPECT_TRUE(names(0x3FFF).empty());
+    EXPECT_TRUE(names(0x0000).empty());
+    EXPECT_TRUE(names(0x1060).empty());
+}
