@@ -55,6 +55,8 @@ ReadTitles readTitles(ReadMode mode) {
             return {"Чтение микросхемы."_w, "Чтение микросхемы - Норма."_w, {}};
         case kReadWord:
             return {"Чтение калибровочного слова."_w, "Чтение калибровочного слова - Норма."_w, {}};
+        case kReadDeviceId:
+            return {"Чтение идентификатора устройства."_w, "Чтение идентификатора устройства - Норма."_w, {}};
         case kReadVerify:
         case kReadVerifyNoCfg:
             return {"Верификация микросхемы."_w, "Верификация микросхемы - Норма."_w,
@@ -324,12 +326,13 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, AreaKind kind) {
 }
 
 std::uint8_t DeviceSteps::ReadChip(ReadMode mode, bool failFast) {
-    if (mode < kReadImage || mode > kReadWord) return kStepFailed;
+    if (mode < kReadImage || mode > kReadDeviceId) return kStepFailed;
+    const bool oneWord = mode == kReadWord || mode == kReadDeviceId;
     const ReadTitles titles = readTitles(mode);
     const ChipRecord& chip = m_env.session.chip();
     const bool verify = mode == kReadVerify || mode == kReadVerifyNoCfg;
     // A read into the image has nothing to differ from.
-    failFast = failFast && mode != kReadImage && mode != kReadWord;
+    failFast = failFast && mode != kReadImage && !oneWord;
     beginStep(titles.title);
     const std::int64_t total = static_cast<std::int64_t>(chip.ProgSize) + chip.DataSize + chip.IdSize + chip.SignSize +
                                chip.CfgSize;
@@ -363,7 +366,7 @@ std::uint8_t DeviceSteps::ReadChip(ReadMode mode, bool failFast) {
         if (answer.mnemonic == "Data") {
             if (checksType && !signature) signature = DataTextWord(answer.data, chip.SignStart);
             BlockCheck check;
-            if (mode == kReadWord) {
+            if (oneWord) {
                 if (const auto word = DataTextWord(answer.data, m_wordAddress)) m_wordRead = word;
                 check = {true, true, {}};
             } else if (mode == kReadImage) {
@@ -414,7 +417,7 @@ std::uint8_t DeviceSteps::ReadChip(ReadMode mode, bool failFast) {
         failLine(*wrong, false);
         return kStepFailed;
     }
-    if (mode == kReadImage || mode == kReadWord || allEqual) {
+    if (mode == kReadImage || oneWord || allEqual) {
         ReplaceReportLine(titles.done, ReportColour::kBlack);
         return kStepOk;
     }
@@ -427,9 +430,17 @@ std::uint8_t DeviceSteps::ReadChip(ReadMode mode, bool failFast) {
 }
 
 std::uint8_t DeviceSteps::ReadWord(std::uint32_t address, std::optional<std::uint16_t>& word) {
+    return readOneWord(kReadWord, address, word);
+}
+
+std::uint8_t DeviceSteps::ReadDeviceId(std::optional<std::uint16_t>& word) {
+    return readOneWord(kReadDeviceId, m_env.session.chip().SignStart, word);
+}
+
+std::uint8_t DeviceSteps::readOneWord(ReadMode mode, std::uint32_t address, std::optional<std::uint16_t>& word) {
     m_wordAddress = address;
     m_wordRead.reset();
-    const std::uint8_t result = ReadChip(kReadWord);
+    const std::uint8_t result = ReadChip(mode);
     word = m_wordRead;
     return result;
 }

@@ -62,6 +62,8 @@ public:
     // A whole read that keeps only the word at address (nullopt when no block
     // held it), the image and the references untouched.
     std::uint8_t ReadWord(std::uint32_t address, std::optional<std::uint16_t>& word);
+    // As ReadWord, for the chip's device ID (the first signature word).
+    std::uint8_t ReadDeviceId(std::optional<std::uint16_t>& word);
     std::uint8_t RunFunction(std::string_view title, int number);
     // Reports the version, or "??/??" when the device gave none; returns
     // "VV/VV" when it did.
@@ -84,6 +86,7 @@ public:
     bool wrongChip() const { return m_findings.wrongChip(); }
 
 private:
+    std::uint8_t readOneWord(ReadMode mode, std::uint32_t address, std::optional<std::uint16_t>& word);
     struct Answer {
         std::string mnemonic;
         std::string data;

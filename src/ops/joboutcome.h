@@ -61,6 +61,8 @@ struct JobOutcome {
     std::uint32_t calibrationAddress = 0;
     // "VV/VV" when the job read the device's version.
     std::optional<std::string> deviceVersion;
+    // The first signature word a detection read (JobKind::kDetect).
+    std::optional<std::uint16_t> deviceIdRead;
     // For a verify that found the chip different: the differing words in
     // area and address order (program, data, identifier, configuration).
     std::vector<VerifyDifference> differences;

@@ -5,8 +5,13 @@
 
 std::string_view JobRefusal(const ChipRecord& chip, JobKind kind) {
     // The version query asks the device alone, whatever chip is chosen.
-    if (kind == JobKind::kVersion || chip.isService() == (kind == JobKind::kUpgrade)) return {};
-    return "В выполнении отказано. Неправильно выбран тип микросхемы."_w;
+    if (kind == JobKind::kVersion) return {};
+    if (chip.isService() != (kind == JobKind::kUpgrade))
+        return "В выполнении отказано. Неправильно выбран тип микросхемы."_w;
+    // Chips without a device ID (most baseline ones) cannot tell their type.
+    if (kind == JobKind::kDetect && chip.SignSize == 0)
+        return "В выполнении отказано. У микросхемы этого типа нет идентификатора устройства."_w;
+    return {};
 }
 
 std::string_view JobRefusal(const ChipRecord& chip, const JobRequest& request) {

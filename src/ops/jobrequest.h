@@ -21,6 +21,7 @@ enum class JobKind : std::uint8_t {
     kUserJob,
     kUpgrade,   // the device's own firmware, service record only
     kVersion,   // the device's version alone, without questions
+    kDetect,    // the chip's device ID, read with the chip type's entry; writes nothing
 };
 
 struct JobRequest {

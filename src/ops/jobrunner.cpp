@@ -48,6 +48,8 @@ JobLook jobLook(const JobRequest& request) {
             return {request.caption, kFunctionColour, false};
         case JobKind::kUpgrade:
             return {std::string("Обновление версии внешнего устройства"_w), kUpgradeColour, false};
+        case JobKind::kDetect:
+            return {std::string("Определение микросхемы"_w), kReadColour, true};
         case JobKind::kUserJob:
         case JobKind::kVersion:
             break;
@@ -140,6 +142,10 @@ std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) {
     if (request.kind == JobKind::kRead) list.push_back(read(ReadMode::kReadImage));
     if (request.kind == JobKind::kBlankCheck) list.push_back(read(ReadMode::kReadBlank));
     if (request.kind == JobKind::kVerify) list.push_back(read(ReadMode::kReadVerify));
+    if (request.kind == JobKind::kDetect) {
+        std::optional<std::uint16_t>* word = &m_outcome.deviceIdRead;
+        list.push_back([word](DeviceSteps& s) { return s.ReadDeviceId(*word); });
+    }
     if (request.kind == JobKind::kFunction) {
         const std::string caption = request.caption;
         const int number = request.function;

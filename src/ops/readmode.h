@@ -8,4 +8,5 @@ enum class ReadMode {
     kReadVerifyNoCfg,  // as kReadVerify, the configuration counted equal
     kReadBlankTest,    // blank check that stores nothing
     kReadWord,         // stores and compares nothing; ReadWord's one word kept
+    kReadDeviceId,     // as kReadWord, the word being the chip's device ID
 };

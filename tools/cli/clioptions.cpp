@@ -32,7 +32,7 @@ struct CommandRow {
     std::string_view summary;
 };
 
-constexpr std::array<CommandRow, 15> kCommands{{
+constexpr std::array<CommandRow, 16> kCommands{{
     {"chips", "[TEXT]", 0, 0, "list the groups and chips of the chip database, or the chips whose names hold TEXT"},
     {"info", "", kChip, kChip, "areas, configuration fields with their options, additional functions"},
     {"program", "FILE",
@@ -46,6 +46,9 @@ constexpr std::array<CommandRow, 15> kCommands{{
     {"blank", "", kChip | kPort | kFailFast, kChip | kPort, "check that the chip is blank"},
     {"erase", "", kChip | kPort, kChip | kPort, "run additional function 0 (erase)"},
     {"function", "N", kChip | kPort, kChip | kPort, "run additional function N (\"info\" lists the chip's)"},
+    {"detect", "", kChip | kPort, kChip | kPort,
+     "read the device ID of the chip in the socket (with the entry of --chip's family; writes nothing) and name "
+     "the chips it belongs to"},
     {"version", "", kPort, kPort, "ask the programmer for its firmware version"},
     {"upgrade", "FILE", kChip | kPort | kForce, kPort,
      "load new programmer firmware (asks for the level 1 password)"},

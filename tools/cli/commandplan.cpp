@@ -41,6 +41,7 @@ JobKind commandKind(const std::string& command) {
     if (command == "read") return JobKind::kRead;
     if (command == "blank") return JobKind::kBlankCheck;
     if (command == "erase" || command == "function") return JobKind::kFunction;
+    if (command == "detect") return JobKind::kDetect;
     return JobKind::kProgramAll;
 }
 
@@ -188,6 +189,12 @@ std::optional<CliFailure> planCommand(const CliOptions& options, ChipSession& se
         requests.push_back({JobKind::kUpgrade, 0, {}});
     } else if (command == "version") {
         requests.push_back({JobKind::kVersion, 0, {}});
+    } else if (command == "detect") {
+        if (chip.SignSize == 0)
+            return CliFailure{ExitCode::kBadInput, "detect: chip " + cp1251::toUtf8(chip.qualifiedName()) +
+                                                          " has no device ID to read; give a chip of the family "
+                                                          "that has one (see \"info\")"};
+        requests.push_back({JobKind::kDetect, 0, {}});
     }
     for (JobRequest& request : requests) {
         request.usedOnly = options.usedOnly;
