@@ -1,6 +1,7 @@
 #include "chipdb/chipfacts.h"
 
 #include <algorithm>
+#include <bit>
 #include <span>
 
 #include "chipdb/chipdbfile.h"
@@ -34,10 +35,11 @@ ChipFacts ChipFactsTable::find(const ChipRecord& chip) const {
     return {};
 }
 
-std::vector<ChipFactsTable::Entry> ChipFactsTable::chipsNamedBy(std::uint16_t signature) const {
+std::vector<ChipFactsTable::Entry> ChipFactsTable::chipsNamedBy(std::uint16_t signature, std::uint16_t wordMask) const {
     std::vector<Entry> named;
     for (const Entry& entry : m_entries)
-        if (entry.facts.namesThisType(signature)) named.push_back(entry);
+        if (std::bit_width(entry.facts.deviceIdMask) == std::bit_width(wordMask) && entry.facts.namesThisType(signature))
+            named.push_back(entry);
     return named;
 }
 

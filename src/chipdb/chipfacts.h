@@ -48,8 +48,11 @@ public:
     ChipFacts find(const ChipRecord& chip) const;
     // The chips a signature word read names, in the table's order: several
     // where parts share one device ID; none for a word that says nothing
-    // (ChipFacts::namesAnotherType) or an ID no chip here has.
-    std::vector<Entry> chipsNamedBy(std::uint16_t signature) const;
+    // (ChipFacts::namesAnotherType) or an ID no chip here has. Only chips
+    // whose device-ID word is as wide as wordMask (the signature mask of the
+    // chip read with) count: a mid-range ID may equal a PIC18 one, but a
+    // read with one family's entry finds only that family's chips.
+    std::vector<Entry> chipsNamedBy(std::uint16_t signature, std::uint16_t wordMask) const;
 
 private:
     std::vector<Entry> m_entries;

@@ -93,8 +93,12 @@ TEST(ChipDbMergeTest, StarterAndImportedDatabasesMakeTheProgramsOwn) {
     EXPECT_EQ(merge.skipped, imported.size() - added);
     EXPECT_GT(added, 400u);
 
-    // The starter chips' facts come along beside the merged database.
-    EXPECT_EQ(chipdbtest::readFile(folder / "DataChip.facts"), chipdbtest::readFile(kDataDir + "/DataChip.facts"));
+    // The facts of both come along beside the merged database: the starter
+    // chips' as the starter has them, then those of the chips added.
+    const std::string mergedFacts = chipdbtest::readFile(folder / "DataChip.facts");
+    const std::string starterFacts = chipdbtest::readFile(kDataDir + "/DataChip.facts");
+    EXPECT_EQ(mergedFacts.substr(0, starterFacts.size()), starterFacts);
+    EXPECT_NE(mergedFacts.find("ChipName = \"PIC12F629\"\nGroupName = \"PIC12\"\nDeviceId = 0x0F80\n"), std::string::npos);
 
     // The store lists every record, within its limits.
     ChipStore store;

@@ -240,14 +240,19 @@ TEST(ChipFactsTableTest, ASignatureNamesEveryChipWithItsId) {
     table.add({"PIC18", "PIC18F452", ChipFacts{0x0420, 0xFFE0, std::nullopt}});
     table.add({"PIC18", "PIC18F4539", ChipFacts{0x0420, 0xFFE0, std::nullopt}});
     table.add({"PIC12", "PIC12F508", ChipFacts{}});
-    const auto names = [&table](std::uint16_t signature) {
+    table.add({"PIC16", "PIC16F72", ChipFacts{0x00A0, 0x3FE0, std::nullopt}});
+    table.add({"PIC18", "PIC18C658", ChipFacts{0x00A0, 0xFFE0, std::nullopt}});
+    const auto names = [&table](std::uint16_t signature, std::uint16_t wordMask) {
         std::vector<std::string> chips;
-        for (const ChipFactsTable::Entry& entry : table.chipsNamedBy(signature)) chips.push_back(entry.chip);
+        for (const ChipFactsTable::Entry& entry : table.chipsNamedBy(signature, wordMask)) chips.push_back(entry.chip);
         return chips;
     };
-    EXPECT_EQ(names(0x0E24), std::vector<std::string>{"PIC16F877A"});
-    EXPECT_EQ(names(0x0427), (std::vector<std::string>{"PIC18F452", "PIC18F4539"}));
-    EXPECT_TRUE(names(0x3FFF).empty());
-    EXPECT_TRUE(names(0x0000).empty());
-    EXPECT_TRUE(names(0x1060).empty());
+    EXPECT_EQ(names(0x0E24, 0x3FFF), std::vector<std::string>{"PIC16F877A"});
+    EXPECT_EQ(names(0x0427, 0xFFFF), (std::vector<std::string>{"PIC18F452", "PIC18F4539"}));
+    // One value, two families: the family read with tells.
+    EXPECT_EQ(names(0x00A3, 0x3FFF), std::vector<std::string>{"PIC16F72"});
+    EXPECT_EQ(names(0x00A3, 0xFFFF), std::vector<std::string>{"PIC18C658"});
+    EXPECT_TRUE(names(0x3FFF, 0x3FFF).empty());
+    EXPECT_TRUE(names(0x0000, 0x3FFF).empty());
+    EXPECT_TRUE(names(0x1060, 0x3FFF).empty());
 }

@@ -56,14 +56,15 @@ TEST(StarterDatabaseTest, TextIsCanonicalAndTheBuiltFileIsUpToDate) {
     EXPECT_FALSE(std::filesystem::exists(dir / "d.cfg.new"));
 }
 
-// From the data sheets' device ID tables: the ID with the revision bits
-// (the low five) clear; PIC18F452's DEVID2:DEVID1 as one word.
+// From the programming specifications' device ID tables: the ID with the
+// revision bits clear (the low five; the low four on the PIC16F87xA);
+// PIC18F452's DEVID2:DEVID1 as one word.
 TEST(StarterDatabaseTest, DeviceIdsAndTheCalibrationWord) {
     ChipFactsTable table;
     ASSERT_TRUE(readChipFacts(platformFileSystem(), kDataDir + "/DataChip.facts", table).ok());
     const std::map<std::string, std::pair<std::uint16_t, std::uint16_t>> ids{
         {"PIC12F675", {0x0FC0, 0x3FE0}}, {"PIC16F84A", {0x0560, 0x3FE0}}, {"PIC16F628A", {0x1060, 0x3FE0}},
-        {"PIC16F877A", {0x0E20, 0x3FE0}}, {"PIC18F452", {0x0420, 0xFFE0}}};
+        {"PIC16F877A", {0x0E20, 0x3FF0}}, {"PIC18F452", {0x0420, 0xFFE0}}};
     for (const ChipRecord& record : starterRecords()) {
         SCOPED_TRACE(record.ChipName);
         const ChipFacts facts = table.find(record);

@@ -17,7 +17,8 @@ const char* const kIds =
 const char* const kCalibration =
     "PIC12F675 03FF retlw 3FFF yes - DS41191 a,b\n"
     "PIC12F675 2007 bits  3000 yes - DS41191 a\n"
-    "PIC12F508 01FF movlw 0FFF yes 0204 DS41227 a\n";
+    "PIC12F508 01FF movlw 0FFF yes 0204 DS41227 a\n"
+    "PIC14000  0FC0-0FFF word 3FFF yes - ? a\n";
 }  // namespace
 
 TEST(ChipFactsTables, ReadsBothTables) {
@@ -33,6 +34,7 @@ TEST(ChipFactsTables, ReadsBothTables) {
     EXPECT_TRUE(tables.deviceIds.at("PIC16F999").unknown);
     ASSERT_EQ(tables.calibration.count("PIC12F675"), 2u);
     EXPECT_EQ(tables.calibration.find("PIC12F508")->second.backup, std::uint32_t{0x204});
+    EXPECT_EQ(tables.calibration.find("PIC14000")->second.words, 0x40u);
 
     ChipRecord pic12 = midRangeChip(0x400, 0x80);
     pic12.ChipName = "PIC12F675";

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "chipdb/chipdbconvert.h"
 #include "chipdb/chipdbtext.h"
 #include "chipdbtestfiles.h"
+#include "chipfactstables.h"
 #include "chipimporter.h"
 #include "config/configgrid.h"
 #include "deviceheader.h"
@@ -21,11 +25,24 @@ namespace {
 
 using importtest::kImportedDir;
 
+const std::filesystem::path kFactsDir = importtest::kStarterDir / "chipfacts";
+
+// The facts the importer gives each record from the facts tables.
+std::vector<ChipFacts> tableFacts(const std::vector<ChipRecord>& records) {
+    const ChipFactsTables tables = ChipFactsTables::read(kFactsDir);
+    EXPECT_EQ(tables.error, "");
+    std::vector<ChipFacts> facts;
+    for (const ChipRecord& record : records) facts.push_back(tables.factsFor(record));
+    return facts;
+}
+
 TEST(ImportedDatabaseTest, TextIsCanonicalAndTheDatabaseIsItsBuild) {
     const std::string text = chipdbtest::readFile(kImportedDir / "DataChip.txt");
-    const auto records = importtest::readTextDatabase(kImportedDir / "DataChip.txt");
+    const ChipDbText parsed = parseChipDbText(text, "DataChip.txt");
+    ASSERT_TRUE(parsed.error.ok()) << parsed.error.message;
+    const std::vector<ChipRecord>& records = parsed.records;
     ASSERT_GT(records.size(), 400u);
-    EXPECT_EQ(writeChipDbText(records), text);
+    EXPECT_EQ(writeChipDbText(records, parsed.facts), text);
     EXPECT_EQ(chipdbtest::readFile(kImportedDir / "DataChip.cfg"), chipdbtest::recordBytes(records));
 
     // The chip database tool's round trip through files keeps every byte.
@@ -41,8 +58,10 @@ TEST(ImportedDatabaseTest, IsWhatTheImporterMakesOfTheInstalledGputils) {
     const ImportResult result = importChips(importtest::kGputilsDir);
     EXPECT_TRUE(result.unreadable.empty());
     EXPECT_EQ(result.devicesSeen, result.records.size() + result.skippedCount());
-    EXPECT_TRUE(writeChipDbText(result.records) == chipdbtest::readFile(kImportedDir / "DataChip.txt"))
-        << "regenerate with: chipimport /usr/share/gputils data/imported/DataChip.txt data/imported/DataChip.cfg";
+    EXPECT_TRUE(writeChipDbText(result.records, tableFacts(result.records)) ==
+                chipdbtest::readFile(kImportedDir / "DataChip.txt"))
+        << "regenerate with: chipimport --facts data/chipfacts /usr/share/gputils data/imported/DataChip.txt "
+           "data/imported/DataChip.cfg";
 }
 
 TEST(ImportedDatabaseTest, StarterChipsAgreeOnEveryArea) {
@@ -64,6 +83,65 @@ TEST(ImportedDatabaseTest, StarterChipsAgreeOnEveryArea) {
         EXPECT_EQ(std::tie(r->CfgStart, r->CfgSize, r->CfgMask), std::tie(s.CfgStart, s.CfgSize, s.CfgMask));
     }
     EXPECT_EQ(compared, 5u);
+}
+
+// The device IDs of the whole library: every chip has its line in the
+// facts table; a chip has an ID exactly where its record has a signature
+// (gputils' DEVID location), save the few no source confirmed; masks are
+// the family's; two chips share an ID only where both say so; and the
+// starter chips' facts are the table's.
+TEST(ImportedDatabaseTest, EveryChipWithADeviceIdLocationKnowsItsId) {
+    const ChipFactsTables tables = ChipFactsTables::read(kFactsDir);
+    ASSERT_EQ(tables.error, "");
+    const auto records = importtest::readTextDatabase(kImportedDir / "DataChip.txt");
+    const std::map<std::pair<std::uint8_t, std::uint16_t>, std::set<std::uint16_t>> familyMasks{
+        {{0x02, 0x3FFF}, {0x3FE0, 0x3FF0, 0x3FFF}},  // mid-range
+        {{0x03, 0x3FFF}, {0x3FE0, 0x3FFF}},          // enhanced mid-range
+        {{0x04, 0xFFFF}, {0xFFE0, 0xFFF0}},          // PIC18
+    };
+    std::map<std::string, std::size_t> withId;
+    std::size_t unknown = 0;
+    // By family (the width of the ID word) and ID.
+    std::multimap<std::pair<std::uint16_t, std::uint16_t>, const DeviceIdRow*> byId;
+    for (const ChipRecord& chip : records) {
+        SCOPED_TRACE(chip.ChipName);
+        const auto row = tables.deviceIds.find(chip.ChipName);
+        ASSERT_NE(row, tables.deviceIds.end());
+        EXPECT_EQ(row->second.group, chip.GroupName);
+        if (row->second.unknown) {
+            ++unknown;
+            EXPECT_GT(chip.SignSize, 0);
+            continue;
+        }
+        EXPECT_EQ(row->second.id.has_value(), chip.SignSize > 0);
+        if (!row->second.id) continue;
+        ++withId[chip.GroupName];
+        const auto masks = familyMasks.find({chip.ProgType, chip.ProgMask});
+        ASSERT_NE(masks, familyMasks.end());
+        EXPECT_EQ(masks->second.count(row->second.mask), 1u) << std::hex << row->second.mask;
+        EXPECT_GE(row->second.confirmedBy.size(), 1u);
+        byId.emplace(std::pair{chip.ProgMask, *row->second.id}, &row->second);
+    }
+    for (auto it = byId.begin(); it != byId.end(); ++it)
+        for (auto other = std::next(it); other != byId.end() && other->first == it->first; ++other) {
+            const DeviceIdRow& a = *it->second;
+            const DeviceIdRow& b = *other->second;
+            const auto lists = [](const DeviceIdRow& row, const std::string& chip) {
+                return std::find(row.sharesWith.begin(), row.sharesWith.end(), chip) != row.sharesWith.end();
+            };
+            EXPECT_TRUE(lists(a, b.chip) && lists(b, a.chip)) << a.chip << " and " << b.chip << " share " << std::hex << it->first.second;
+        }
+    // The chips whose ID no source confirmed; each is named in the table's notes.
+    EXPECT_EQ(unknown, 25u);
+    EXPECT_EQ(withId, (std::map<std::string, std::size_t>{{"PIC10", 4}, {"PIC12", 24}, {"PIC16", 196}, {"PIC18", 104}}));
+
+    const ChipDbText starter = parseChipDbText(chipdbtest::readFile(importtest::kStarterDir / "DataChip.txt"), "starter");
+    ASSERT_TRUE(starter.error.ok());
+    for (std::size_t i = 0; i < starter.records.size(); ++i) {
+        if (starter.records[i].isService()) continue;
+        SCOPED_TRACE(starter.records[i].ChipName);
+        EXPECT_EQ(starter.facts[i], tables.factsFor(starter.records[i]));
+    }
 }
 
 // Every chip's editor lines set the editor up, within the record's limits,

@@ -88,14 +88,17 @@ ChipFactsTables ChipFactsTables::parse(std::string_view deviceIds, std::string_v
     });
     if (!tables.error.empty()) return tables;
     tables.error = eachRow(calibration, calibrationName, 8, [&tables](const std::vector<std::string>& f) -> std::string {
-        const std::optional<std::uint32_t> address = hexOf(f[1], 0xFFFFFF);
+        const std::size_t dash = f[1].find('-');
+        const std::optional<std::uint32_t> address = hexOf(f[1].substr(0, dash), 0xFFFFFF);
+        const std::optional<std::uint32_t> last =
+            dash == std::string::npos ? address : hexOf(f[1].substr(dash + 1), 0xFFFFFF);
         const std::optional<std::uint32_t> mask = hexOf(f[3], 0xFFFF);
-        if (!address || !mask) return "address and mask must be hex";
+        if (!address || !last || *last < *address || !mask) return "address (or range a-b) and mask must be hex";
         if (f[2] != "retlw" && f[2] != "movlw" && f[2] != "word" && f[2] != "bits")
             return "kind must be retlw, movlw, word or bits, not " + f[2];
         if (f[4] != "yes" && f[4] != "no") return "ERASE_CLEARS must be yes or no";
-        CalibrationRow row{f[0], *address, f[2], static_cast<std::uint16_t>(*mask), f[4] == "yes",
-                           std::nullopt, f[6], listOf(f[7])};
+        CalibrationRow row{f[0], *address, *last - *address + 1, f[2], static_cast<std::uint16_t>(*mask),
+                           f[4] == "yes", std::nullopt, f[6], listOf(f[7])};
         if (f[5] != "-") {
             row.backup = hexOf(f[5], 0xFFFFFF);
             if (!row.backup) return "backup address must be hex or -";

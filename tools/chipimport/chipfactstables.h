@@ -33,7 +33,8 @@ struct DeviceIdRow {
 
 struct CalibrationRow {
     std::string chip;
-    std::uint32_t address = 0;
+    std::uint32_t address = 0;  // the first word of a range "a-b"
+    std::uint32_t words = 1;
     std::string kind;  // retlw, movlw, word or bits
     std::uint16_t mask = 0;
     bool eraseClears = false;

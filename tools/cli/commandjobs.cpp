@@ -24,7 +24,7 @@ ExitCode reportDetected(const ChipSession& session, const JobOutcome& outcome, C
     }
     const QString id = QString::fromStdString(ValueToHex(*outcome.deviceIdRead, 4));
     output.set(QStringLiteral("deviceId"), id);
-    const std::vector<ChipFactsTable::Entry> named = session.factsTable().chipsNamedBy(*outcome.deviceIdRead);
+    const std::vector<ChipFactsTable::Entry> named = session.factsTable().chipsNamedBy(*outcome.deviceIdRead, session.chip().SignMask);
     QStringList chips;
     for (const ChipFactsTable::Entry& entry : named)
         chips << QString::fromStdString(cp1251::toUtf8(entry.group + "/" + entry.chip));
