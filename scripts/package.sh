@@ -44,7 +44,7 @@ for file in \
   usr/share/icons/hicolor/48x48/apps/brisel18.png usr/share/icons/hicolor/256x256/apps/brisel18.png \
   usr/share/man/man1/brisel18.1.gz usr/share/man/man1/brisel18-cli.1.gz usr/share/man/man1/brisel18-password.1.gz \
   usr/share/bash-completion/completions/brisel18-cli \
-  usr/share/brisel18/DataChip.cfg usr/share/brisel18/demo/blink16f877a.hex usr/share/brisel18/udev/60-brisel18.rules \
+  usr/share/brisel18/DataChip.cfg usr/share/brisel18/DataChip.facts usr/share/brisel18/demo/blink16f877a.hex usr/share/brisel18/udev/60-brisel18.rules \
   usr/share/doc/brisel18/copyright; do
   if [ ! -e "$unpacked/$file" ]; then
     echo "missing from the package: /$file" >&2

@@ -16,9 +16,15 @@ mkdir -p out
 # edits made of it.
 [ -f out/DataChip.cfg ] ||
   build/tools/chipdb/chipdb merge out/DataChip.cfg data/DataChip.cfg data/imported/DataChip.cfg
-# The starter chips' device IDs and calibration word, for a database made
-# before they were kept beside it.
-[ -f out/DataChip.facts ] || cp data/DataChip.facts out/DataChip.facts
+# The chips' device IDs and calibration words beside it, as the library's
+# facts now have them (not the operator's to edit, so a newer library's
+# replace them).
+if [ ! out/DataChip.facts -nt data/DataChip.facts ] || [ ! out/DataChip.facts -nt data/imported/DataChip.facts ]; then
+  facts_dir=$(mktemp -d)
+  build/tools/chipdb/chipdb merge "$facts_dir/DataChip.cfg" data/DataChip.cfg data/imported/DataChip.cfg >/dev/null
+  cp "$facts_dir/DataChip.facts" out/DataChip.facts
+  rm -rf "$facts_dir"
+fi
 
 # The port map of the program (see README, "Serial ports"). Without one, COM1
 # is pointed at the simulator; a map naming real devices is left alone.

@@ -57,6 +57,14 @@ bool enterDataFolder(const InstalledLayout& layout, std::string& error) {
     }
     const fs::path database = layout.dataFolder / "DataChip.cfg";
     if (!fs::exists(database, code)) copyWhole(layout.library, database);
+    // The chips' device IDs and calibration words beside it: not the
+    // operator's to edit, so a newer installed library's replace them, and a
+    // database copied before they were installed gets them.
+    const fs::path libraryFacts = fs::path(layout.library).replace_extension(".facts");
+    const fs::path facts = layout.dataFolder / "DataChip.facts";
+    if (fs::exists(libraryFacts, code) &&
+        (!fs::exists(facts, code) || fs::last_write_time(facts, code) < fs::last_write_time(libraryFacts, code)))
+        copyWhole(libraryFacts, facts);
     fs::current_path(layout.dataFolder, code);
     if (code) {
         error = layout.dataFolder.string() + ": " + code.message();

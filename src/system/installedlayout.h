@@ -39,7 +39,8 @@ std::optional<InstalledLayout> installedLayout(const std::filesystem::path& exec
                                                    InstalledLayout::Environment::current());
 
 // Makes the data folder, copies the library in as "DataChip.cfg" when the
-// folder has none (whole or not at all), and makes the folder the working
+// folder has none (whole or not at all) and its facts file beside it when
+// the folder's is missing or older, and makes the folder the working
 // directory. False, with the reason, when the folder cannot be made or
 // entered; the working directory is then unchanged. A failed copy is not
 // fatal: the program then asks, as on any first run.

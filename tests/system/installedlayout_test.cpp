@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 
 #include "system/installedlayout.h"
@@ -85,6 +87,31 @@ TEST(InstalledLayout, FirstRunCopiesTheLibraryLaterRunsKeepTheirOwn) {
     fs::current_path(dir.file(""));
     ASSERT_TRUE(enterDataFolder(*layout, error)) << error;
     EXPECT_EQ(ScratchDir::read((layout->dataFolder / "DataChip.cfg").string()), "edited by the operator");
+}
+
+// The chips' facts (device IDs, calibration words) come with the library,
+// also to a database copied before there were any, and a newer library's
+// replace the copy's; the database itself stays the operator's.
+TEST(InstalledLayout, TheLibrarysFactsComeAlongAndStayCurrent) {
+    ScratchDir dir;
+    WorkingDirectory restored;
+    const auto layout = installedLayout(install(dir, "the installed library"), {"", dir.file("home")});
+    ASSERT_TRUE(layout);
+    std::string error;
+    ASSERT_TRUE(enterDataFolder(*layout, error)) << error;
+    EXPECT_FALSE(fs::exists("DataChip.facts"));
+
+    const fs::path libraryFacts = fs::path(layout->library).replace_extension(".facts");
+    ScratchDir::write(libraryFacts.string(), "facts 1");
+    ASSERT_TRUE(enterDataFolder(*layout, error)) << error;
+    EXPECT_EQ(ScratchDir::read("DataChip.facts"), "facts 1");
+
+    ScratchDir::write("DataChip.cfg", "edited by the operator");
+    ScratchDir::write(libraryFacts.string(), "facts 2");
+    fs::last_write_time(libraryFacts, fs::last_write_time("DataChip.facts") + std::chrono::seconds(5));
+    ASSERT_TRUE(enterDataFolder(*layout, error)) << error;
+    EXPECT_EQ(ScratchDir::read("DataChip.facts"), "facts 2");
+    EXPECT_EQ(ScratchDir::read("DataChip.cfg"), "edited by the operator");
 }
 
 TEST(InstalledLayout, ADataFolderThatCannotBeMadeLeavesTheWorkingDirectory) {
