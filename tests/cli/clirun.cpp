@@ -19,7 +19,7 @@ std::string withPlaceholders(std::string text, const std::vector<std::pair<std::
 std::string cliShellLine(const fs::path& folder, const std::string& args, const std::string& prefix) {
     return "cd " + quoted(folder.string()) + " && exec env XDG_DATA_HOME=" + quoted((folder / "data").string()) +
            " XDG_CONFIG_HOME=" + quoted((folder / "config").string()) + " " + prefix + quoted(BRISEL_CLI_PATH) + " " +
-           args + " --db " + quoted(kDatabase);
+           args + (args.find("--db ") == std::string::npos ? " --db " + quoted(kDatabase) : std::string());
 }
 
 std::string withOutputFiles(const std::string& shellLine) { return shellLine + " > out.txt 2> err.txt"; }

@@ -21,7 +21,7 @@ struct CliRun {
 std::string withPlaceholders(std::string text, const std::vector<std::pair<std::string, std::string>>& values);
 
 // The shell's words that run brisel18-cli with args and the starter
-// database in folder. The tool takes the shell's place, so that the shell's
+// database (unless args name another with --db) in folder. The tool takes the shell's place, so that the shell's
 // process id is the tool's and a signal reaches it. Its data and
 // configuration folders are inside folder: no port map, setting or backup of
 // the user's comes in, nothing of the test's goes out. prefix goes before
