@@ -78,6 +78,8 @@ struct FactField {
 constexpr FactField kDeviceId{"DeviceId", 2};
 constexpr FactField kDeviceIdMask{"DeviceIdMask", 2};
 constexpr FactField kCalibrationWord{"CalibrationWord", 4};
+constexpr FactField kFactoryBitsWord{"FactoryBitsWord", 4};
+constexpr FactField kFactoryBitsMask{"FactoryBitsMask", 2};
 
 constexpr std::string_view kEditorLine = "EditorLine";
 constexpr std::string_view kChipHeader = "[chip]";
@@ -130,6 +132,10 @@ void appendFacts(std::string& out, const ChipFacts& facts) {
         appendField(out, kDeviceIdMask.name, facts.deviceIdMask, kDeviceIdMask.bytes);
     }
     if (facts.calibrationWord) appendField(out, kCalibrationWord.name, *facts.calibrationWord, kCalibrationWord.bytes);
+    if (facts.factoryBitsWord) {
+        appendField(out, kFactoryBitsWord.name, *facts.factoryBitsWord, kFactoryBitsWord.bytes);
+        appendField(out, kFactoryBitsMask.name, facts.factoryBitsMask, kFactoryBitsMask.bytes);
+    }
 }
 
 void appendRecord(std::string& out, const ChipRecord& r, const ChipFacts& facts) {
@@ -288,6 +294,8 @@ private:
         if (key == kDeviceId.name) return setFact(key, value, kDeviceId.bytes, m_facts.deviceId);
         if (key == kDeviceIdMask.name) return setValue(key, value, m_facts.deviceIdMask, 0);
         if (key == kCalibrationWord.name) return setFact(key, value, kCalibrationWord.bytes, m_facts.calibrationWord);
+        if (key == kFactoryBitsWord.name) return setFact(key, value, kFactoryBitsWord.bytes, m_facts.factoryBitsWord);
+        if (key == kFactoryBitsMask.name) return setValue(key, value, m_facts.factoryBitsMask, 0);
         for (const auto& field : kScalarFields)
             if (key == field.name)
                 return std::visit([&](auto member) { return setValue(key, value, (*m_chip).*member, ChipRecord::kNameCapacity); },
@@ -345,6 +353,11 @@ private:
         if ((m_seen.count(std::string(kDeviceId.name)) != 0) != (m_seen.count(std::string(kDeviceIdMask.name)) != 0)) {
             m_line = std::max(lineOf(kDeviceId.name), lineOf(kDeviceIdMask.name));
             return fail(Code::kMissingField, "DeviceId and DeviceIdMask go together");
+        }
+        if ((m_seen.count(std::string(kFactoryBitsWord.name)) != 0) !=
+            (m_seen.count(std::string(kFactoryBitsMask.name)) != 0)) {
+            m_line = std::max(lineOf(kFactoryBitsWord.name), lineOf(kFactoryBitsMask.name));
+            return fail(Code::kMissingField, "FactoryBitsWord and FactoryBitsMask go together");
         }
         for (const AreaFields& a : kAreas) {
             const std::uint32_t start = a.start(*m_chip);

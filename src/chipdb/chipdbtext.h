@@ -17,6 +17,8 @@
 //   DeviceId = 0x0FC0          (optional, with DeviceIdMask: the chip's facts,
 //   DeviceIdMask = 0x3FE0       kept in the database's companion file)
 //   CalibrationWord = 0x0003FF
+//   FactoryBitsWord = 0x002007  (optional, with FactoryBitsMask)
+//   FactoryBitsMask = 0x3000
 
 #include <string>
 #include <string_view>

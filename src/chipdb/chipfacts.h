@@ -23,8 +23,14 @@ struct ChipFacts {
     // The program word that holds the factory's oscillator calibration, which
     // a bulk erase clears.
     std::optional<std::uint32_t> calibrationWord;
+    // The configuration word whose bits under factoryBitsMask the factory
+    // set (the band-gap calibration of the PIC12F629/675 and PIC16F630/676):
+    // a bulk erase clears them, and programming the configuration would
+    // write the image's bits over them.
+    std::optional<std::uint32_t> factoryBitsWord;
+    std::uint16_t factoryBitsMask = 0;
 
-    bool empty() const { return !deviceId && !calibrationWord; }
+    bool empty() const { return !deviceId && !calibrationWord && !factoryBitsWord; }
     // Whether a signature word read names another type. A word with no type
     // bit set or with all of them set says nothing (no chip answering, an
     // erased or absent signature), so it names none.

@@ -77,6 +77,7 @@ JobOutcome JobRunner::runJob(const JobRequest& request, JobEndRecord record) {
     m_report.lines.clear();
     m_protectionAllowed = false;
     m_calibration.reset();
+    m_factoryBits.reset();
     if (const std::string_view refusal = JobRefusal(m_env.session.chip(), request); !refusal.empty()) {
         m_outcome.status = JobStatus::kRefused;
         m_outcome.refusal = refusal;
@@ -105,13 +106,27 @@ JobOutcome JobRunner::runJob(const JobRequest& request, JobEndRecord record) {
     return m_outcome;
 }
 
-void JobRunner::keepCalibration(std::vector<Step>& list, bool erases, bool programs) {
+void JobRunner::keepCalibration(std::vector<Step>& list, bool erases, bool programs, bool programsConfig) {
     m_calibration.emplace(m_env, m_turns, m_report);
-    if (!m_calibration->applies() || (!erases && !programs)) return;
-    CalibrationKeeper* keeper = &*m_calibration;
-    list.insert(list.begin(), [keeper, programs](DeviceSteps& s) { return keeper->keep(s, programs); });
-    if (erases && !programs) list.push_back([keeper](DeviceSteps& s) { return keeper->restore(s); });
-    list.push_back([keeper](DeviceSteps& s) { return keeper->check(s); });
+    m_factoryBits.emplace(m_env, m_turns, m_report);
+    // Read first, written back after an erase that writes nothing over
+    // them, checked last.
+    std::vector<Step> before;
+    std::vector<Step> after;
+    if (m_calibration->applies() && (erases || programs)) {
+        CalibrationKeeper* keeper = &*m_calibration;
+        before.push_back([keeper, programs](DeviceSteps& s) { return keeper->keep(s, programs); });
+        if (erases && !programs) after.push_back([keeper](DeviceSteps& s) { return keeper->restore(s); });
+        after.push_back([keeper](DeviceSteps& s) { return keeper->check(s); });
+    }
+    if (m_factoryBits->applies() && (erases || programsConfig)) {
+        FactoryBitsKeeper* keeper = &*m_factoryBits;
+        before.push_back([keeper, programsConfig](DeviceSteps& s) { return keeper->keep(s, programsConfig); });
+        if (erases && !programsConfig) after.push_back([keeper](DeviceSteps& s) { return keeper->restore(s); });
+        after.push_back([keeper](DeviceSteps& s) { return keeper->check(s); });
+    }
+    list.insert(list.begin(), before.begin(), before.end());
+    list.insert(list.end(), after.begin(), after.end());
 }
 
 std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) {
@@ -152,7 +167,8 @@ std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) {
         list.push_back([caption, number](DeviceSteps& s) { return s.RunFunction(caption, number); });
     }
     const bool erases = usedOnly || (request.kind == JobKind::kFunction && request.function == 0);
-    keepCalibration(list, erases, all || request.kind == JobKind::kProgramProg);
+    keepCalibration(list, erases, all || request.kind == JobKind::kProgramProg,
+                    all || request.kind == JobKind::kProgramCfg);
     return list;
 }
 
@@ -323,7 +339,7 @@ std::vector<JobRunner::Step> JobRunner::userSteps(const OperatorTurns::Marks& ma
         list.push_back([mode](DeviceSteps& s) { return s.ReadChip(mode); });
     }
     if (marks[5] && chip.hasCfgArea()) list.push_back([](DeviceSteps& s) { return s.WriteArea(AreaKind::kAreaCfg); });
-    keepCalibration(list, marks[0] && !chip.FunNames[0].empty(), marks[2]);
+    keepCalibration(list, marks[0] && !chip.FunNames[0].empty(), marks[2], marks[3] || marks[5]);
     return list;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ops/calibrationkeeper.h"
+#include "ops/factorybitskeeper.h"
 #include "ops/jobdisplay.h"
 #include "ops/jobenvironment.h"
 #include "ops/joboutcome.h"
@@ -70,8 +71,9 @@ private:
     std::vector<Step> singleSteps(const JobRequest& request);
     std::vector<Step> userSteps(const OperatorTurns::Marks& marks);
     // The calibration word's steps around list, for steps that erase the
-    // chip or program its program area.
-    void keepCalibration(std::vector<Step>& list, bool erases, bool programs);
+    // chip or program its program area, and the factory bits', for steps
+    // that erase it or program its configuration (programsConfig).
+    void keepCalibration(std::vector<Step>& list, bool erases, bool programs, bool programsConfig);
     // Whether a run that programs the configuration (programsConfig) may
     // go: the operator allows a protecting configuration once a job.
     bool protectionAllowed(bool programsConfig);
@@ -105,4 +107,5 @@ private:
     JobEndRecord m_record;
     bool m_protectionAllowed = false;
     std::optional<CalibrationKeeper> m_calibration;
+    std::optional<FactoryBitsKeeper> m_factoryBits;
 };

@@ -54,6 +54,12 @@ inline constexpr std::string_view kCalibrationNotAllowed = "Замена кал�
 inline constexpr std::string_view kCalibrationLost = "Ошибка! Калибровочное слово "_w;
 inline constexpr std::string_view kCalibrationLostRead = " не сохранено: прочитано "_w;
 inline constexpr std::string_view kCalibrationUnread = " не прочитано."_w;
+// The factory's bits of a configuration word: "Заводские биты слова
+// конфигурации 002007 (маска 3000): 1000." and their loss.
+inline constexpr std::string_view kFactoryBits = "Заводские биты слова конфигурации "_w;
+inline constexpr std::string_view kFactoryBitsMask = " (маска "_w;
+inline constexpr std::string_view kFactoryBitsLost = "Ошибка! Заводские биты слова конфигурации "_w;
+inline constexpr std::string_view kFactoryBitsLostRead = " не сохранены: прочитано "_w;
 // The question before an image's word replaces the chip's.
 inline constexpr std::string_view kCalibrationQuestion = "Слово образа "_w;
 inline constexpr std::string_view kCalibrationQuestionChip = " заменит калибровочное слово микросхемы "_w;

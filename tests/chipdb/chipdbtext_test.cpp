@@ -176,7 +176,13 @@ TEST(ChipDbTextTest, FactsTravelWithTheirChip) {
     a.ProgSize = 0x400;
     ChipRecord b = a;
     b.ChipName = "B";
-    const std::vector<ChipFacts> facts{ChipFacts{0x0FC0, 0x3FE0, 0x3FF}, ChipFacts{}};
+    ChipFacts pic12f675;
+    pic12f675.deviceId = 0x0FC0;
+    pic12f675.deviceIdMask = 0x3FE0;
+    pic12f675.calibrationWord = 0x3FF;
+    pic12f675.factoryBitsWord = 0x2007;
+    pic12f675.factoryBitsMask = 0x3000;
+    const std::vector<ChipFacts> facts{pic12f675, ChipFacts{}};
     const std::string text = writeChipDbText({a, b}, facts);
     const ChipDbText parsed = parseChipDbText(text, "t");
     ASSERT_TRUE(parsed.error.ok()) << parsed.error.message;
@@ -235,13 +241,19 @@ TEST(ChipDbTextTest, ErrorsOutsideAChipAndLimits) {
 // bits: parts that share an ID are all named; a word that says nothing or
 // an ID no chip has names none.
 TEST(ChipFactsTableTest, ASignatureNamesEveryChipWithItsId) {
+    const auto withId = [](std::uint16_t id, std::uint16_t mask) {
+        ChipFacts facts;
+        facts.deviceId = id;
+        facts.deviceIdMask = mask;
+        return facts;
+    };
     ChipFactsTable table;
-    table.add({"PIC16", "PIC16F877A", ChipFacts{0x0E20, 0x3FF0, std::nullopt}});
-    table.add({"PIC18", "PIC18F452", ChipFacts{0x0420, 0xFFE0, std::nullopt}});
-    table.add({"PIC18", "PIC18F4539", ChipFacts{0x0420, 0xFFE0, std::nullopt}});
+    table.add({"PIC16", "PIC16F877A", withId(0x0E20, 0x3FF0)});
+    table.add({"PIC18", "PIC18F452", withId(0x0420, 0xFFE0)});
+    table.add({"PIC18", "PIC18F4539", withId(0x0420, 0xFFE0)});
     table.add({"PIC12", "PIC12F508", ChipFacts{}});
-    table.add({"PIC16", "PIC16F72", ChipFacts{0x00A0, 0x3FE0, std::nullopt}});
-    table.add({"PIC18", "PIC18C658", ChipFacts{0x00A0, 0xFFE0, std::nullopt}});
+    table.add({"PIC16", "PIC16F72", withId(0x00A0, 0x3FE0)});
+    table.add({"PIC18", "PIC18C658", withId(0x00A0, 0xFFE0)});
     const auto names = [&table](std::uint16_t signature, std::uint16_t wordMask) {
         std::vector<std::string> chips;
         for (const ChipFactsTable::Entry& entry : table.chipsNamedBy(signature, wordMask)) chips.push_back(entry.chip);

@@ -42,6 +42,8 @@ TEST(ChipFactsTables, ReadsBothTables) {
     EXPECT_EQ(facts.deviceId, std::uint16_t{0x0FC0});
     EXPECT_EQ(facts.deviceIdMask, 0x3FE0);
     EXPECT_EQ(facts.calibrationWord, std::uint32_t{0x3FF});
+    EXPECT_EQ(facts.factoryBitsWord, std::uint32_t{0x2007});
+    EXPECT_EQ(facts.factoryBitsMask, 0x3000);
     pic12.ChipName = "PIC12F629";
     EXPECT_TRUE(tables.factsFor(pic12).empty());
 }

@@ -24,6 +24,7 @@
 #include "backgroundcli.h"
 #include "clirun.h"
 #include "devsimfolder.h"
+#include "devsimmemory.h"
 #include "shellcommand.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +62,15 @@ void calibrationWasBackedUp(const fs::path& dir) {
     for (std::size_t at = backup.find(" 0003FF 3480\n"); at != std::string::npos; at = backup.find(" 0003FF 3480\n", at + 1))
         ++lines;
     EXPECT_EQ(lines, 4u) << backup;
+}
+
+// The factory's words as devsim keeps them: the RETLW at 3FFh and the
+// band-gap bits 01 of the configuration word.
+void factoryWordsKept(const fs::path& dir) {
+    EXPECT_EQ(memoryWord(dir / "chip.hex", 0x3FF), std::optional<unsigned>(0x3480));
+    const std::optional<unsigned> config = memoryWord(dir / "chip.hex", 0x2007);
+    ASSERT_TRUE(config);
+    EXPECT_EQ(*config & 0x3000, 0x1000u);
 }
 
 struct Row {
@@ -305,6 +315,14 @@ const Row kRows[] = {
        "заменяется словом образа 34FF", ""},
       {"verify {dir}/cal-own.hex --chip PIC12F675 --port {port}", 0, "Верификация микросхемы - Норма.", ""}},
      calibrationWasBackedUp},
+    // The band-gap bits of the configuration word survive programming
+    // (the configuration written carries them) and erasing (written back).
+    {"TheBandGapBitsAreKept",
+     {"--memory", "{dir}/chip.hex", "--calibration", "3FF=3480", "--calibration", "2007=1FFF"},
+     {{"program {dir}/cal-plain.hex --chip PIC12F675 --port {port}", 0,
+       "Заводские биты слова конфигурации 002007 (маска 3000): 1000 (перенесено в образ).", ""},
+      {"erase --chip PIC12F675 --port {port}", 0, "Заводские биты слова конфигурации 002007 (маска 3000): 1000.", ""}},
+     factoryWordsKept},
     // A part of a name narrows the list to the groups and chips that hold it.
     {"ChipsNarrowedByAPartOfTheName",
      {},

@@ -121,6 +121,12 @@ ChipFacts ChipFactsTables::factsFor(const ChipRecord& chip) const {
         const bool programWord = (row.kind == "retlw" || row.kind == "movlw") && chip.hasProgArea() &&
                                  row.address >= chip.ProgStart && row.address - chip.ProgStart < chip.ProgSize;
         if (programWord && row.eraseClears && !facts.calibrationWord) facts.calibrationWord = row.address;
+        const bool configBits = row.kind == "bits" && chip.hasCfgArea() && row.address >= chip.CfgStart &&
+                                row.address - chip.CfgStart < chip.CfgSize;
+        if (configBits && !facts.factoryBitsWord) {
+            facts.factoryBitsWord = row.address;
+            facts.factoryBitsMask = row.mask;
+        }
     }
     return facts;
 }

@@ -57,7 +57,8 @@ struct ChipFactsTables {
                                  std::string_view calibrationName = "calibration.txt");
 
     // The facts the program reads for chip: its device ID under its mask,
-    // and the factory word at the end of its program area that a bulk erase
-    // clears (a RETLW or MOVLW holding the oscillator calibration).
+    // the factory word at the end of its program area that a bulk erase
+    // clears (a RETLW or MOVLW holding the oscillator calibration), and the
+    // factory's bits in a configuration word.
     ChipFacts factsFor(const ChipRecord& chip) const;
 };

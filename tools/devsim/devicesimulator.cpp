@@ -47,8 +47,8 @@ DeviceSimulator::DeviceSimulator(DevSimOptions options) : m_options(std::move(op
 bool DeviceSimulator::loadMemory(std::string& error) {
     if (!m_options.memoryPath.empty() && !m_memory.load(m_options.memoryPath, error)) return false;
     // The factory's calibration, unless the kept memory holds the word.
-    if (const auto& calibration = m_options.calibration; calibration && !m_memory.holds(calibration->first))
-        m_memory.setWord(calibration->first, calibration->second);
+    for (const auto& [address, word] : m_options.calibration)
+        if (!m_memory.holds(address)) m_memory.setWord(address, word);
     return true;
 }
 

@@ -32,13 +32,13 @@ bool toWord(const std::string& text, std::optional<std::uint16_t>& out) {
 }
 
 // ADDR=WORD, both hex.
-bool toAddressWord(const std::string& text, std::optional<std::pair<std::uint32_t, std::uint16_t>>& out) {
+bool toAddressWord(const std::string& text, std::vector<std::pair<std::uint32_t, std::uint16_t>>& out) {
     const auto eq = text.find('=');
     std::optional<std::uint32_t> address;
     std::optional<std::uint16_t> word;
     if (eq == std::string::npos || !toAddress(text.substr(0, eq), address) || !toWord(text.substr(eq + 1), word))
         return false;
-    out = std::pair{*address, *word};
+    out.emplace_back(*address, *word);
     return true;
 }
 }  // namespace
@@ -118,6 +118,6 @@ std::string devSimUsage() {
            "  --close-after N      close the line when the Nth frame arrives\n"
            "  --hang-at-read-end N answer nothing from the end of the Nth read on (says so on stdout)\n"
            "  --device-id HHHH     the first signature word always reads HHHH (hex)\n"
-           "  --calibration A=HHHH the chip starts with word HHHH at A (hex); erase clears it\n"
+           "  --calibration A=HHHH the chip starts with word HHHH at A (hex); erase clears it (repeatable)\n"
            "  --weak-write A:N     the Nth programming of the word at A (hex) leaves its lowest bit wrong\n";
 }

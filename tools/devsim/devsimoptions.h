@@ -34,10 +34,11 @@ struct DevSimOptions {
     bool lineTime = true;          // answer no faster than 19200 baud carries the bytes
     unsigned latencyMs = 0;        // an adapter's latency timer: answers wait for its tick; 0: none
     // The factory's words: the device ID the first signature word always
-    // reads as, and a calibration word the chip holds from the start (a bulk
-    // erase clears it, as on a real chip).
+    // reads as, and the calibration words the chip holds from the start (a
+    // bulk erase clears them, as on a real chip): an oscillator's RETLW, a
+    // configuration word with its band-gap bits.
     std::optional<std::uint16_t> deviceId;
-    std::optional<std::pair<std::uint32_t, std::uint16_t>> calibration;
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> calibration;
 };
 
 // args excludes the program name. On failure error names the bad option.
