@@ -80,22 +80,7 @@ std::uint8_t CalibrationKeeper::keep(DeviceSteps& steps, bool programs) {
 
 std::uint8_t CalibrationKeeper::restore(DeviceSteps& steps) {
     if (!m_address || !m_kept) return kStepOk;
-    // The program area goes out blank but for the kept word, through the
-    // image, which is the operator's again afterwards.
-    AreaImage& program = m_env.session.area(ChipSession::kProg);
-    std::vector<DataText> image;
-    program.beginReading();
-    for (DataText block; program.readData(64, block) && !block.empty();) image.push_back(block);
-    DataText word;
-    AppendHex(word, *m_address, kDataTextAddressDigits);
-    AppendHex(word, *m_kept, kDataTextWordDigits);
-    bool inside = true;
-    std::uint8_t result = kStepFailed;
-    if (program.clearArea() && program.placeWords(word, inside)) result = steps.WriteArea(AreaKind::kAreaProg, true);
-    program.clearArea();
-    for (const DataText& block : image) program.placeWords(block, inside);
-    program.refreshView();
-    return result;
+    return steps.WriteOwnWords(AreaKind::kAreaProg, {{*m_address, *m_kept}});
 }
 
 std::uint8_t CalibrationKeeper::check(DeviceSteps& steps) {

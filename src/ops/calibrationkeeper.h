@@ -30,7 +30,8 @@ public:
     // replace it (refused() then says so).
     std::uint8_t keep(DeviceSteps& steps, bool programs);
     // After an erase that programs nothing: writes the kept word back, the
-    // rest of the program area blank.
+    // rest of the program area blank, from words of its own (the image and
+    // its marks stay as they are).
     std::uint8_t restore(DeviceSteps& steps);
     // Reads the word again: the chip must hold the word kept.
     std::uint8_t check(DeviceSteps& steps);

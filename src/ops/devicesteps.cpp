@@ -241,6 +241,50 @@ std::uint32_t DeviceSteps::usedWords(const AreaImage& area, int blockWords) {
     return static_cast<std::uint32_t>(std::min<std::int64_t>(blocks * blockWords, area.size()));
 }
 
+std::uint8_t DeviceSteps::WriteOwnWords(AreaKind kind, const std::map<std::uint32_t, std::uint16_t>& words) {
+    if (words.empty()) return kStepOk;
+    std::uint32_t start = 0;
+    std::uint32_t size = 0;
+    std::uint16_t mask = 0;
+    if (kind == kAreaCfg) {
+        const ConfigGrid* cfg = m_env.session.presentConfig();
+        if (cfg == nullptr) return kStepFailed;
+        start = cfg->start();
+        size = static_cast<std::uint32_t>(cfg->size());
+        mask = cfg->mask();
+    } else {
+        const AreaImage* area = areaOf(kind);
+        if (area == nullptr) return kStepFailed;
+        start = static_cast<std::uint32_t>(area->start());
+        size = static_cast<std::uint32_t>(area->size());
+        mask = area->mask();
+    }
+    const std::uint32_t last = words.rbegin()->first;
+    if (words.begin()->first < start || last - start >= size) return kStepFailed;
+    // As the area's own programming sends it: the configuration whole, an
+    // area in full blocks up to the one that holds the last word.
+    const int blockWords = mask > 0xFF ? 32 : 64;
+    const std::uint32_t sendWords =
+        kind == kAreaCfg ? size
+                         : std::min<std::uint32_t>(size, ((last - start) / static_cast<std::uint32_t>(blockWords) + 1) *
+                                                             static_cast<std::uint32_t>(blockWords));
+    std::vector<DataText> blocks;
+    for (std::uint32_t offset = 0; offset < sendWords; offset += static_cast<std::uint32_t>(blockWords)) {
+        DataText block;
+        AppendHex(block, start + offset, kDataTextAddressDigits);
+        const std::uint32_t end = std::min<std::uint32_t>(sendWords, offset + static_cast<std::uint32_t>(blockWords));
+        for (std::uint32_t at = start + offset; at < start + end; ++at) {
+            const auto own = words.find(at);
+            AppendHex(block, own == words.end() ? mask : own->second, kDataTextWordDigits);
+        }
+        blocks.push_back(std::move(block));
+    }
+    WriteJob job{opstext::kOwnWordsTitle, opstext::kOwnWordsDone, "Prog", sendWords, blockWords, mask > 0xFF ? 2 : 1,
+                 false, sendWords};
+    job.ownBlocks = &blocks;
+    return writeWords(job, kind);
+}
+
 std::uint8_t DeviceSteps::UpgradeDevice() {
     // The firmware always goes out two bytes a word, whatever the mask.
     const std::uint32_t size = m_env.session.chip().ProgSize;
@@ -268,7 +312,9 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, AreaKind kind) {
         ReplaceReportLine(doneLine(), ReportColour::kBlack);
         return kStepOk;
     }
-    if (kind == kAreaCfg) {
+    if (job.ownBlocks != nullptr) {
+        // Nothing of the image is read.
+    } else if (kind == kAreaCfg) {
         if (ConfigGrid* cfg = m_env.session.presentConfig()) cfg->beginReading();
     } else {
         if (AreaImage* area = areaOf(kind)) area->beginReading();
@@ -300,7 +346,12 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, AreaKind kind) {
         if (sent >= job.sendWords) break;
         std::string block;
         std::string error;
-        if (!nextBlock(kind, job.blockWords, block, error)) return fail(error, false);
+        if (job.ownBlocks != nullptr) {
+            const std::size_t index = static_cast<std::size_t>(sent / static_cast<std::uint64_t>(job.blockWords));
+            if (index < job.ownBlocks->size()) block = (*job.ownBlocks)[index];
+        } else if (!nextBlock(kind, job.blockWords, block, error)) {
+            return fail(error, false);
+        }
         if (block.empty()) break;
         const Answer answer = ask([&] { return m_env.link.sendDataBlockCode(block, job.format); });
         if (answer.userAbort) return cancelled();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "ops/opstexts.h"
 #include "ops/readmode.h"
 #include "ops/verifyfindings.h"
+#include "text/hextext.h"
 
 class ConfigGrid;
 class AreaImage;
@@ -56,6 +58,13 @@ public:
     // whole, each at the next address as always. The configuration always
     // goes whole.
     std::uint8_t WriteArea(AreaKind kind, bool usedOnly = false);
+    // Writes words of its own (word address -> word) into an area of kind,
+    // not the image's: the area from its start to the end of the last block
+    // that holds one of them (the configuration whole), every other word
+    // blank. The image, its reference and the configuration the operator
+    // sees stay as they are. For the factory's words a job gives back to
+    // the chip after an erase; addresses outside the area are refused.
+    std::uint8_t WriteOwnWords(AreaKind kind, const std::map<std::uint32_t, std::uint16_t>& words);
     // With failFast, a verify or blank check ends at the first block that
     // differs: the device gets "stop" and the report names the first word.
     std::uint8_t ReadChip(ReadMode mode, bool failFast = false);
@@ -116,6 +125,9 @@ private:
         int format;
         bool upgrade;
         std::uint32_t sendWords;  // at most size; fewer leaves blank blocks out
+        // The blocks to send, in order, in place of the image's; none: the
+        // image's.
+        const std::vector<DataText>* ownBlocks = nullptr;
     };
     std::uint8_t writeWords(const WriteJob& job, AreaKind kind);
     // The words up to the end of the area's last block that holds a word

@@ -1,7 +1,6 @@
 #include "ops/factorybitskeeper.h"
 
 #include <string>
-#include <vector>
 
 #include "chipdb/chiprecord.h"
 #include "config/configgrid.h"
@@ -69,23 +68,8 @@ std::uint8_t FactoryBitsKeeper::keep(DeviceSteps& steps, bool programsConfig) {
 
 std::uint8_t FactoryBitsKeeper::restore(DeviceSteps& steps) {
     if (!m_address || !m_kept) return kStepOk;
-    // The configuration goes out blank but for the kept bits, through the
-    // grid, which is the operator's again afterwards.
-    ConfigGrid& grid = m_env.session.config();
-    std::vector<std::uint16_t> words;
-    for (int row = 0; row < grid.size(); ++row) words.push_back(grid.word(row));
-    bool done = false;
-    bool outside = false;
-    grid.beginReading();
-    const DataText blank = grid.readMasks(ConfigGrid::kMaxWords, done);
-    std::uint8_t result = kStepFailed;
-    if (grid.placeWords(blank, outside) && placeWord(static_cast<std::uint16_t>((grid.mask() & ~m_mask) | *m_kept)))
-        result = steps.WriteArea(AreaKind::kAreaCfg);
-    DataText back;
-    AppendHex(back, grid.start(), kDataTextAddressDigits);
-    for (const std::uint16_t word : words) AppendHex(back, word, kDataTextWordDigits);
-    grid.placeWords(back, outside);
-    return result;
+    const std::uint16_t blank = m_env.session.config().mask();
+    return steps.WriteOwnWords(AreaKind::kAreaCfg, {{*m_address, static_cast<std::uint16_t>((blank & ~m_mask) | *m_kept)}});
 }
 
 std::uint8_t FactoryBitsKeeper::check(DeviceSteps& steps) {

@@ -31,7 +31,8 @@ public:
     // (programsConfig), puts them into the configuration word to be written.
     std::uint8_t keep(DeviceSteps& steps, bool programsConfig);
     // After an erase that programs no configuration: writes the word back,
-    // blank but for the kept bits.
+    // blank but for the kept bits, from words of its own (the operator's
+    // configuration stays as it is).
     std::uint8_t restore(DeviceSteps& steps);
     // Reads the word again: the chip must hold the kept bits.
     std::uint8_t check(DeviceSteps& steps);

@@ -54,6 +54,9 @@ inline constexpr std::string_view kCalibrationNotAllowed = "Замена кал�
 inline constexpr std::string_view kCalibrationLost = "Ошибка! Калибровочное слово "_w;
 inline constexpr std::string_view kCalibrationLostRead = " не сохранено: прочитано "_w;
 inline constexpr std::string_view kCalibrationUnread = " не прочитано."_w;
+// The factory's words written back after an erase, from the job's own words.
+inline constexpr std::string_view kOwnWordsTitle = "Восстановление заводских слов."_w;
+inline constexpr std::string_view kOwnWordsDone = "Восстановление заводских слов - Норма."_w;
 // The factory's bits of a configuration word: "Заводские биты слова
 // конфигурации 002007 (маска 3000): 1000." and their loss.
 inline constexpr std::string_view kFactoryBits = "Заводские биты слова конфигурации "_w;

@@ -318,7 +318,7 @@ TEST_F(Jobs, AProtectingConfigurationIsAskedForBeforeItIsProgrammed) {
 // not count.
 TEST_F(Jobs, AnotherTypesDeviceIdIsAWrongChip) {
     ChipFactsTable table;
-    table.add({chip.GroupName, chip.ChipName, ChipFacts{0x0FC0, 0x3FE0, std::nullopt}});
+    table.add({chip.GroupName, chip.ChipName, ChipFacts{0x0FC0, 0x3FE0, std::nullopt, std::nullopt, 0}});
     session.setFactsTable(table);
     const struct {
         const char* deviceId;  // devsim's, none for a blank signature
@@ -371,7 +371,7 @@ protected:
         calibrated.FunNames[0] = "Стирание"_w;
         setChip(calibrated);
         ChipFactsTable table;
-        table.add({calibrated.GroupName, calibrated.ChipName, ChipFacts{std::nullopt, 0, 0x3FF}});
+        table.add({calibrated.GroupName, calibrated.ChipName, ChipFacts{std::nullopt, 0, 0x3FF, std::nullopt, 0}});
         session.setFactsTable(table);
         env.calibrationBackup = &backup;
         useDevice({"--no-line-time", "--calibration", "3FF=3480"});
@@ -427,10 +427,14 @@ TEST_F(CalibrationJobs, ProgrammingAndErasingKeepTheChipsWord) {
         if (c.status == JobStatus::kDone) {
             EXPECT_EQ(outcome.calibrationWord, c.chipAfter);
         }
-        // The erase left the rest blank and the operator's image as it was.
+        // The erase left the rest blank and the operator's image as it was,
+        // the red mark of the word edited since the last read included: the
+        // word goes back from words of the job's own.
         if (c.request.kind == JobKind::kFunction) {
             EXPECT_EQ(port.device()->memory().word(0, 0x3FFF), 0x3FFF);
             EXPECT_EQ(prog.image().data()[0], 0x2805);
+            EXPECT_EQ(prog.reference().data()[0], 0x3FFF);
+            EXPECT_NE(std::find(texts.begin(), texts.end(), "Восстановление заводских слов - Норма."), texts.end());
         }
     }
 }
