@@ -57,6 +57,8 @@ ReadTitles readTitles(ReadMode mode) {
             return {"Чтение калибровочного слова."_w, "Чтение калибровочного слова - Норма."_w, {}};
         case kReadDeviceId:
             return {"Чтение идентификатора устройства."_w, "Чтение идентификатора устройства - Норма."_w, {}};
+        case kReadKept:
+            return {"Чтение сохраняемой области."_w, "Чтение сохраняемой области - Норма."_w, {}};
         case kReadVerify:
         case kReadVerifyNoCfg:
             return {"Верификация микросхемы."_w, "Верификация микросхемы - Норма."_w,
@@ -377,8 +379,8 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, AreaKind kind) {
 }
 
 std::uint8_t DeviceSteps::ReadChip(ReadMode mode, bool failFast) {
-    if (mode < kReadImage || mode > kReadDeviceId) return kStepFailed;
-    const bool oneWord = mode == kReadWord || mode == kReadDeviceId;
+    if (mode < kReadImage || mode > kReadKept) return kStepFailed;
+    const bool oneWord = mode == kReadWord || mode == kReadDeviceId || mode == kReadKept;
     const ReadTitles titles = readTitles(mode);
     const ChipRecord& chip = m_env.session.chip();
     const bool verify = mode == kReadVerify || mode == kReadVerifyNoCfg;
@@ -418,7 +420,7 @@ std::uint8_t DeviceSteps::ReadChip(ReadMode mode, bool failFast) {
             if (checksType && !signature) signature = DataTextWord(answer.data, chip.SignStart);
             BlockCheck check;
             if (oneWord) {
-                if (const auto word = DataTextWord(answer.data, m_wordAddress)) m_wordRead = word;
+                captureWords(answer.data);
                 check = {true, true, {}};
             } else if (mode == kReadImage) {
                 ChipSession::PlaceResult placed = m_env.session.placeData(answer.data);
@@ -488,12 +490,39 @@ std::uint8_t DeviceSteps::ReadDeviceId(std::optional<std::uint16_t>& word) {
     return readOneWord(kReadDeviceId, m_env.session.chip().SignStart, word);
 }
 
-std::uint8_t DeviceSteps::readOneWord(ReadMode mode, std::uint32_t address, std::optional<std::uint16_t>& word) {
-    m_wordAddress = address;
-    m_wordRead.reset();
-    const std::uint8_t result = ReadChip(mode);
-    word = m_wordRead;
+std::uint8_t DeviceSteps::ReadAreaWords(AreaKind kind, std::map<std::uint32_t, std::uint16_t>& words) {
+    words.clear();
+    const AreaImage* area = areaOf(kind);
+    if (area == nullptr) return kStepFailed;
+    const std::uint8_t result = readWords(kReadKept, static_cast<std::uint32_t>(area->start()),
+                                          static_cast<std::uint32_t>(area->size()));
+    words = std::move(m_captured);
     return result;
+}
+
+std::uint8_t DeviceSteps::readOneWord(ReadMode mode, std::uint32_t address, std::optional<std::uint16_t>& word) {
+    const std::uint8_t result = readWords(mode, address, 1);
+    const auto found = m_captured.find(address);
+    word = found == m_captured.end() ? std::nullopt : std::optional<std::uint16_t>(found->second);
+    return result;
+}
+
+std::uint8_t DeviceSteps::readWords(ReadMode mode, std::uint32_t start, std::uint32_t count) {
+    m_captureStart = start;
+    m_captureCount = count;
+    m_captured.clear();
+    return ReadChip(mode);
+}
+
+void DeviceSteps::captureWords(std::string_view block) {
+    const std::optional<std::uint32_t> first = DataTextAddress(block);
+    if (!first) return;
+    const std::uint64_t end = std::uint64_t{*first} + static_cast<std::uint64_t>(wordsIn(block));
+    const std::uint64_t from = std::max<std::uint64_t>(*first, m_captureStart);
+    const std::uint64_t to = std::min<std::uint64_t>(end, std::uint64_t{m_captureStart} + m_captureCount);
+    for (std::uint64_t address = from; address < to; ++address)
+        if (const auto word = DataTextWord(block, static_cast<std::uint32_t>(address)))
+            m_captured[static_cast<std::uint32_t>(address)] = *word;
 }
 
 std::uint8_t DeviceSteps::RunFunction(std::string_view title, int number) {

@@ -73,6 +73,9 @@ public:
     std::uint8_t ReadWord(std::uint32_t address, std::optional<std::uint16_t>& word);
     // As ReadWord, for the chip's device ID (the first signature word).
     std::uint8_t ReadDeviceId(std::optional<std::uint16_t>& word);
+    // As ReadWord, for every word of an area a job keeps (word address ->
+    // word as read).
+    std::uint8_t ReadAreaWords(AreaKind kind, std::map<std::uint32_t, std::uint16_t>& words);
     std::uint8_t RunFunction(std::string_view title, int number);
     // Reports the version, or "??/??" when the device gave none; returns
     // "VV/VV" when it did.
@@ -96,6 +99,7 @@ public:
 
 private:
     std::uint8_t readOneWord(ReadMode mode, std::uint32_t address, std::optional<std::uint16_t>& word);
+    std::uint8_t readWords(ReadMode mode, std::uint32_t start, std::uint32_t count);
     struct Answer {
         std::string mnemonic;
         std::string data;
@@ -155,7 +159,10 @@ private:
     std::string m_failingStep;
     bool m_lineFailed = false;
     VerifyFindings m_findings;
-    // ReadWord's address and what the read found there.
-    std::uint32_t m_wordAddress = 0;
-    std::optional<std::uint16_t> m_wordRead;
+    // The words a read keeps for its caller (ReadWord, ReadDeviceId,
+    // ReadAreaWords): their range, and what the read found there.
+    void captureWords(std::string_view block);
+    std::uint32_t m_captureStart = 0;
+    std::uint32_t m_captureCount = 0;
+    std::map<std::uint32_t, std::uint16_t> m_captured;
 };

@@ -18,6 +18,16 @@ std::string_view JobRefusal(const ChipRecord& chip, const JobRequest& request) {
     if (const std::string_view refusal = JobRefusal(chip, request.kind); !refusal.empty()) return refusal;
     if (request.usedOnly && request.kind == JobKind::kProgramAll && chip.FunNames[0].empty())
         return "В выполнении отказано. Для программирования только занятых блоков нужна функция стирания микросхемы."_w;
+    if (request.keepData || request.keepId) {
+        if (request.kind != JobKind::kProgramAll)
+            return "В выполнении отказано. Область сохраняется только при программировании всех областей."_w;
+        if (request.keepData && !chip.hasDataArea())
+            return "В выполнении отказано. У микросхемы нет области данных, которую можно сохранить."_w;
+        if (request.keepId && !chip.hasIdArea())
+            return "В выполнении отказано. У микросхемы нет идентификатора, который можно сохранить."_w;
+        if (chip.FunNames[0].empty())
+            return "В выполнении отказано. Для сохранения области нужна функция стирания микросхемы."_w;
+    }
     return {};
 }
 

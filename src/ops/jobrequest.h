@@ -33,6 +33,12 @@ struct JobRequest {
     bool usedOnly = false;
     // Verify and blank check: end the read at the first block that differs.
     bool failFast = false;
+    // Programming every area: the chip's data area (keepData) and
+    // identifier (keepId) keep what they hold: read first, the chip erased
+    // and the other areas programmed, those words written back and the
+    // whole chip verified (the image then holds them too).
+    bool keepData = false;
+    bool keepId = false;
 };
 
 // Whether the request sends the configuration words (when the chip has them).

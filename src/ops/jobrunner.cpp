@@ -1,14 +1,17 @@
 #include "ops/jobrunner.h"
 
 #include <chrono>
+#include <tuple>
 #include <utility>
 
 #include "chipdb/chiprecord.h"
 #include "config/protection.h"
+#include "image/areaimage.h"
 #include "ops/devicesteps.h"
 #include "ops/opstexts.h"
 #include "session/chipsession.h"
 #include "session/staterecord.h"
+#include "text/hextext.h"
 
 namespace {
 constexpr PanelColour kProgramColour{254, 152, 172};
@@ -134,6 +137,7 @@ std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) {
     // Only a job that programs every area may erase the chip first: the
     // erase would take the areas another job leaves alone with it.
     const bool usedOnly = request.usedOnly && request.kind == JobKind::kProgramAll;
+    const bool keeps = (request.keepData || request.keepId) && request.kind == JobKind::kProgramAll;
     const bool failFast = request.failFast;
     auto write = [usedOnly](AreaKind kind) {
         return [kind, usedOnly](DeviceSteps& s) { return s.WriteArea(kind, usedOnly); };
@@ -143,16 +147,18 @@ std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) {
     };
     std::vector<Step> list;
     const bool all = request.kind == JobKind::kProgramAll;
-    if (usedOnly) {
-        // The blocks left out must be blank on the chip too.
+    if (usedOnly || keeps) {
+        // The blocks left out must be blank on the chip too; the areas kept
+        // go back onto an erased chip.
         const std::string erase = chip.FunNames[0];
         list.push_back([erase](DeviceSteps& s) { return s.RunFunction(erase, 0); });
     }
     if ((all || request.kind == JobKind::kProgramProg) && chip.hasProgArea())
         list.push_back(write(AreaKind::kAreaProg));
-    if ((all || request.kind == JobKind::kProgramData) && chip.hasDataArea())
+    if ((all || request.kind == JobKind::kProgramData) && chip.hasDataArea() && !(keeps && request.keepData))
         list.push_back(write(AreaKind::kAreaData));
-    if ((all || request.kind == JobKind::kProgramId) && chip.hasIdArea()) list.push_back(write(AreaKind::kAreaId));
+    if ((all || request.kind == JobKind::kProgramId) && chip.hasIdArea() && !(keeps && request.keepId))
+        list.push_back(write(AreaKind::kAreaId));
     if ((all || request.kind == JobKind::kProgramCfg) && chip.hasCfgArea()) list.push_back(write(AreaKind::kAreaCfg));
     if (request.kind == JobKind::kRead) list.push_back(read(ReadMode::kReadImage));
     if (request.kind == JobKind::kBlankCheck) list.push_back(read(ReadMode::kReadBlank));
@@ -166,10 +172,39 @@ std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) {
         const int number = request.function;
         list.push_back([caption, number](DeviceSteps& s) { return s.RunFunction(caption, number); });
     }
-    const bool erases = usedOnly || (request.kind == JobKind::kFunction && request.function == 0);
+    if (keeps) keepAreas(list, request);
+    const bool erases = usedOnly || keeps || (request.kind == JobKind::kFunction && request.function == 0);
     keepCalibration(list, erases, all || request.kind == JobKind::kProgramProg,
                     all || request.kind == JobKind::kProgramCfg);
     return list;
+}
+
+void JobRunner::keepAreas(std::vector<Step>& list, const JobRequest& request) {
+    m_keptData.clear();
+    m_keptId.clear();
+    std::vector<Step> reads;
+    for (const auto& [wanted, kind, view, kept] :
+         {std::tuple{request.keepData, AreaKind::kAreaData, ChipSession::kData, &m_keptData},
+          std::tuple{request.keepId, AreaKind::kAreaId, ChipSession::kId, &m_keptId}}) {
+        if (!wanted) continue;
+        reads.push_back([kind, kept](DeviceSteps& s) { return s.ReadAreaWords(kind, *kept); });
+        list.push_back([kind, kept](DeviceSteps& s) { return s.WriteOwnWords(kind, *kept); });
+        // The image takes the chip's words, so that it is what the chip holds.
+        AreaImage* area = &m_env.session.area(view);
+        list.push_back([area, kept](DeviceSteps&) {
+            for (const auto& [address, word] : *kept) {
+                DataText text;
+                AppendHex(text, address, kDataTextAddressDigits);
+                AppendHex(text, word, kDataTextWordDigits);
+                bool inside = true;
+                if (!area->placeWords(text, inside)) return std::uint8_t{kStepFailed};
+            }
+            area->refreshView();
+            return std::uint8_t{kStepOk};
+        });
+    }
+    list.insert(list.begin(), reads.begin(), reads.end());
+    list.push_back([](DeviceSteps& s) { return s.ReadChip(ReadMode::kReadVerify); });
 }
 
 bool JobRunner::protectionAllowed(bool programsConfig) {

@@ -9,6 +9,7 @@
 // the report to know.
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,10 @@ private:
     void runUserJob();
     void runVersion();
     std::vector<Step> singleSteps(const JobRequest& request);
+    // The steps around list that keep the areas request names: each read
+    // first, written back (from its own words, then into the image) after
+    // the rest is programmed, and the whole chip verified.
+    void keepAreas(std::vector<Step>& list, const JobRequest& request);
     std::vector<Step> userSteps(const OperatorTurns::Marks& marks);
     // The calibration word's steps around list, for steps that erase the
     // chip or program its program area, and the factory bits', for steps
@@ -108,4 +113,7 @@ private:
     bool m_protectionAllowed = false;
     std::optional<CalibrationKeeper> m_calibration;
     std::optional<FactoryBitsKeeper> m_factoryBits;
+    // The words of the areas a programming job keeps, as the chip held them.
+    std::map<std::uint32_t, std::uint16_t> m_keptData;
+    std::map<std::uint32_t, std::uint16_t> m_keptId;
 };

@@ -9,4 +9,5 @@ enum class ReadMode {
     kReadBlankTest,    // blank check that stores nothing
     kReadWord,         // stores and compares nothing; ReadWord's one word kept
     kReadDeviceId,     // as kReadWord, the word being the chip's device ID
+    kReadKept,         // as kReadWord, for the words of an area a job keeps
 };

@@ -73,6 +73,14 @@ void factoryWordsKept(const fs::path& dir) {
     EXPECT_EQ(*config & 0x3000, 0x1000u);
 }
 
+// The demo's EEPROM kept under another image's program: the demo's first
+// data word, its blank words, and the other image's first program word.
+void dataAreaKept(const fs::path& dir) {
+    EXPECT_EQ(memoryWord(dir / "chip.hex", 0x2100), std::optional<unsigned>(0x42));
+    EXPECT_EQ(memoryWord(dir / "chip.hex", 0x2110).value_or(0xFF), 0xFFu);
+    EXPECT_EQ(memoryWord(dir / "chip.hex", 0x0000), std::optional<unsigned>(0x2800));
+}
+
 struct Row {
     const char* name;
     std::vector<std::string> devsimArgs;
@@ -323,6 +331,20 @@ const Row kRows[] = {
        "Заводские биты слова конфигурации 002007 (маска 3000): 1000 (перенесено в образ).", ""},
       {"erase --chip PIC12F675 --port {port}", 0, "Заводские биты слова конфигурации 002007 (маска 3000): 1000.", ""}},
      factoryWordsKept},
+    // Reprogramming with the data area kept: read first, the chip erased and
+    // programmed, the words written back and the whole chip verified; an
+    // area the chip lacks, or one --areas programs too, is refused before
+    // the port opens.
+    {"TheDataAreaIsKept",
+     {"--memory", "{dir}/chip.hex"},
+     {{"program {demo} --chip PIC16F877A --port {port}", 0, "Задание выполнено.", ""},
+      {"program {src}/tests/chipdb/gpasm/pic16f877a.hex --chip PIC16F877A --port {port} --keep data", 0,
+       "Чтение сохраняемой области - Норма.", ""},
+      {"program {demo} --chip PIC18F452 --port {port} --keep id,data --areas p", 2, "",
+       "--keep id,data with --areas p: keeping an area erases the chip"},
+      {"program {demo} --chip PIC16F877A --port {port} --keep eeprom", 2, "",
+       "--keep eeprom: \"eeprom\" is no area to keep (data, id)"}},
+     dataAreaKept},
     // A part of a name narrows the list to the groups and chips that hold it.
     {"ChipsNarrowedByAPartOfTheName",
      {},

@@ -22,6 +22,7 @@ enum Option : unsigned {
     kFailFast = 1u << 11,
     kSerial = 1u << 12,
     kLog = 1u << 13,
+    kKeep = 1u << 14,
 };
 
 struct CommandRow {
@@ -37,7 +38,7 @@ constexpr std::array<CommandRow, 16> kCommands{{
     {"info", "", kChip, kChip, "areas, configuration fields with their options, additional functions"},
     {"program", "FILE",
      kChip | kPort | kAreas | kSet | kLoop | kForce | kAllowProtect | kOverwriteCalibration | kUsedOnly | kSerial |
-         kLog,
+         kLog | kKeep,
      kChip | kPort,
      "program every area the chip has from a HEX or BIN file (or those of --areas p,d,i,c)"},
     {"verify", "FILE", kChip | kPort | kSet | kForce | kFailFast, kChip | kPort,
@@ -75,12 +76,14 @@ struct OptionRow {
     bool CliOptions::*flag = nullptr;  // an option without a value sets this
 };
 
-constexpr std::array<OptionRow, 18> kOptionRows{{
+constexpr std::array<OptionRow, 19> kOptionRows{{
     {"--chip", kChip, "--chip NAME      chip type, GROUP/NAME when the name is in several groups"},
     {"--port", kPort,
      "--port P         COM1..COM10 (through ports.ini, as the window) or a device path; for program, verify,\n"
      "                   read, blank and erase several, comma-separated (COM1,COM2), run at once"},
     {"--areas", kAreas, "--areas LIST     areas to program: p program, d data, i identifier, c configuration"},
+    {"--keep", kKeep,
+     "--keep LIST      areas whose words the chip keeps (data, id): read first, erased, written back, verified"},
     {"--set", kSet, "--set FIELD=OPT  choose a configuration option after loading (repeatable)"},
     {"--loop", kLoop, "--loop           program and verify chip after chip, Enter between them", &CliOptions::loop},
     {"--pattern", kPattern, "--pattern HEX    data of each test frame (default 55AA)"},
@@ -217,6 +220,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         else if (arg == "--chip") o.chip = value;
         else if (arg == "--port") o.port = value;
         else if (arg == "--areas") o.areas = value;
+        else if (arg == "--keep") o.keep = value;
         else if (arg == "--pattern") o.pattern = value;
         else if (arg == "--count") o.count = value;
         else if (arg == "--serial") o.serial = value;

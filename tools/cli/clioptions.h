@@ -21,6 +21,7 @@ struct CliOptions {
     std::string chip;                   // NAME or GROUP/NAME
     std::string port;                   // "COMn" through the port map, or a device path; several comma-separated
     std::optional<std::string> areas;   // p,d,i,c for "program"; nullopt: every area
+    std::optional<std::string> keep;    // data,id for "program": areas whose words the chip keeps
     std::vector<ConfigSetting> settings;
     std::string pattern = "55AA";       // channel tests
     std::string count = "10";

@@ -45,6 +45,40 @@ JobKind commandKind(const std::string& command) {
     return JobKind::kProgramAll;
 }
 
+// --keep LIST on the programming of every area: data, id, or both; refused
+// where the chip lacks the area or --areas programs it as well.
+std::optional<CliFailure> keepAreas(const ChipRecord& chip, const std::string& list,
+                                    const std::optional<std::string>& areas, std::vector<JobRequest>& requests) {
+    bool data = false;
+    bool id = false;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', from), list.size());
+        const std::string name = list.substr(from, comma - from);
+        if (name == "data") data = true;
+        else if (name == "id") id = true;
+        else return CliFailure{ExitCode::kBadInput, "--keep " + list + ": \"" + name + "\" is no area to keep (data, id)"};
+        from = comma + 1;
+    }
+    const std::string chipName = cp1251::toUtf8(chip.qualifiedName());
+    if (data && !chip.hasDataArea())
+        return CliFailure{ExitCode::kBadInput, "--keep data: chip " + chipName + " has no data area"};
+    if (id && !chip.hasIdArea())
+        return CliFailure{ExitCode::kBadInput, "--keep id: chip " + chipName + " has no identifier area"};
+    if (areas)
+        return CliFailure{ExitCode::kBadInput, "--keep " + list + " with --areas " + *areas +
+                                                   ": keeping an area erases the chip and programs every other area; "
+                                                   "leave out --areas"};
+    if (chip.FunNames[0].empty())
+        return CliFailure{ExitCode::kBadInput,
+                          "--keep: chip " + chipName + " has no erase (additional function 0; see \"info\")"};
+    for (JobRequest& request : requests) {
+        request.keepData = data;
+        request.keepId = id;
+    }
+    return std::nullopt;
+}
+
 // The jobs of "program": all areas at once, or those --areas names in the
 // window's order program, data, identifier, configuration. A list that
 // names no area would program nothing and look done: it is refused.
@@ -171,6 +205,8 @@ std::optional<CliFailure> planCommand(const CliOptions& options, ChipSession& se
             return CliFailure{ExitCode::kBadInput,
                               "--used-only erases the whole chip first, so it programs every area: leave out --areas"};
         if (auto failure = programRequests(chip, options.areas, requests)) return failure;
+        if (options.keep)
+            if (auto failure = keepAreas(chip, *options.keep, options.areas, requests)) return failure;
     } else if (command == "verify") {
         requests.push_back({JobKind::kVerify, 0, {}});
     } else if (command == "read") {
@@ -200,7 +236,8 @@ std::optional<CliFailure> planCommand(const CliOptions& options, ChipSession& se
         request.usedOnly = options.usedOnly;
         request.failFast = options.failFast;
         if (const std::string_view refusal = JobRefusal(chip, request); !refusal.empty())
-            return CliFailure{ExitCode::kBadInput, "--used-only: " + ConsoleMessages::oneLine(refusal)};
+            return CliFailure{ExitCode::kBadInput, std::string(request.keepData || request.keepId ? "--keep" : "--used-only") +
+                                                       ": " + ConsoleMessages::oneLine(refusal)};
     }
     if (command == "program" || command == "verify" || upgrade) {
         if (auto failure = loadImageFile(session, file, options.force, upgrade ? "load" : command, output))

@@ -88,7 +88,7 @@ TEST_F(ScriptedSteps, ExchangesAndReports) {
 
 TEST_F(ScriptedSteps, UnknownKindsAndModesFailSilently) {
     EXPECT_EQ(steps.WriteArea(static_cast<AreaKind>(4)), 1);
-    EXPECT_EQ(steps.ReadChip(static_cast<ReadMode>(7)), 1);
+    EXPECT_EQ(steps.ReadChip(static_cast<ReadMode>(8)), 1);
     EXPECT_EQ(steps.RunFunction("x", 16), 1);
     EXPECT_TRUE(dialog.lines.empty());
     EXPECT_TRUE(port.writes.empty());
