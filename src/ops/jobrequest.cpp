@@ -50,6 +50,7 @@ bool ProgramsChip(JobKind kind) {
 
 JobRequest WithJobOptions(JobRequest request, const JobOptions& options) {
     request.usedOnly = request.usedOnly || (options.usedOnly && request.kind == JobKind::kProgramAll);
+    request.keepData = request.keepData || (options.keepData && request.kind == JobKind::kProgramAll);
     const bool reads = request.kind == JobKind::kVerify || request.kind == JobKind::kBlankCheck;
     request.failFast = request.failFast || (options.failFast && reads);
     return request;

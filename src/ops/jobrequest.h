@@ -53,6 +53,7 @@ struct JobOptions {
     // The production log every programming job appends its unit's line to
     // (a path in UTF-8); empty: no log.
     std::string logFile;
+    bool keepData = false;  // programming every area: the chip's data area keeps its words
     friend bool operator==(const JobOptions&, const JobOptions&) = default;
 };
 

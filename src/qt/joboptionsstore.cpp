@@ -6,6 +6,7 @@
 namespace {
 const QString kUsedOnly = QStringLiteral("jobs/UsedOnly");
 const QString kFailFast = QStringLiteral("jobs/FailFast");
+const QString kKeepData = QStringLiteral("jobs/KeepData");
 const QString kLogFile = QStringLiteral("jobs/LogFile");
 const QString kClearBeforeOpen = QStringLiteral("files/ClearBeforeOpen");
 }  // namespace
@@ -21,6 +22,7 @@ JobOptions JobOptionsStore::load() const {
     JobOptions options;
     options.usedOnly = settings.value(kUsedOnly, false).toBool();
     options.failFast = settings.value(kFailFast, false).toBool();
+    options.keepData = settings.value(kKeepData, false).toBool();
     options.logFile = settings.value(kLogFile).toString().toStdString();
     return options;
 }
@@ -29,6 +31,7 @@ bool JobOptionsStore::save(const JobOptions& options) const {
     QSettings settings(m_iniPath, QSettings::IniFormat);
     settings.setValue(kUsedOnly, options.usedOnly);
     settings.setValue(kFailFast, options.failFast);
+    settings.setValue(kKeepData, options.keepData);
     settings.setValue(kLogFile, QString::fromStdString(options.logFile));
     settings.sync();
     return settings.status() == QSettings::NoError;

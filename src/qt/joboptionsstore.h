@@ -1,8 +1,8 @@
 #pragma once
 // Where the window keeps its job options (JobOptions): "settings.ini" in the
 // user's configuration folder, beside "ports.ini", group [jobs], keys
-// UsedOnly and FailFast (true/false) and LogFile (the production log's
-// path). A missing file or key means off and no log, the jobs as they
+// UsedOnly, FailFast and KeepData (true/false) and LogFile (the production
+// log's path). A missing file or key means off and no log, the jobs as they
 // always ran; the state file "Brisel18.ini" is not touched. The same file
 // keeps the window's file option: group [files], key ClearBeforeOpen.
 

@@ -19,6 +19,7 @@ private slots:
         const JobOptions stored[] = {
             {true, false, "/tmp/Журнал линии 1/log;a=b, \"q\".csv"},
             {false, true, {}},
+            {false, false, {}, true},
             {true, true, "relative.csv"},
         };
         for (const JobOptions& options : stored) {
@@ -36,7 +37,7 @@ private slots:
         QTemporaryDir dir;
         // A folder where the file should be.
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("settings.ini")));
-        QVERIFY(!JobOptionsStore(dir.filePath(QStringLiteral("settings.ini"))).save(JobOptions{true, true, {}}));
+        QVERIFY(!JobOptionsStore(dir.filePath(QStringLiteral("settings.ini"))).save(JobOptions{true, true, {}, false}));
     }
 };
 

@@ -69,6 +69,11 @@ SettingsDialog::SettingsDialog(OperatorSettings& settings, JobOptions& jobOption
                        "одной области идет как обычно."));
     failFastBox = new QCheckBox(QStringLiteral("Верификация до первого отличия"), productionGroup);
     failFastBox->setToolTip(QStringLiteral("Верификация и проверка на чистоту заканчиваются на первом отличии."));
+    keepDataBox = new QCheckBox(QStringLiteral("Сохранять область данных при программировании"), productionGroup);
+    keepDataBox->setToolTip(
+        QStringLiteral("Программирование всех областей: область данных (EEPROM) сначала читается, после "
+                       "стирания и программирования остальных областей записывается обратно, затем "
+                       "проверяется вся микросхема."));
     logLabel = new QLabel(QStringLiteral("Журнал:"), productionGroup);
     logFileEdit = new QLineEdit(productionGroup);
     logFileEdit->setPlaceholderText(QStringLiteral("не ведется"));
@@ -96,6 +101,7 @@ SettingsDialog::SettingsDialog(OperatorSettings& settings, JobOptions& jobOption
     auto* production = new QVBoxLayout(productionGroup);
     production->addWidget(usedOnlyBox);
     production->addWidget(failFastBox);
+    production->addWidget(keepDataBox);
     production->addLayout(logRow);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -137,6 +143,7 @@ void SettingsDialog::FillSettings() {
     askBeforeProgram->setChecked(m_settings.AskBeforeProgram != 0);
     usedOnlyBox->setChecked(m_jobOptions.usedOnly);
     failFastBox->setChecked(m_jobOptions.failFast);
+    keepDataBox->setChecked(m_jobOptions.keepData);
     logFileEdit->setText(QString::fromStdString(m_jobOptions.logFile));
     clearBeforeOpenBox->setChecked(m_jobStore.clearsBeforeOpen());
 }
@@ -144,6 +151,7 @@ void SettingsDialog::FillSettings() {
 void SettingsDialog::storeJobOptions() {
     m_jobOptions.usedOnly = usedOnlyBox->isChecked();
     m_jobOptions.failFast = failFastBox->isChecked();
+    m_jobOptions.keepData = keepDataBox->isChecked();
     // Made absolute now: the image file dialogs move the working folder,
     // and a relative log would follow them.
     const QString typed = logFileEdit->text().trimmed();

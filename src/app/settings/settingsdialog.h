@@ -56,6 +56,7 @@ public:
     QGroupBox* productionGroup = nullptr;  // "Производство"
     QCheckBox* usedOnlyBox = nullptr;  // JobOptions::usedOnly
     QCheckBox* failFastBox = nullptr;  // JobOptions::failFast
+    QCheckBox* keepDataBox = nullptr;  // JobOptions::keepData
     QLabel* logLabel = nullptr;
     QLineEdit* logFileEdit = nullptr;  // JobOptions::logFile; empty: no log
     QPushButton* logFileButton = nullptr;  // "...": picks the log's file

@@ -97,7 +97,7 @@ private slots:
         // No log named: none opened. No image file: no digest.
         QVERIFY(!OpenJobLog(JobOptions{}, JobKind::kProgramAll).log);
         const QString unnamed = m_dir.filePath(QStringLiteral("unnamed.csv"));
-        const JobLog opened = OpenJobLog(JobOptions{false, false, unnamed.toStdString()}, JobKind::kProgramAll);
+        const JobLog opened = OpenJobLog(JobOptions{false, false, unnamed.toStdString(), false}, JobKind::kProgramAll);
         QVERIFY(opened.log);
         QVERIFY(LogProductionUnit(*opened.log, JobKind::kProgramAll, cases[0].outcome, 1, chip, {"COM1", {}, {}}).empty());
         QVERIFY(logLines(unnamed).value(1).contains(QStringLiteral("/PIC16F877A,,,pass,")));
@@ -109,7 +109,7 @@ private slots:
     void theLogIsCheckedBeforeTheJob() {
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.csv")));
         const JobLog blocked =
-            OpenJobLog(JobOptions{false, false, m_dir.filePath(QStringLiteral("folder.csv")).toStdString()},
+            OpenJobLog(JobOptions{false, false, m_dir.filePath(QStringLiteral("folder.csv")).toStdString(), false},
                        JobKind::kProgramAll);
         QVERIFY(!blocked.log);
         QVERIFY(toQString(blocked.refusal).startsWith(QStringLiteral("В выполнении отказано.\rНе удалось записать журнал производства: ")));
@@ -120,7 +120,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromStdString(productionLogHeader()) + "\r\n2026-12-16T10:00:00Z,COM1,PIC16/PIC16F8");
         file.close();
-        const JobLog mended = OpenJobLog(JobOptions{false, false, torn.toStdString()}, JobKind::kProgramProg);
+        const JobLog mended = OpenJobLog(JobOptions{false, false, torn.toStdString(), false}, JobKind::kProgramProg);
         QVERIFY(mended.log && mended.refusal.empty());
         QVERIFY2(toQString(mended.warning).contains(QStringLiteral("torn.csv.torn")), mended.warning.c_str());
         QCOMPARE(logLines(torn), QStringList{QString::fromStdString(productionLogHeader())});

@@ -644,7 +644,7 @@ private slots:
     // refused as the other refusals are, before anything is asked of the
     // job dialog.
     void productionOptionsGoWithTheDeviceCommands() {
-        QVERIFY(JobOptionsStore(settingsIni()).save(JobOptions{true, true, {}}));
+        QVERIFY(JobOptionsStore(settingsIni()).save(JobOptions{true, true, {}, true}));
         const auto shown = shownWindow("PIC16", "PIC16F877A");
         QVERIFY(shown);
         MainWindow& form = *shown;
@@ -666,6 +666,8 @@ private slots:
             QCOMPARE(requested.size(), std::size_t{1});
             QCOMPARE(requested[0].usedOnly, c.usedOnly);
             QCOMPARE(requested[0].failFast, c.failFast);
+            // The data area is kept where every area is programmed.
+            QCOMPARE(requested[0].keepData, c.usedOnly);
         }
 
         ChipRecord noErase = form.currentChip();
