@@ -10,31 +10,30 @@
 #include <cstdint>
 #include <optional>
 
+#include "ops/factorykeeper.h"
 #include "ops/jobdisplay.h"
 #include "ops/jobenvironment.h"
 #include "ops/operatorturns.h"
 
-class DeviceSteps;
-
-class CalibrationKeeper {
+class CalibrationKeeper final : public FactoryKeeper {
 public:
     // The three outlive the keeper.
     CalibrationKeeper(JobEnvironment& env, OperatorTurns& turns, JobReport& report);
 
     // Whether the current chip has a calibration word in its program area.
-    bool applies() const { return m_address.has_value(); }
+    bool applies() const override { return m_address.has_value(); }
 
     // Reads the chip's word and, for a job that programs the program area
     // (programs), makes the image carry it. Fails when the read fails, or
     // when the image holds another word the operator did not allow to
     // replace it (refused() then says so).
-    std::uint8_t keep(DeviceSteps& steps, bool programs);
+    std::uint8_t keep(DeviceSteps& steps, bool programs) override;
     // After an erase that programs nothing: writes the kept word back, the
     // rest of the program area blank, from words of its own (the image and
     // its marks stay as they are).
-    std::uint8_t restore(DeviceSteps& steps);
+    std::uint8_t restore(DeviceSteps& steps) override;
     // Reads the word again: the chip must hold the word kept.
-    std::uint8_t check(DeviceSteps& steps);
+    std::uint8_t check(DeviceSteps& steps) override;
 
     bool refused() const { return m_refused; }
     // The word the chip is to hold after the job; none when there was none

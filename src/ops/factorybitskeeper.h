@@ -12,30 +12,29 @@
 #include <cstdint>
 #include <optional>
 
+#include "ops/factorykeeper.h"
 #include "ops/jobdisplay.h"
 #include "ops/jobenvironment.h"
 #include "ops/operatorturns.h"
 
-class DeviceSteps;
-
-class FactoryBitsKeeper {
+class FactoryBitsKeeper final : public FactoryKeeper {
 public:
     // The three outlive the keeper.
     FactoryBitsKeeper(JobEnvironment& env, OperatorTurns& turns, JobReport& report);
 
     // Whether the current chip has factory bits in a configuration word it
     // has.
-    bool applies() const { return m_address.has_value(); }
+    bool applies() const override { return m_address.has_value(); }
 
     // Reads the chip's bits and, for a job that programs the configuration
     // (programsConfig), puts them into the configuration word to be written.
-    std::uint8_t keep(DeviceSteps& steps, bool programsConfig);
+    std::uint8_t keep(DeviceSteps& steps, bool programsConfig) override;
     // After an erase that programs no configuration: writes the word back,
     // blank but for the kept bits, from words of its own (the operator's
     // configuration stays as it is).
-    std::uint8_t restore(DeviceSteps& steps);
+    std::uint8_t restore(DeviceSteps& steps) override;
     // Reads the word again: the chip must hold the kept bits.
-    std::uint8_t check(DeviceSteps& steps);
+    std::uint8_t check(DeviceSteps& steps) override;
 
 private:
     // The configuration written with word at the kept address and every

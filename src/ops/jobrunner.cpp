@@ -116,16 +116,11 @@ void JobRunner::keepCalibration(std::vector<Step>& list, bool erases, bool progr
     // them, checked last.
     std::vector<Step> before;
     std::vector<Step> after;
-    if (m_calibration->applies() && (erases || programs)) {
-        CalibrationKeeper* keeper = &*m_calibration;
-        before.push_back([keeper, programs](DeviceSteps& s) { return keeper->keep(s, programs); });
-        if (erases && !programs) after.push_back([keeper](DeviceSteps& s) { return keeper->restore(s); });
-        after.push_back([keeper](DeviceSteps& s) { return keeper->check(s); });
-    }
-    if (m_factoryBits->applies() && (erases || programsConfig)) {
-        FactoryBitsKeeper* keeper = &*m_factoryBits;
-        before.push_back([keeper, programsConfig](DeviceSteps& s) { return keeper->keep(s, programsConfig); });
-        if (erases && !programsConfig) after.push_back([keeper](DeviceSteps& s) { return keeper->restore(s); });
+    for (const auto& [keeper, writes] : {std::pair<FactoryKeeper*, bool>{&*m_calibration, programs},
+                                         std::pair<FactoryKeeper*, bool>{&*m_factoryBits, programsConfig}}) {
+        if (!keeper->applies() || (!erases && !writes)) continue;
+        before.push_back([keeper, writes](DeviceSteps& s) { return keeper->keep(s, writes); });
+        if (erases && !writes) after.push_back([keeper](DeviceSteps& s) { return keeper->restore(s); });
         after.push_back([keeper](DeviceSteps& s) { return keeper->check(s); });
     }
     list.insert(list.begin(), before.begin(), before.end());
