@@ -71,8 +71,11 @@ TEST(InstalledLayout, WhereTheProgramKeepsItsFiles) {
 }
 
 // The first run starts from a copy of the library; later runs keep the
-// database as the operator's edits left it.
-TEST(InstalledLayout, FirstRunCopiesTheLibraryLaterRunsKeepTheirOwn) {
+// database as the operator's edits left it. The chips' facts (device IDs,
+// calibration words) come with the library, also to a database copied
+// before there were any, and a newer library's replace the copy's: they
+// are not the operator's to edit.
+TEST(InstalledLayout, FirstRunCopiesTheLibraryLaterRunsKeepTheirOwnButTakeNewerFacts) {
     ScratchDir dir;
     WorkingDirectory restored;
     const auto layout = installedLayout(install(dir, "the installed library"), {"", dir.file("home")});
@@ -82,31 +85,16 @@ TEST(InstalledLayout, FirstRunCopiesTheLibraryLaterRunsKeepTheirOwn) {
     EXPECT_EQ(fs::current_path(), layout->dataFolder);
     EXPECT_EQ(ScratchDir::read("DataChip.cfg"), "the installed library");
     EXPECT_FALSE(fs::exists("DataChip.cfg.new"));
+    EXPECT_FALSE(fs::exists("DataChip.facts"));
 
     ScratchDir::write("DataChip.cfg", "edited by the operator");
+    const fs::path libraryFacts = fs::path(layout->library).replace_extension(".facts");
+    ScratchDir::write(libraryFacts.string(), "facts 1");
     fs::current_path(dir.file(""));
     ASSERT_TRUE(enterDataFolder(*layout, error)) << error;
     EXPECT_EQ(ScratchDir::read((layout->dataFolder / "DataChip.cfg").string()), "edited by the operator");
-}
-
-// The chips' facts (device IDs, calibration words) come with the library,
-// also to a database copied before there were any, and a newer library's
-// replace the copy's; the database itself stays the operator's.
-TEST(InstalledLayout, TheLibrarysFactsComeAlongAndStayCurrent) {
-    ScratchDir dir;
-    WorkingDirectory restored;
-    const auto layout = installedLayout(install(dir, "the installed library"), {"", dir.file("home")});
-    ASSERT_TRUE(layout);
-    std::string error;
-    ASSERT_TRUE(enterDataFolder(*layout, error)) << error;
-    EXPECT_FALSE(fs::exists("DataChip.facts"));
-
-    const fs::path libraryFacts = fs::path(layout->library).replace_extension(".facts");
-    ScratchDir::write(libraryFacts.string(), "facts 1");
-    ASSERT_TRUE(enterDataFolder(*layout, error)) << error;
     EXPECT_EQ(ScratchDir::read("DataChip.facts"), "facts 1");
 
-    ScratchDir::write("DataChip.cfg", "edited by the operator");
     ScratchDir::write(libraryFacts.string(), "facts 2");
     fs::last_write_time(libraryFacts, fs::last_write_time("DataChip.facts") + std::chrono::seconds(5));
     ASSERT_TRUE(enterDataFolder(*layout, error)) << error;
