@@ -42,6 +42,8 @@ inline constexpr std::string_view kProtectionConsequence =
 // "Ошибка! Неверный тип микросхемы: код устройства 0E23, у PIC12F675 - 0FC0."
 inline constexpr std::string_view kWrongChip = "Ошибка! Неверный тип микросхемы: код устройства "_w;
 inline constexpr std::string_view kWrongChipExpected = ", у "_w;
+// After it, the chips of the database that have the code read.
+inline constexpr std::string_view kWrongChipIs = " Такой код у "_w;
 
 // The calibration word: "Калибровочное слово 0003FF: 3480." and its fates.
 inline constexpr std::string_view kCalibrationWord = "Калибровочное слово "_w;

@@ -159,13 +159,20 @@ std::optional<std::string> VerifyFindings::wrongChipFound(std::optional<std::uin
     if (!signature || !facts.namesAnotherType(*signature)) return std::nullopt;
     m_wrongChip = true;
     clearDifferences();
-    return std::string(opstext::kWrongChip)
-        .append(ValueToHex(*signature, 4))
-        .append(opstext::kWrongChipExpected)
-        .append(m_session.chip().ChipName)
-        .append(" - ")
-        .append(ValueToHex(*facts.deviceId, 4))
-        .append(".");
+    std::string line = std::string(opstext::kWrongChip)
+                           .append(ValueToHex(*signature, 4))
+                           .append(opstext::kWrongChipExpected)
+                           .append(m_session.chip().ChipName)
+                           .append(" - ")
+                           .append(ValueToHex(*facts.deviceId, 4))
+                           .append(".");
+    // Which chip is in the socket, where the database knows it.
+    const std::vector<ChipFactsTable::Entry> named =
+        m_session.factsTable().chipsNamedBy(*signature, m_session.chip().SignMask);
+    for (std::size_t i = 0; i < named.size(); ++i)
+        line.append(i == 0 ? opstext::kWrongChipIs : std::string_view(", ")).append(named[i].chip);
+    if (!named.empty()) line.append(".");
+    return line;
 }
 
 void VerifyFindings::clearDifferences() {

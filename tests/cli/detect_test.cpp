@@ -43,6 +43,8 @@ TEST(CliDetect, TheLibraryNamesSharedIdsAndWrongChipsOfEveryFamily) {
     ASSERT_TRUE(pic16.ready());
     const CliRun wrong = pic16.run("read chip.hex --chip PIC16F628 --db " + library + " --port " + pic16.port(1));
     EXPECT_EQ(wrong.status, 1) << wrong.err;
-    EXPECT_NE(wrong.out.find("Неверный тип микросхемы: код устройства 0E24, у PIC16F628 - 07C0."), std::string::npos)
+    // The line names the chip the code belongs to.
+    EXPECT_NE(wrong.out.find("Неверный тип микросхемы: код устройства 0E24, у PIC16F628 - 07C0. Такой код у PIC16F877A."),
+              std::string::npos)
         << wrong.out;
 }
