@@ -314,12 +314,13 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, AreaKind kind) {
         ReplaceReportLine(doneLine(), ReportColour::kBlack);
         return kStepOk;
     }
-    if (job.ownBlocks != nullptr) {
-        // Nothing of the image is read.
-    } else if (kind == kAreaCfg) {
-        if (ConfigGrid* cfg = m_env.session.presentConfig()) cfg->beginReading();
-    } else {
-        if (AreaImage* area = areaOf(kind)) area->beginReading();
+    // Words of the job's own read nothing of the image.
+    if (job.ownBlocks == nullptr) {
+        if (kind == kAreaCfg) {
+            if (ConfigGrid* cfg = m_env.session.presentConfig()) cfg->beginReading();
+        } else if (AreaImage* area = areaOf(kind)) {
+            area->beginReading();
+        }
     }
 
     switch (openExchange(job.command)) {
@@ -380,12 +381,13 @@ std::uint8_t DeviceSteps::writeWords(const WriteJob& job, AreaKind kind) {
 
 std::uint8_t DeviceSteps::ReadChip(ReadMode mode, bool failFast) {
     if (mode < kReadImage || mode > kReadKept) return kStepFailed;
-    const bool oneWord = mode == kReadWord || mode == kReadDeviceId || mode == kReadKept;
+    // Reads that keep words for their caller and leave the image alone.
+    const bool capturing = mode == kReadWord || mode == kReadDeviceId || mode == kReadKept;
     const ReadTitles titles = readTitles(mode);
     const ChipRecord& chip = m_env.session.chip();
     const bool verify = mode == kReadVerify || mode == kReadVerifyNoCfg;
     // A read into the image has nothing to differ from.
-    failFast = failFast && mode != kReadImage && !oneWord;
+    failFast = failFast && mode != kReadImage && !capturing;
     beginStep(titles.title);
     const std::int64_t total = static_cast<std::int64_t>(chip.ProgSize) + chip.DataSize + chip.IdSize + chip.SignSize +
                                chip.CfgSize;
@@ -419,7 +421,7 @@ std::uint8_t DeviceSteps::ReadChip(ReadMode mode, bool failFast) {
         if (answer.mnemonic == "Data") {
             if (checksType && !signature) signature = DataTextWord(answer.data, chip.SignStart);
             BlockCheck check;
-            if (oneWord) {
+            if (capturing) {
                 captureWords(answer.data);
                 check = {true, true, {}};
             } else if (mode == kReadImage) {
@@ -470,7 +472,7 @@ std::uint8_t DeviceSteps::ReadChip(ReadMode mode, bool failFast) {
         failLine(*wrong, false);
         return kStepFailed;
     }
-    if (mode == kReadImage || oneWord || allEqual) {
+    if (mode == kReadImage || capturing || allEqual) {
         ReplaceReportLine(titles.done, ReportColour::kBlack);
         return kStepOk;
     }

@@ -26,12 +26,8 @@ FactoryBitsKeeper::FactoryBitsKeeper(JobEnvironment& env, OperatorTurns& turns, 
 }
 
 bool FactoryBitsKeeper::placeWord(std::uint16_t word) {
-    ConfigGrid& grid = m_env.session.config();
-    DataText text;
-    AppendHex(text, *m_address, kDataTextAddressDigits);
-    AppendHex(text, word, kDataTextWordDigits);
     bool outside = false;
-    return grid.placeWords(text, outside) && !outside;
+    return m_env.session.config().placeWords(DataTextRuns({{*m_address, word}}).front(), outside) && !outside;
 }
 
 std::uint8_t FactoryBitsKeeper::keep(DeviceSteps& steps, bool programsConfig) {

@@ -187,12 +187,9 @@ void JobRunner::keepAreas(std::vector<Step>& list, const JobRequest& request) {
         // The image takes the chip's words, so that it is what the chip holds.
         AreaImage* area = &m_env.session.area(view);
         list.push_back([area, kept](DeviceSteps&) {
-            for (const auto& [address, word] : *kept) {
-                DataText text;
-                AppendHex(text, address, kDataTextAddressDigits);
-                AppendHex(text, word, kDataTextWordDigits);
+            for (const DataText& run : DataTextRuns(*kept)) {
                 bool inside = true;
-                if (!area->placeWords(text, inside)) return std::uint8_t{kStepFailed};
+                if (!area->placeWords(run, inside)) return std::uint8_t{kStepFailed};
             }
             area->refreshView();
             return std::uint8_t{kStepOk};

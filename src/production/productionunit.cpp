@@ -33,11 +33,14 @@ UnitResult runUnit(UnitJobs& jobs, ChipSession& session, const UnitPlan& plan, c
         return result;
     }
     result.started = true;
-    // The words as they go to this unit's chip, its serial number in them.
-    ProgrammedAreas programmed;
-    for (const JobRequest& request : plan.program) programmed |= areasProgrammedBy(request.kind);
-    UnitRecord record;
-    record.wordsSha256 = programmedWordsSha256(session, programmed);
+    // The words as they go to this unit's chip, its serial number in them;
+    // digested only for a log to record them.
+    std::string wordsSha256;
+    if (records.log != nullptr) {
+        ProgrammedAreas programmed;
+        for (const JobRequest& request : plan.program) programmed |= areasProgrammedBy(request.kind);
+        wordsSha256 = programmedWordsSha256(session, programmed);
+    }
     for (const JobRequest& request : plan.program) {
         result.outcome = jobs.run(request);
         if (result.outcome.status != JobStatus::kDone) break;
@@ -49,10 +52,10 @@ UnitResult runUnit(UnitJobs& jobs, ChipSession& session, const UnitPlan& plan, c
     // The log line first: the journal's end of a number then always has
     // its line, and a kill between the two leaves the number unexplained,
     // to be looked for, rather than explained with no record of the unit.
-    if (records.log != nullptr) {
-        record = unitRecord(result, records.port, records.chip, records.imageSha256, std::move(record.wordsSha256));
-        if (!records.log->append(record, result.recordError)) return result;
-    }
+    if (records.log != nullptr &&
+        !records.log->append(unitRecord(result, records.port, records.chip, records.imageSha256, std::move(wordsSha256)),
+                             result.recordError))
+        return result;
     if (result.serial) {
         if (result.passed) records.numbers->passed(*result.serial, records.port, result.recordError);
         else records.numbers->failed(*result.serial, records.port, result.recordError);

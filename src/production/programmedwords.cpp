@@ -3,40 +3,23 @@
 #include <sodium.h>
 
 #include <cstdint>
+#include <string>
 
 #include "config/configgrid.h"
 #include "image/areaimage.h"
 #include "session/chipsession.h"
 
 namespace {
-class Digest {
-public:
-    Digest() { crypto_hash_sha256_init(&m_state); }
-    void add(std::uint64_t value, int bytes) {
-        unsigned char out[8];
-        for (int i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
-        crypto_hash_sha256_update(&m_state, out, static_cast<unsigned long long>(bytes));
-    }
-    void addArea(char letter, std::uint32_t start, std::uint32_t count) {
-        add(static_cast<unsigned char>(letter), 1);
-        add(start, 4);
-        add(count, 4);
-    }
-    std::string hex() {
-        unsigned char hash[crypto_hash_sha256_BYTES];
-        crypto_hash_sha256_final(&m_state, hash);
-        static constexpr char kDigits[] = "0123456789abcdef";
-        std::string text;
-        for (const unsigned char byte : hash) {
-            text += kDigits[byte >> 4];
-            text += kDigits[byte & 0xF];
-        }
-        return text;
-    }
+// Least significant byte first.
+void appendLittleEndian(std::string& bytes, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes += static_cast<char>(value >> (8 * i));
+}
 
-private:
-    crypto_hash_sha256_state m_state{};
-};
+void appendAreaHead(std::string& bytes, char letter, std::uint32_t start, std::uint32_t count) {
+    bytes += letter;
+    appendLittleEndian(bytes, start, 4);
+    appendLittleEndian(bytes, count, 4);
+}
 }  // namespace
 
 ProgrammedAreas& ProgrammedAreas::operator|=(const ProgrammedAreas& other) {
@@ -66,7 +49,7 @@ ProgrammedAreas areasProgrammedBy(JobKind kind) {
 
 std::string programmedWordsSha256(ChipSession& session, const ProgrammedAreas& areas) {
     if (sodium_init() < 0) return {};
-    Digest digest;
+    std::string bytes;
     bool anyArea = false;
     const auto present = session.presentAreas();
     const struct {
@@ -81,14 +64,19 @@ std::string programmedWordsSha256(ChipSession& session, const ProgrammedAreas& a
         if (!kind.wanted || area == nullptr) continue;
         anyArea = true;
         const WordBuffer& image = area->image();
-        digest.addArea(kind.letter, static_cast<std::uint32_t>(area->start()), static_cast<std::uint32_t>(area->size()));
+        appendAreaHead(bytes, kind.letter, static_cast<std::uint32_t>(area->start()),
+                       static_cast<std::uint32_t>(area->size()));
         for (std::int32_t i = 0; i < area->size(); ++i)
-            digest.add(i < image.count() ? image.data()[i] & area->mask() : area->mask(), 2);
+            appendLittleEndian(bytes, i < image.count() ? image.data()[i] & area->mask() : area->mask(), 2);
     }
     if (const ConfigGrid* config = session.presentConfig(); areas.configuration && config != nullptr) {
         anyArea = true;
-        digest.addArea('C', config->start(), static_cast<std::uint32_t>(config->size()));
-        for (int row = 0; row < config->size(); ++row) digest.add(config->word(row) & config->mask(), 2);
+        appendAreaHead(bytes, 'C', config->start(), static_cast<std::uint32_t>(config->size()));
+        for (int row = 0; row < config->size(); ++row) appendLittleEndian(bytes, config->word(row) & config->mask(), 2);
     }
-    return anyArea ? digest.hex() : std::string();
+    if (!anyArea) return {};
+    unsigned char hash[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    char hex[crypto_hash_sha256_BYTES * 2 + 1];
+    return sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
 }

@@ -20,6 +20,20 @@ std::optional<std::uint16_t> DataTextWord(std::string_view text, std::uint32_t a
     return static_cast<std::uint16_t>(word.value);
 }
 
+std::vector<std::string> DataTextRuns(const std::map<std::uint32_t, std::uint16_t>& words) {
+    std::vector<std::string> runs;
+    std::uint64_t next = 0;
+    for (const auto& [address, word] : words) {
+        if (runs.empty() || address != next) {
+            runs.emplace_back();
+            AppendHex(runs.back(), address, kDataTextAddressDigits);
+        }
+        AppendHex(runs.back(), word, kDataTextWordDigits);
+        next = std::uint64_t{address} + 1;
+    }
+    return runs;
+}
+
 std::string RemoveSpaces(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A run of consecutive words as text: six hex digits of the first word's
 // address, then four hex digits per word, most significant digit first.
@@ -39,6 +41,10 @@ std::optional<std::uint32_t> DataTextAddress(std::string_view text);
 // The word at address in a text of DataText shape, or nullopt when the text
 // does not hold that address or its digits there are not hex.
 std::optional<std::uint16_t> DataTextWord(std::string_view text, std::uint32_t address);
+
+// Words by address as DataText: one text for each run of consecutive
+// addresses, in address order.
+std::vector<std::string> DataTextRuns(const std::map<std::uint32_t, std::uint16_t>& words);
 
 // A number read from text. error is set when a character was refused (or, for
 // DecToValue, the text was empty); value then holds the digits to the right

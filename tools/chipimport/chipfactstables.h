@@ -2,8 +2,8 @@
 // The chip facts the library's records cannot carry, from the tables in
 // data/chipfacts, each value cross-checked there against its sources:
 //
-//   deviceids.txt    CHIP GROUP DEVICE_ID MASK SHARES_WITH SPEC CONFIRMED_BY
-//   calibration.txt  CHIP ADDRESS KIND MASK ERASE_CLEARS BACKUP SPEC CONFIRMED_BY
+//   deviceids.txt    CHIP GROUP DEVICE_ID MASK SHARES_WITH DOCUMENT CONFIRMED_BY
+//   calibration.txt  CHIP ADDRESS KIND MASK ERASE_CLEARS BACKUP DOCUMENT CONFIRMED_BY
 //
 // whitespace-separated, '#' starting a comment line; hex without a prefix,
 // '-' for none and '?' for a value no source confirmed. The importer gives
@@ -27,7 +27,7 @@ struct DeviceIdRow {
     std::uint16_t mask = 0;
     bool unknown = false;             // '?': no source confirmed it
     std::vector<std::string> sharesWith;
-    std::string spec;
+    std::string document;  // the chip maker's programming document, "DS39589"
     std::vector<std::string> confirmedBy;
 };
 
@@ -39,7 +39,7 @@ struct CalibrationRow {
     std::uint16_t mask = 0;
     bool eraseClears = false;
     std::optional<std::uint32_t> backup;
-    std::string spec;
+    std::string document;  // the chip maker's programming document, "DS39589"
     std::vector<std::string> confirmedBy;
 };
 
