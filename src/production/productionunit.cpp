@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "production/programmedwords.h"
-#include "production/serialnumbers.h"
+#include "production/serialsource.h"
 #include "session/chipsession.h"
 
 namespace {
@@ -19,7 +19,7 @@ bool prepareUnit(ChipSession& session, const UnitPlan& plan, const UnitRecords& 
     if (stampSerial(session, *plan.stamp, *result.serial)) return true;
     result.recordError = "the serial number could not be written into the image";
     std::string ignored;
-    records.numbers->failed(*result.serial, records.port, ignored);
+    records.numbers->failed(*result.serial, records.port, {}, ignored);
     result.serial.reset();
     return false;
 }
@@ -52,13 +52,14 @@ UnitResult runUnit(UnitJobs& jobs, ChipSession& session, const UnitPlan& plan, c
     // The log line first: the journal's end of a number then always has
     // its line, and a kill between the two leaves the number unexplained,
     // to be looked for, rather than explained with no record of the unit.
-    if (records.log != nullptr &&
-        !records.log->append(unitRecord(result, records.port, records.chip, records.imageSha256, std::move(wordsSha256)),
-                             result.recordError))
-        return result;
+    const UnitRecord record =
+        unitRecord(result, records.port, records.chip, records.imageSha256, std::move(wordsSha256));
+    if (records.log != nullptr && !records.log->append(record, result.recordError)) return result;
     if (result.serial) {
         if (result.passed) records.numbers->passed(*result.serial, records.port, result.recordError);
-        else records.numbers->failed(*result.serial, records.port, result.recordError);
+        else
+            records.numbers->failed(*result.serial, records.port, {record.failingStep, record.failureText},
+                                    result.recordError);
     }
     return result;
 }

@@ -24,7 +24,7 @@
 #include "production/serialstamp.h"
 
 class ChipSession;
-class SerialNumbers;
+class SerialSource;
 
 class UnitJobs {
 public:
@@ -40,7 +40,7 @@ struct UnitPlan {
 
 // Where a line's units are accounted for, and what their log lines name.
 struct UnitRecords {
-    SerialNumbers* numbers = nullptr;  // none: the units are not numbered
+    SerialSource* numbers = nullptr;   // none: the units are not numbered
     ProductionLog* log = nullptr;      // none: no log
     std::string port;                  // as the operator named it
     std::string chip;                  // "GROUP/NAME", UTF-8

@@ -130,7 +130,7 @@ bool SerialNumbers::passed(std::uint64_t number, const std::string& port, std::s
     return journal(SerialEvent::kPassed, number, port, error);
 }
 
-bool SerialNumbers::failed(std::uint64_t number, const std::string& port, std::string& error) {
+bool SerialNumbers::failed(std::uint64_t number, const std::string& port, const UnitFailure&, std::string& error) {
     const std::lock_guard lock(m_mutex);
     if (m_open > 0) --m_open;
     if (!journal(SerialEvent::kFailed, number, port, error)) return false;

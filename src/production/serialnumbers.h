@@ -26,6 +26,7 @@
 
 #include "files/recordfile.h"
 #include "production/serialjournal.h"
+#include "production/serialsource.h"
 
 class FileSystem;
 
@@ -35,7 +36,7 @@ class FileSystem;
 std::optional<std::uint64_t> readSerialCounter(FileSystem& fileSystem, const std::filesystem::path& file,
                                                bool& missing, std::string& error);
 
-class SerialNumbers {
+class SerialNumbers final : public SerialSource {
 public:
     // Numbers from first on, kept in memory only.
     explicit SerialNumbers(std::uint64_t first, std::uint64_t largest);
@@ -58,18 +59,20 @@ public:
     // disk, and room is set aside for the line of how the unit ends.
     // nullopt with error set when the numbers have gone past largest or
     // the files could not be written; the unit must not start then.
-    std::optional<std::uint64_t> take(const std::string& port, std::string& error);
+    std::optional<std::uint64_t> take(const std::string& port, std::string& error) override;
     // The unit with number passed: the journal says so. False with error
     // set when it could not.
-    bool passed(std::uint64_t number, const std::string& port, std::string& error);
+    bool passed(std::uint64_t number, const std::string& port, std::string& error) override;
     // The unit with number failed or never started: the number goes to the
     // next unit, and back into the counter file when no higher number is
-    // out. False with error set when a file could not be written; the
-    // number is then left used.
-    bool failed(std::uint64_t number, const std::string& port, std::string& error);
+    // out (the journal does not keep why). False with error set when a
+    // file could not be written; the number is then left used.
+    bool failed(std::uint64_t number, const std::string& port, const UnitFailure& failure,
+                std::string& error) override;
 
     // The number the counter holds now: the next never taken.
     std::uint64_t nextUnused() const;
+    std::optional<std::uint64_t> nextUntaken() const override { return nextUnused(); }
     // The file the numbers are kept in, links followed; empty in memory.
     const std::filesystem::path& file() const { return m_file; }
     // The journal's torn last line that was set aside at the start; empty

@@ -39,7 +39,7 @@ TEST(SerialNumbersTest, TheCounterIsPastANumberBeforeAnyoneHasIt) {
     EXPECT_EQ(numbers->take("COM1", error), 101u);
     // A failed unit's number goes to the next unit, and back into the
     // counter while it is the highest out.
-    EXPECT_TRUE(numbers->failed(101, "COM1", error));
+    EXPECT_TRUE(numbers->failed(101, "COM1", {}, error));
     EXPECT_EQ(fileText(path), "101\n");
     EXPECT_EQ(numbers->take("COM2", error), 101u);
     EXPECT_EQ(numbers->take("COM1", error), 102u);
@@ -68,12 +68,12 @@ TEST(SerialNumbersTest, AFailedLowerNumberGoesFirstAndStaysUnusedWhenNotTakenAga
     ASSERT_TRUE(numbers) << error;
     const auto a = numbers->take("COM1", error);
     const auto b = numbers->take("COM2", error);
-    numbers->failed(*a, "COM1", error);
+    numbers->failed(*a, "COM1", {}, error);
     EXPECT_TRUE(numbers->passed(*b, "COM2", error));
     EXPECT_EQ(numbers->nextUnused(), 3u);
     EXPECT_EQ(numbers->take("COM1", error), 1u);  // the failed one first
     EXPECT_EQ(numbers->take("COM1", error), 3u);
-    numbers->failed(1, "COM1", error);
+    numbers->failed(1, "COM1", {}, error);
     numbers->passed(3, "COM1", error);
     numbers.reset();
     const SerialAccount account = accountOf(path);
@@ -167,7 +167,7 @@ TEST(SerialNumbersTest, PortsTakingAtOnceNeverShareANumber) {
             for (int u = 0; u < kUnits; ++u) {
                 const std::uint64_t n = *numbers->take(port, why);
                 if ((u + p) % 3 == 0) {
-                    numbers->failed(n, port, why);
+                    numbers->failed(n, port, {}, why);
                 } else {
                     numbers->passed(n, port, why);
                     passed[static_cast<std::size_t>(p)].push_back(n);

@@ -239,6 +239,7 @@ int runFleet(const CliOptions& options, const std::vector<std::string>& ports, c
     }
     output.set(QStringLiteral("ports"), documents);
     if (line && production.numbers)
-        output.set(QStringLiteral("nextSerial"), QString::number(production.numbers->nextUnused()));
+        if (const std::optional<std::uint64_t> next = production.numbers->nextUntaken())
+            output.set(QStringLiteral("nextSerial"), QString::number(*next));
     return output.finish(interrupts::exitCodeAfter(worst));
 }

@@ -124,14 +124,14 @@ std::optional<CliFailure> setUpProduction(const CliOptions& options, const ChipS
             std::optional<SerialNumbers> numbers =
                 SerialNumbers::fromFile(platformFileSystem(), *options.serialFile, first, largest, error);
             if (!numbers) return usage(error);
-            setup.numbers.emplace(std::move(*numbers));
-            warnTornLine(setup.numbers->mendedJournalFragment(), serialJournalPath(setup.numbers->file()), output);
-            if (setup.numbers->nextUnused() > largest)
+            warnTornLine(numbers->mendedJournalFragment(), serialJournalPath(numbers->file()), output);
+            if (numbers->nextUnused() > largest)
                 return usage("--serial-file " + *options.serialFile + ": its number " +
-                             std::to_string(setup.numbers->nextUnused()) + " is larger than " +
+                             std::to_string(numbers->nextUnused()) + " is larger than " +
                              std::to_string(stamp.words) + " words can hold");
+            setup.numbers = std::make_unique<SerialNumbers>(std::move(*numbers));
         } else {
-            setup.numbers.emplace(*first, largest);
+            setup.numbers = std::make_unique<SerialNumbers>(*first, largest);
         }
         setup.stamp = stamp;
     }

@@ -23,13 +23,14 @@ struct CliOptions;
 
 struct ProductionSetup {
     std::optional<SerialStamp> stamp;
-    std::optional<SerialNumbers> numbers;
+    // The units' numbers: a counter file or memory here, or a floor's batch.
+    std::unique_ptr<SerialSource> numbers;
     std::unique_ptr<ProductionLog> log;
     std::string imageSha256;
     // "program" runs units (set for no other command).
     bool units = false;
 
-    SerialNumbers* serialNumbers() { return numbers ? &*numbers : nullptr; }
+    SerialSource* serialNumbers() { return numbers.get(); }
 };
 
 // session holds the chip and the loaded image; warnings (a torn line set
