@@ -97,11 +97,17 @@ std::optional<PgRows> PgConnection::checked(pg_result* result, std::string& erro
     const ExecStatusType status = result != nullptr ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
         m_lastState.clear();
+        m_broken = false;
         return rows;
     }
     const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     m_lastState = state != nullptr ? state : "";
-    if (PQstatus(m_connection) != CONNECTION_OK)
+    // A failure without the server's code came from libpq: the line or
+    // the server went away. So did one the server ends the connection
+    // with: a shutdown (57P01-57P03) or a connection exception (08...).
+    m_broken = PQstatus(m_connection) != CONNECTION_OK || m_lastState.empty() || m_lastState.starts_with("57P") ||
+               m_lastState.starts_with("08");
+    if (m_broken)
         error = "the connection to the floor " + describe() + " is lost: " + trimmed(PQerrorMessage(m_connection));
     else
         error = "the floor " + describe() + " refused: " +
@@ -114,12 +120,13 @@ bool PgConnection::reconnect() {
     // administrator ended it) has said so on the socket already: reading
     // what waits there finds it without sending anything.
     PQconsumeInput(m_connection);
-    if (PQstatus(m_connection) == CONNECTION_OK) return true;
+    if (!m_broken && PQstatus(m_connection) == CONNECTION_OK) return true;
     PQreset(m_connection);
-    return PQstatus(m_connection) == CONNECTION_OK;
+    m_broken = PQstatus(m_connection) != CONNECTION_OK;
+    return !m_broken;
 }
 
-bool PgConnection::lost() const { return PQstatus(m_connection) != CONNECTION_OK; }
+bool PgConnection::lost() const { return m_broken || PQstatus(m_connection) != CONNECTION_OK; }
 
 std::string PgConnection::describe() const {
     const std::string host = PQhost(m_connection) != nullptr ? PQhost(m_connection) : "";

@@ -72,6 +72,9 @@ private:
 
     pg_conn* m_connection;
     std::string m_lastState;
+    // The last statement failed with the connection, though libpq may not
+    // have noticed yet.
+    bool m_broken = false;
 };
 
 // connection with any password dropped, for a message or a record: the

@@ -28,6 +28,7 @@ enum Option : unsigned {
     kBatchMaking = 1u << 17,
     kCsv = 1u << 18,
     kReconcile = 1u << 19,
+    kStamp = 1u << 20,  // where a serial number goes: --serial-at, --serial-format, --serial-words
 };
 
 struct CommandRow {
@@ -44,7 +45,7 @@ constexpr std::array<CommandRow, 17> kCommands{{
     {"info", "", kChip, kChip, "areas, configuration fields with their options, additional functions"},
     {"program", "FILE",
      kChip | kPort | kAreas | kSet | kLoop | kForce | kAllowProtect | kOverwriteCalibration | kUsedOnly | kSerial |
-         kLog | kKeep | kFloor | kBatch,
+         kStamp | kLog | kKeep | kFloor | kBatch,
      kChip | kPort,
      "program every area the chip has from a HEX or BIN file (or those of --areas p,d,i,c)"},
     {"verify", "FILE", kChip | kPort | kSet | kForce | kFailFast, kChip | kPort,
@@ -68,7 +69,7 @@ constexpr std::array<CommandRow, 17> kCommands{{
     {"serials", "FILE", 0, 0,
      "what became of a serial counter file's numbers: passed, unused, and taken by units cut off (from its journal)"},
     {"floor", "ACTION",
-     kFloor | kBatch | kBatchMaking | kChip | kSerial | kCsv | kReconcile | kPort | kForce, 0,
+     kFloor | kBatch | kBatchMaking | kChip | kStamp | kCsv | kReconcile | kPort | kForce, 0,
      "a production floor in PostgreSQL shared by many stations: \"init\" (make or upgrade its tables), \"batch new "
      "NAME\", \"batch list\", \"report\" (of --batch or of all), \"reconcile\" (numbers left reserved, --batch)",
      3},
@@ -112,10 +113,10 @@ constexpr std::array<OptionRow, 30> kOptionRows{{
     {"--fail-fast", kFailFast, "--fail-fast      end the check at the first word that differs, and name it",
      &CliOptions::failFast},
     {"--serial", kSerial, "--serial START   number the units from START (decimal, or hex with a trailing h)"},
-    {"--serial-at", kSerial, "--serial-at ADDR  word address (hex) of the serial number, in the program or data area"},
-    {"--serial-format", kSerial,
+    {"--serial-at", kStamp, "--serial-at ADDR  word address (hex) of the serial number, in the program or data area"},
+    {"--serial-format", kStamp,
      "--serial-format F  retlw (one RETLW per byte, most significant first; default) or raw (low word first)"},
-    {"--serial-words", kSerial, "--serial-words N  words the serial number takes (1-8, default 4)"},
+    {"--serial-words", kStamp, "--serial-words N  words the serial number takes (1-8, default 4)"},
     {"--serial-file", kSerial,
      "--serial-file FILE  keeps the next number across runs (made from --serial START when missing)"},
     {"--log", kLog, "--log FILE       append one CSV line per unit: time, port, chip, image SHA-256, serial, result"},
@@ -151,7 +152,8 @@ std::string joinedUsage(const CommandRow& row) {
         const std::size_t end = help.find("  ");
         std::string name(help.substr(0, end));
         // The serial options' names only: their help says the rest.
-        if (option.bit == kSerial && option.name != "--serial") continue;
+        const bool numbers = (row.options & kSerial) != 0;
+        if ((option.bit == kSerial && option.name != "--serial") || (option.bit == kStamp && numbers)) continue;
         if (option.bit == kSerial) name = "--serial START --serial-at ADDR ...";
         text += required ? " " + name : " [" + name + "]";
     }

@@ -80,9 +80,6 @@ int initFloor(const CliOptions& options, ConsoleOutput& output) {
 // before the floor is asked.
 std::optional<CliFailure> newBatch(const CliOptions& options, const std::string& name, FloorBatch& batch) {
     const auto usage = [](std::string message) { return CliFailure{ExitCode::kBadInput, std::move(message)}; };
-    if (options.serial || options.serialFile)
-        return usage("a batch's numbers are --serial-first and --serial-last, kept by the floor: leave out --serial "
-                     "and --serial-file");
     if (options.chip.empty() || !options.image || !options.serialFirst || !options.serialLast)
         return usage("\"floor batch new NAME\" needs --chip, --image, --serial-first, --serial-last and --serial-at");
     ChipStore store;
