@@ -5,7 +5,7 @@
 namespace {
 constexpr const char* kBatchColumns =
     "SELECT id, name, chip, image_sha256, serial_format, serial_at, serial_words, first_number, last_number, "
-    "failed_policy, next_number FROM floor_batches";
+    "failed_policy FROM floor_batches";
 
 FloorBatch batchOfRow(const PgRows& rows, int row) {
     FloorBatch batch;
@@ -19,7 +19,6 @@ FloorBatch batchOfRow(const PgRows& rows, int row) {
     batch.first = static_cast<std::uint64_t>(rows.number(row, 7));
     batch.last = static_cast<std::uint64_t>(rows.number(row, 8));
     batch.failed = failedNumbersNamed(rows.text(row, 9)).value_or(FailedNumbers::kReuse);
-    batch.next = static_cast<std::uint64_t>(rows.number(row, 10));
     return batch;
 }
 }  // namespace

@@ -27,8 +27,6 @@ struct FloorBatch {
     std::uint64_t first = 0;
     std::uint64_t last = 0;
     FailedNumbers failed = FailedNumbers::kReuse;
-    // The next number never handed out (read from the server).
-    std::uint64_t next = 0;
 };
 
 std::string failedNumbersName(FailedNumbers policy);  // "reuse", "void"

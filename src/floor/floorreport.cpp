@@ -48,10 +48,12 @@ std::optional<FloorReport> floorReport(PgConnection& connection, const std::stri
                                 static_cast<std::uint64_t>(lines->number(row, 2)),
                                 static_cast<std::uint64_t>(lines->number(row, 3))});
 
-    const std::optional<PgRows> passed = connection.run(
-        "SELECT count(*) FROM floor_numbers WHERE batch_id = $1 AND state = 'passed'", {id}, error);
-    if (!passed) return std::nullopt;
-    report.passedNumbers = static_cast<std::uint64_t>(passed->number(0, 0));
+    const std::optional<PgRows> numbers = connection.run(
+        "SELECT count(*), count(*) FILTER (WHERE state = 'passed') FROM floor_numbers WHERE batch_id = $1", {id},
+        error);
+    if (!numbers) return std::nullopt;
+    report.handedOut = static_cast<std::uint64_t>(numbers->number(0, 0));
+    report.passedNumbers = static_cast<std::uint64_t>(numbers->number(0, 1));
 
     const std::optional<PgRows> open = connection.run(
         "SELECT number, state, station, port, run_id, "

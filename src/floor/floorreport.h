@@ -40,10 +40,10 @@ struct FloorOpenNumber {
 struct FloorReport {
     FloorBatch batch;
     std::vector<FloorLineTally> lines;  // by station, then port
+    std::uint64_t handedOut = 0;        // numbers ever taken by a unit
     std::uint64_t passedNumbers = 0;
     std::vector<FloorOpenNumber> open;  // by number
 
-    std::uint64_t handedOut() const { return batch.next - batch.first; }
     std::uint64_t unitsPassed() const;
     std::uint64_t unitsFailed() const;
 };

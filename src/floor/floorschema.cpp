@@ -46,7 +46,16 @@ CREATE TABLE floor_numbers (
   failure_text text,
   PRIMARY KEY (batch_id, number)
 );
-CREATE INDEX floor_numbers_failed ON floor_numbers (batch_id, number) WHERE state = 'failed';
+
+-- Numbers ready to be taken: the counter's next ones, made ready a few at
+-- a time, and failed units' numbers under the reuse policy. Stations take
+-- the lowest row none of them holds (SKIP LOCKED), so takes never queue on
+-- one row and their commits share the server's syncs.
+CREATE TABLE floor_ready_numbers (
+  batch_id bigint NOT NULL REFERENCES floor_batches (id),
+  number bigint NOT NULL,
+  PRIMARY KEY (batch_id, number)
+);
 
 CREATE TABLE floor_units (
   id bigserial PRIMARY KEY,
@@ -76,6 +85,7 @@ GRANT SELECT ON floor_schema_version, floor_batches TO brisel18_station;
 GRANT UPDATE (next_number) ON floor_batches TO brisel18_station;
 GRANT SELECT, INSERT, UPDATE ON floor_numbers TO brisel18_station;
 GRANT SELECT, INSERT ON floor_units TO brisel18_station;
+GRANT SELECT, INSERT, UPDATE, DELETE ON floor_ready_numbers TO brisel18_station;
 GRANT USAGE ON SEQUENCE floor_units_id_seq TO brisel18_station;
 )sql",
 }};

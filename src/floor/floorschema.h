@@ -9,7 +9,9 @@
 //   floor_batches   a batch: its chip, image, serial stamp, numbers from
 //                   first to last, what becomes of a failed unit's number
 //                   (reuse: the next unit takes it; void: never again), and
-//                   the counter of the next number never handed out
+//                   the counter of the next number never made ready
+//   floor_ready_numbers  numbers ready to be taken: the counter's next few
+//                   and, under reuse, failed units' numbers
 //   floor_numbers   every number handed out, with its state: reserved ->
 //                   passed | failed (reuse) | voided, the station, port and
 //                   run that took it, its times, the failing step and the

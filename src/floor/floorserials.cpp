@@ -7,34 +7,43 @@
 #include "floor/pgconnection.h"
 
 namespace {
-// The unit record of what a statement's "held" rows are now.
-constexpr const char* kNoteHeld =
+// The lowest ready number no other station holds, reserved by this one
+// (a failed unit's number taken again keeps its row), with its unit record.
+constexpr const char* kTakeReady =
+    "WITH picked AS (DELETE FROM floor_ready_numbers r USING (SELECT number FROM floor_ready_numbers "
+    "WHERE batch_id = $1 ORDER BY number LIMIT 1 FOR UPDATE SKIP LOCKED) c "
+    "WHERE r.batch_id = $1 AND r.number = c.number RETURNING r.number), "
+    "held AS (INSERT INTO floor_numbers (batch_id, number, state, station, port, run_id) "
+    "SELECT $1, number, 'reserved', $2, $3, $4 FROM picked "
+    "ON CONFLICT (batch_id, number) DO UPDATE SET state = 'reserved', station = EXCLUDED.station, "
+    "port = EXCLUDED.port, run_id = EXCLUDED.run_id, reserved_at = now(), ended_at = NULL, failing_step = NULL, "
+    "failure_text = NULL WHERE floor_numbers.state = 'failed' RETURNING number), "
     "noted AS (INSERT INTO floor_units (batch_id, number, event, station, port, run_id) "
     "SELECT $1, number, 'reserved', $2, $3, $4 FROM held) "
     "SELECT number FROM held";
 
-const std::string kTakeFailed =
-    "WITH candidate AS (SELECT number FROM floor_numbers WHERE batch_id = $1 AND state = 'failed' "
-    "ORDER BY number LIMIT 1 FOR UPDATE SKIP LOCKED), "
-    "held AS (UPDATE floor_numbers n SET state = 'reserved', station = $2, port = $3, run_id = $4, "
-    "reserved_at = now(), ended_at = NULL, failing_step = NULL, failure_text = NULL "
-    "FROM candidate WHERE n.batch_id = $1 AND n.number = candidate.number RETURNING n.number), " +
-    std::string(kNoteHeld);
+// The counter's next numbers made ready, as many as kReadyAtOnce or up to
+// the batch's last; the rows made ready are the statement's count.
+constexpr int kReadyAtOnce = 256;
+constexpr const char* kMakeReady =
+    "WITH old AS (SELECT next_number FROM floor_batches WHERE id = $1 FOR UPDATE), "
+    "counted AS (UPDATE floor_batches b SET next_number = least(old.next_number + $2, b.last_number + 1) "
+    "FROM old WHERE b.id = $1 AND old.next_number <= b.last_number "
+    "RETURNING old.next_number AS from_number, b.next_number AS upto) "
+    "INSERT INTO floor_ready_numbers (batch_id, number) "
+    "SELECT $1, generate_series(from_number, upto - 1) FROM counted";
 
-const std::string kTakeNext =
-    "WITH counted AS (UPDATE floor_batches SET next_number = next_number + 1 "
-    "WHERE id = $1 AND next_number <= last_number RETURNING next_number - 1 AS number), "
-    "held AS (INSERT INTO floor_numbers (batch_id, number, state, station, port, run_id) "
-    "SELECT $1, number, 'reserved', $2, $3, $4 FROM counted RETURNING number), " +
-    std::string(kNoteHeld);
-
-// The number's end and its unit record, when it is still reserved by this run.
+// The number's end and its unit record, when it is still reserved by this
+// run; a failed unit's number under the reuse policy ($3 'failed') is
+// ready again. Its one row: how many numbers it ended.
 constexpr const char* kEnd =
     "WITH ended AS (UPDATE floor_numbers SET state = $3, ended_at = now(), failing_step = $6, failure_text = $7 "
     "WHERE batch_id = $1 AND number = $2 AND state = 'reserved' AND run_id = $4 "
-    "RETURNING number, station, port, run_id) "
-    "INSERT INTO floor_units (batch_id, number, event, station, port, run_id, failing_step, failure_text) "
-    "SELECT $1, number, $5, station, port, run_id, $6, $7 FROM ended";
+    "RETURNING number, station, port, run_id), "
+    "noted AS (INSERT INTO floor_units (batch_id, number, event, station, port, run_id, failing_step, failure_text) "
+    "SELECT $1, number, $5, station, port, run_id, $6, $7 FROM ended), "
+    "ready AS (INSERT INTO floor_ready_numbers (batch_id, number) SELECT $1, number FROM ended WHERE $3 = 'failed') "
+    "SELECT count(*) FROM ended";
 
 std::optional<std::string> textOrNull(const std::string& text) {
     if (text.empty()) return std::nullopt;
@@ -61,10 +70,22 @@ std::optional<std::uint64_t> FloorSerials::take(const std::string& port, std::st
         return std::nullopt;
     }
     std::string failedWith;
-    std::optional<std::uint64_t> number;
-    if (m_batch.failed == FailedNumbers::kReuse) number = takeFrom(kTakeFailed, port, failedWith);
-    if (!number && failedWith.empty()) number = takeFrom(kTakeNext, port, failedWith);
-    if (number) return number;
+    // Ready numbers may run out under the take, or be taken by the other
+    // stations between a refill and the next try: a few rounds settle it.
+    for (int round = 0; round < 8; ++round) {
+        const std::optional<std::uint64_t> number = takeFrom(kTakeReady, port, failedWith);
+        if (number) return number;
+        if (!failedWith.empty()) break;
+        const std::optional<PgRows> made =
+            m_connection->run(kMakeReady, {std::to_string(m_batch.id), std::to_string(kReadyAtOnce)}, failedWith);
+        if (!made) break;
+        if (made->affected() == 0) {
+            // The counter is past the last: only a number given back in
+            // the meantime could still come.
+            if (const std::optional<std::uint64_t> late = takeFrom(kTakeReady, port, failedWith)) return late;
+            break;
+        }
+    }
     error = !failedWith.empty() ? failedWith
                                 : "the batch \"" + m_batch.name + "\" has no number left (its last is " +
                                       std::to_string(m_batch.last) + ")";
@@ -100,7 +121,7 @@ bool FloorSerials::end(std::uint64_t number, const std::string& state, const std
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt > 0 && !m_connection->reconnect()) break;
         const std::optional<PgRows> rows = m_connection->run(kEnd, params, failedWith);
-        if (rows && rows->affected() == 1) return true;
+        if (rows && rows->number(0, 0) == 1) return true;
         if (!rows) {
             if (m_connection->lost()) continue;
             error = failedWith;

@@ -79,7 +79,7 @@ TEST(FloorSerialsTest, StationsTakingAtOnceNeverShareANumber) {
     ASSERT_TRUE(report) << error;
     EXPECT_EQ(report->passedNumbers, 160u);
     EXPECT_EQ(report->unitsFailed(), 80u);
-    EXPECT_EQ(report->passedNumbers + report->open.size(), report->handedOut());
+    EXPECT_EQ(report->passedNumbers + report->open.size(), report->handedOut);
     // Reused, the failed numbers leave no more gaps than units failing last.
     EXPECT_LE(report->open.size(), 8u);
 }

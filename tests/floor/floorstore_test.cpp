@@ -111,10 +111,10 @@ TEST(FloorStoreTest, ABatchIsNamedOnceAndItsReportAddsUp) {
 
     std::optional<FloorReport> report = store->report("Lot 7", error);
     ASSERT_TRUE(report) << error;
-    EXPECT_EQ(report->handedOut(), 4u);
+    EXPECT_EQ(report->handedOut, 4u);
     EXPECT_EQ(report->unitsPassed(), 2u);
     EXPECT_EQ(report->unitsFailed(), 1u);
-    EXPECT_EQ(report->passedNumbers + report->open.size(), report->handedOut());
+    EXPECT_EQ(report->passedNumbers + report->open.size(), report->handedOut);
     ASSERT_EQ(report->open.size(), 2u);
     EXPECT_EQ(report->open[0].number, 101u);
     EXPECT_EQ(report->open[0].state, "voided");

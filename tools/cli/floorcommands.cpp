@@ -113,7 +113,6 @@ QJsonObject batchJson(const FloorBatch& batch) {
             {QStringLiteral("imageSha256"), q(batch.imageSha256)},
             {QStringLiteral("first"), number(batch.first)},
             {QStringLiteral("last"), number(batch.last)},
-            {QStringLiteral("next"), number(batch.next)},
             {QStringLiteral("failed"), q(failedNumbersName(batch.failed))},
             {QStringLiteral("stamp"), q(stampText(batch))}};
 }
@@ -147,7 +146,7 @@ int batchCommand(const CliOptions& options, ConsoleOutput& output) {
         if (batches->empty()) output.text("the floor has no batch yet (\"floor batch new NAME ...\" makes one)");
         for (const FloorBatch& batch : *batches) {
             output.text(batch.name + "  " + batch.chip + "  " + std::to_string(batch.first) + "-" +
-                        std::to_string(batch.last) + "  next " + std::to_string(batch.next) + "  " +
+                        std::to_string(batch.last) + "  " +
                         stampText(batch) + "  failed: " + failedNumbersName(batch.failed));
             list.append(batchJson(batch));
         }
@@ -193,7 +192,7 @@ QJsonObject reportJson(const FloorReport& report) {
                                 {QStringLiteral("failingStep"), q(n.failingStep)},
                                 {QStringLiteral("report"), q(n.failureText)}});
     QJsonObject batch = batchJson(report.batch);
-    batch.insert(QStringLiteral("handedOut"), static_cast<qint64>(report.handedOut()));
+    batch.insert(QStringLiteral("handedOut"), static_cast<qint64>(report.handedOut));
     batch.insert(QStringLiteral("passedNumbers"), static_cast<qint64>(report.passedNumbers));
     batch.insert(QStringLiteral("unitsPassed"), static_cast<qint64>(report.unitsPassed()));
     batch.insert(QStringLiteral("unitsFailed"), static_cast<qint64>(report.unitsFailed()));
@@ -215,7 +214,7 @@ std::string openReason(const FloorOpenNumber& open) {
 void printReport(const FloorReport& report, ConsoleOutput& output) {
     const FloorBatch& batch = report.batch;
     output.text("batch " + batch.name + ": " + batch.chip + ", numbers " + std::to_string(batch.first) + "-" +
-                std::to_string(batch.last) + ", " + std::to_string(report.handedOut()) + " handed out, " +
+                std::to_string(batch.last) + ", " + std::to_string(report.handedOut) + " handed out, " +
                 std::to_string(report.passedNumbers) + " on passed units");
     output.text("units: " + std::to_string(report.unitsPassed() + report.unitsFailed()) + ", passed " +
                 std::to_string(report.unitsPassed()) + ", failed " + std::to_string(report.unitsFailed()) +
