@@ -226,6 +226,17 @@ TEST(FloorStation, AStationKilledMidUnitLeavesItsNumberReservedForReconcile) {
     const CliRun voided = line.run("floor reconcile --batch B --void 1003" + floorOption(database.connection()));
     EXPECT_EQ(voided.status, 0) << voided.err;
     EXPECT_EQ(numbersIn(admin, "voided"), 1);
+    // A number is passed only on a chip that verifies as its unit.
+    const CliRun stamped = line.run(kProgram + " --port " + line.port(11) + " --serial 1004 --serial-at 7F0h");
+    ASSERT_EQ(stamped.status, 0) << stamped.out << stamped.err;
+    const std::string pass = "floor reconcile --batch B --port " + line.port(11) + " --image " + quoted(kDemo) +
+                             floorOption(database.connection()) + " --pass ";
+    EXPECT_EQ(line.run(pass + "1005").status, 1);
+    EXPECT_EQ(line.run(pass + "1003").status, 2);  // voided already
+    const CliRun passed = line.run(pass + "1004");
+    EXPECT_EQ(passed.status, 0) << passed.out << passed.err;
+    EXPECT_EQ(numbersIn(admin, "passed"), 2);
+    EXPECT_EQ(numbersIn(admin, "reserved"), 8);
 }
 
 namespace {

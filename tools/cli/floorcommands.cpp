@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 
 #include "chipdb/chipstore.h"
@@ -307,6 +308,17 @@ int reconcileCommand(const CliOptions& options, ConsoleOutput& output) {
     const std::optional<FloorBatch> batch = floor->batch(*options.batch, error);
     if (!batch) return fail(output, {ExitCode::kBadInput, error});
     if (settled) {
+        // Only a reserved number is the supervisor's to end: found out
+        // before any chip is read.
+        const std::optional<FloorReport> report = floor->report(*options.batch, error);
+        if (!report) return fail(output, {ExitCode::kLinkFailure, error});
+        const bool reserved = std::any_of(report->open.begin(), report->open.end(), [&](const FloorOpenNumber& open) {
+            return open.number == *settled && open.state == "reserved";
+        });
+        if (!reserved)
+            return usageFailure(output, "number " + std::to_string(*settled) + " of batch " + batch->name +
+                                            " is not reserved (\"floor reconcile --batch " + batch->name +
+                                            "\" lists those that are)");
         bool passed = false;
         if (options.passNumber) {
             if (auto failure = verifyUnit(options, *batch, *settled, output, passed)) return fail(output, *failure);
