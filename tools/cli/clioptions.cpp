@@ -42,7 +42,9 @@ struct CommandRow {
 
 constexpr std::array<CommandRow, 17> kCommands{{
     {"chips", "[TEXT]", 0, 0, "list the groups and chips of the chip database, or the chips whose names hold TEXT"},
-    {"info", "", kChip, kChip, "areas, configuration fields with their options, additional functions"},
+    {"info", "[FILE]", kChip | kSet | kForce, kChip,
+     "areas, configuration fields with their options, additional functions, and the checksum of FILE (a HEX or "
+     "BIN image) or of a blank chip as the chip maker's tools show it"},
     {"program", "FILE",
      kChip | kPort | kAreas | kSet | kLoop | kForce | kAllowProtect | kOverwriteCalibration | kUsedOnly | kSerial |
          kStamp | kLog | kKeep | kFloor | kBatch,
