@@ -76,7 +76,8 @@ public:
     DevicePort& port() { return m_port; }
     const std::string& currentImageFile() const { return m_currentFile; }
     const CommandStates& commandStates() const { return m_commands; }
-    // The text of status panel 0 (version), 1 (link) or 2 (image file).
+    // The text of status panel 0 (version), 1 (link), 2 (image file) or 3
+    // (the image's checksum as the chip maker's tools show it).
     QString statusText(int panel) const;
 
     // The menu item or tool button of a command with a state of its own.
@@ -142,6 +143,8 @@ private:
     void buildStatusBar();
     void mirrorCommands();
     void showCurrentFile();
+    // The image changed: its checksum in the status bar follows.
+    void showChecksum();
     bool admitsJob(const JobRequest& request);
     // Runs the job in the job dialog, its unit logged as its steps end.
     void runJob(const JobRequest& request);
@@ -186,7 +189,7 @@ private:
     std::unique_ptr<MainCommands> m_commandBar;
     ChipNameLabel* m_chipName = nullptr;
     AreaPanels* m_panels = nullptr;
-    std::array<QLabel*, 3> m_statusPanels{};
+    std::array<QLabel*, 4> m_statusPanels{};
 
     ChipSelectionDialog* m_chipSelection = nullptr;
     IdentifierWindow* m_identifierWindow = nullptr;

@@ -388,7 +388,7 @@ private slots:
         QCOMPARE(lines.size(), 3);  // the header, the unit, nothing after the last line end
         QCOMPARE(lines[0], QString::fromStdString(productionLogHeader()));
         const QStringList fields = lines[1].split(u',');
-        QCOMPARE(fields.size(), 10);
+        QCOMPARE(fields.size(), 11);
         QFile image(QString::fromStdString((kSourceDir / kPic16.image).string()));
         QVERIFY(image.open(QIODevice::ReadOnly));
         const QString sha256 = QCryptographicHash::hash(image.readAll(), QCryptographicHash::Sha256).toHex();
@@ -398,6 +398,8 @@ private slots:
         QVERIFY(fields[6].toDouble(&isNumber) >= 0 && isNumber);
         QCOMPARE(fields[7] + fields[8], QString());
         QCOMPARE(fields[9].size(), 64);
+        QCOMPARE(fields[10], QStringLiteral("DFBF"));  // the demo's, as the status bar shows it
+        QCOMPARE(m_form->statusText(3), QStringLiteral("Контрольная сумма: DFBF"));
         QVERIFY(m_messages.shown.empty());
 
         // A folder where the log should be: the unit could have no line, so
