@@ -39,8 +39,8 @@ TEST_F(ChipDetection, AFamilyIsReadOnceForEachWayItsChipsAreEntered) {
         std::uint32_t firstSignature;
     } cases[] = {
         {"PIC18", 1, 0x1FFFFF},
-        {"PIC16", 2, 0x2006},  // mid-range at 2006h, enhanced mid-range at 8006h
-        {"PIC10", 1, 0x8006},  // the 10F32x alone (ID at 8006h): the 10F20x have none
+        {"PIC16", 2, 0x8006},  // enhanced mid-range at 8006h (PIC16F1xxx come first), mid-range at 2006h
+        {"PIC10", 1, 0x2006},  // the 10F32x alone: the 10F20x have none
         {"MCV", 0, 0},         // no chip with a device ID
         {"PIC99", 0, 0},       // no such group
     };
