@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "chipdb/chipstore.h"
+#include "text/cp1251.h"
+#include "text/hextext.h"
 
 namespace {
 bool sameEntry(const ChipRecord& a, const ChipRecord& b) {
@@ -43,4 +45,9 @@ std::optional<ChipFactsTable::Entry> chipToOffer(const ChipRecord& current,
     for (const ChipFactsTable::Entry& entry : named)
         if (entry.group == current.GroupName) return entry;
     return std::nullopt;
+}
+
+std::string switchQuestion(std::uint16_t deviceId, const ChipFactsTable::Entry& offered) {
+    return std::string("Код устройства "_w) + ValueToHex(deviceId, 4) + std::string(" у микросхемы "_w) + offered.chip +
+           std::string(". Выбрать "_w) + offered.chip + "?";
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,3 +39,7 @@ std::vector<ChipFactsTable::Entry> groupChipsNamedBy(const ChipFactsTable& facts
 // the named (a shared ID that names current too leaves it chosen).
 std::optional<ChipFactsTable::Entry> chipToOffer(const ChipRecord& current,
                                                  const std::vector<ChipFactsTable::Entry>& named);
+
+// The operator's question for the chip offered (Windows-1251): "Код
+// устройства 0E24 у микросхемы PIC16F877A. Выбрать PIC16F877A?"
+std::string switchQuestion(std::uint16_t deviceId, const ChipFactsTable::Entry& offered);

@@ -38,6 +38,9 @@ TEST(CliDetect, TheLibraryNamesSharedIdsAndWrongChipsOfEveryFamily) {
     const CliRun shared = pic18.run("detect --chip PIC18F452 --db " + library + " --port " + pic18.port(1));
     EXPECT_EQ(shared.status, 0) << shared.err;
     EXPECT_NE(shared.out.find("device ID 0427: PIC18/PIC18F452, PIC18/PIC18F4539"), std::string::npos) << shared.out;
+    // The job's report names them too, as the window shows it.
+    EXPECT_NE(shared.out.find("Код устройства 0427: PIC18/PIC18F452, PIC18/PIC18F4539."), std::string::npos)
+        << shared.out;
 
     Line pic16({{"--no-line-time", "--device-id", "0E24"}});
     ASSERT_TRUE(pic16.ready());

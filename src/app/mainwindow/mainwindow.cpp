@@ -31,6 +31,7 @@
 #include "app/settings/settingsdialog.h"
 #include "production/programmedwords.h"
 #include "qt/qtext.h"
+#include "session/chipdetection.h"
 #include "session/imagechecksum.h"
 #include "session/startup.h"
 #include "text/cp1251.h"
@@ -323,10 +324,23 @@ void MainWindow::runJob(const JobRequest& request) {
             return LogProductionUnit(*jobLog.log, kind, outcome, outcome.stepSeconds, m_state.session.chip(), source);
         };
     }
-    m_jobDialog->runJob(request, std::move(record));
+    const JobOutcome outcome = m_jobDialog->runJob(request, std::move(record));
     showChecksum();
+    if (request.kind == JobKind::kDetect) offerDetectedChip(outcome);
     // A close asked for during the job waited for the job to wind down.
     if (m_closeAfterJob) close();
+}
+
+void MainWindow::detectChip() { runDeviceCommand(JobRequest{JobKind::kDetect, 0, {}}); }
+
+void MainWindow::offerDetectedChip(const JobOutcome& outcome) {
+    if (outcome.status != JobStatus::kDone || !outcome.deviceIdRead) return;
+    const ChipRecord& current = m_state.session.chip();
+    const std::optional<ChipFactsTable::Entry> offered =
+        chipToOffer(current, m_state.session.factsTable().chipsNamedBy(*outcome.deviceIdRead, current.SignMask));
+    if (!offered || !m_messages.confirm(Title::kMessage, switchQuestion(*outcome.deviceIdRead, *offered))) return;
+    ChipRecord record;
+    if (m_store.readChip(offered->group, offered->chip, record) == ChipStore::Outcome::kTrue) applyChip(record);
 }
 
 void MainWindow::applyChip(const ChipRecord& chip) {

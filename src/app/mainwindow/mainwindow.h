@@ -46,6 +46,7 @@ class JobDialog;
 class ChannelTestDialog;
 class OperatorMessages;
 class FileDialogs;
+struct JobOutcome;
 
 class MainWindow : public QMainWindow, private StateHost {
     Q_OBJECT
@@ -109,6 +110,10 @@ public:
     void openSettings();
     void editChipDatabase();
     void testChannel();
+    // Reads the device ID of the chip in the socket with the current chip's
+    // entry, writes nothing, and names the chips it belongs to in the job's
+    // report; offers to switch to the one of the current group it names.
+    void detectChip();
     // The device commands: the production options added (WithJobOptions),
     // the chip-type check, then the job. The first job to program or
     // verify an image whose load lost words or found no data shows the
@@ -148,6 +153,9 @@ private:
     bool admitsJob(const JobRequest& request);
     // Runs the job in the job dialog, its unit logged as its steps end.
     void runJob(const JobRequest& request);
+    // After a detection: the chip of the current group the ID names, when
+    // it is not the current one, chosen if the operator says so.
+    void offerDetectedChip(const JobOutcome& outcome);
     void runFileCommand(void (ImageFileCommands::*command)());
     void followWindow(ToolWindow window, bool shown);
     void portLost(const QString& reason);

@@ -441,6 +441,7 @@ private slots:
                  (QStringList{"programAllItem", "programProgItem", "programDataItem", "programIdItem", "programConfigItem"}));
         QStringList functions;
         for (int k = 0; k < 16; ++k) functions << QStringLiteral("function%1Item").arg(k);
+        functions << QStringLiteral("-") << QStringLiteral("detectChipItem");
         QCOMPARE(items(form.findChild<QMenu*>(QStringLiteral("functionsMenu"))), functions);
 
         const struct {
