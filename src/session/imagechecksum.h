@@ -15,9 +15,9 @@
 // option touches (the band-gap bits of the 12F675) and bits that read as a
 // fixed value count as nothing, which is how the documents mask them.
 //
-// With code protection on, the documents add the user ID words by another
-// rule that this sum does not follow; such an image is marked so that no
-// one compares its sum with the tools' protected one.
+// With code protection on, the chip maker's tools sum by another rule,
+// which this one does not follow; such an image is marked so that no one
+// compares its sum with the tools' protected one.
 
 #include <cstdint>
 #include <string>
