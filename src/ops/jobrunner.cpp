@@ -21,6 +21,16 @@ constexpr PanelColour kUpgradeColour{251, 190, 130};
 constexpr PanelColour kUserColour{147, 209, 215};
 constexpr int kAutoCloseMs = 1000;
 
+// The report line of a detection: the chips of the database the device ID
+// read names, every one where parts share an ID.
+std::string detectedChipsLine(std::uint16_t id, const std::vector<ChipFactsTable::Entry>& named) {
+    std::string line = std::string(opstext::kDeviceIdOf) + ValueToHex(id, 4);
+    if (named.empty()) return line + std::string(opstext::kNoChipWithId);
+    for (std::size_t i = 0; i < named.size(); ++i)
+        line += (i == 0 ? ": " : ", ") + ChipRecord::qualifiedChipName(named[i].group, named[i].chip);
+    return line + ".";
+}
+
 JobDialogSetup singleSetup(const JobLook& look) {
     JobDialogSetup setup;
     setup.colour = look.colour;
@@ -161,6 +171,15 @@ std::vector<JobRunner::Step> JobRunner::singleSteps(const JobRequest& request) {
     if (request.kind == JobKind::kDetect) {
         std::optional<std::uint16_t>* word = &m_outcome.deviceIdRead;
         list.push_back([word](DeviceSteps& s) { return s.ReadDeviceId(*word); });
+        list.push_back([this, word](DeviceSteps&) {
+            if (*word) {
+                const ChipSession& session = m_env.session;
+                m_report.ReportLine(
+                    detectedChipsLine(**word, session.factsTable().chipsNamedBy(**word, session.chip().SignMask)),
+                    ReportColour::kBlack);
+            }
+            return std::uint8_t{kStepOk};
+        });
     }
     if (request.kind == JobKind::kFunction) {
         const std::string caption = request.caption;

@@ -12,6 +12,11 @@ inline constexpr std::string_view kAlgorithm = "Ошибка! Нарушение
 // The loops' own wording, unlike the link's "Неисправность канала связи".
 inline constexpr std::string_view kChannelFaulty = "Ошибка! Неисправен канал связи."_w;
 
+// A detection names the chips the device ID read belongs to:
+// "Код устройства 0427: PIC18/PIC18F452, PIC18/PIC18F4539."
+inline constexpr std::string_view kDeviceIdOf = "Код устройства "_w;
+inline constexpr std::string_view kNoChipWithId = ": в базе нет микросхемы с таким кодом."_w;
+
 inline constexpr std::string_view kInitTitle = "Инициализация внешнего устройства."_w;
 inline constexpr std::string_view kInitDone = "Инициализация внешнего устройства - Норма."_w;
 

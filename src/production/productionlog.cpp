@@ -58,25 +58,33 @@ void describeFailure(const JobOutcome& outcome, UnitRecord& record) {
     }
 }
 
-std::string productionLogHeader() { return std::string(kFirstLogHeader) + ",words_sha256"; }
+std::string productionLogHeader(LogColumns columns) {
+    std::string header(kFirstLogHeader);
+    if (columns >= LogColumns::kWords) header += ",words_sha256";
+    if (columns >= LogColumns::kChecksum) header += ",checksum";
+    return header;
+}
 
-std::string productionLogLine(const UnitRecord& record, bool withWords) {
+std::string productionLogLine(const UnitRecord& record, LogColumns columns) {
     std::string line = csvField(record.utcTime) + ',' + csvField(record.port) + ',' + csvField(record.chip) + ',' +
                        csvField(record.imageSha256) + ',' +
                        (record.serial ? std::to_string(*record.serial) : std::string()) + ',' +
                        (record.passed ? "pass" : "fail") + ',' + fixed2(record.seconds) + ',' +
                        csvField(record.failingStep) + ',' + csvField(cutUtf8(record.failureText, kLongestFailureText));
-    if (withWords) line += ',' + csvField(record.wordsSha256);
+    if (columns >= LogColumns::kWords) line += ',' + csvField(record.wordsSha256);
+    if (columns >= LogColumns::kChecksum) line += ',' + csvField(record.checksum);
     return line;
 }
 
 ProductionLog::ProductionLog(RecordFile file) : m_file(std::move(file)) {
-    // A log begun before the words' digest was recorded keeps its columns:
-    // every line of a file matches its header.
-    std::string header = m_file.readStart(kFirstLogHeader.size() + 2).value_or(std::string());
+    // A log begun with an older header keeps its columns: every line of a
+    // file matches its header.
+    std::string header =
+        m_file.readStart(productionLogHeader(LogColumns::kChecksum).size() + 2).value_or(std::string());
     header = header.substr(0, header.find('\n'));
     if (!header.empty() && header.back() == '\r') header.pop_back();
-    m_withWords = header != kFirstLogHeader;
+    for (const LogColumns older : {LogColumns::kFirst, LogColumns::kWords})
+        if (header == productionLogHeader(older)) m_columns = older;
 }
 
 std::unique_ptr<ProductionLog> ProductionLog::open(const std::filesystem::path& path, std::string& error) {
@@ -106,7 +114,7 @@ bool ProductionLog::reserveLine(std::string& error) {
 bool ProductionLog::append(const UnitRecord& record, std::string& error) {
     const std::lock_guard lock(m_mutex);
     if (m_owed > 0) --m_owed;
-    if (m_file.append(productionLogLine(record, m_withWords) + "\r\n", error)) return true;
+    if (m_file.append(productionLogLine(record, m_columns) + "\r\n", error)) return true;
     error = errorNaming(path(), error);
     return false;
 }

@@ -36,6 +36,9 @@ struct UnitRecord {
     // 64 lower-case hex digits of the words the unit's jobs programmed
     // (production/programmedwords.h); empty: not known.
     std::string wordsSha256;
+    // The image's checksum as the chip maker's tools show it, four hex
+    // digits (session/imagechecksum.h); empty: not known.
+    std::string checksum;
 };
 
 // The current time as the log writes it.
@@ -45,13 +48,20 @@ std::string utcTimestamp();
 // a job that was done.
 void describeFailure(const JobOutcome& outcome, UnitRecord& record);
 
+// The columns a log has: each header its program ever began a log with.
+// A log goes on with the columns of the header it began with, so that every
+// line of a file matches its header; columns are only ever added at the end.
+enum class LogColumns : std::uint8_t {
+    kFirst,     // up to report
+    kWords,     // and words_sha256
+    kChecksum,  // and checksum: the header of a new log
+};
+
 // The header line and a unit's line, each without its line end. A failure
 // text longer than kLongestFailureText bytes is cut there (on a character's
 // boundary, with "…" after it), so that a line fits the room set aside.
-// A log begun with the first header, which has no words_sha256 column,
-// goes on without it (withWords false).
-std::string productionLogHeader();
-std::string productionLogLine(const UnitRecord& record, bool withWords = true);
+std::string productionLogHeader(LogColumns columns = LogColumns::kChecksum);
+std::string productionLogLine(const UnitRecord& record, LogColumns columns = LogColumns::kChecksum);
 inline constexpr std::size_t kLongestFailureText = 2048;
 inline constexpr std::string_view kFirstLogHeader =
     "utc_time,port,chip,image_sha256,serial,result,seconds,failing_step,report";
@@ -82,8 +92,8 @@ private:
     explicit ProductionLog(RecordFile file);
 
     RecordFile m_file;
-    // Whether the file's lines have the words_sha256 column.
-    bool m_withWords = true;
+    // The columns of the header the file began with.
+    LogColumns m_columns = LogColumns::kChecksum;
     std::mutex m_mutex;
     // Lines set aside room for and not yet written.
     int m_owed = 0;

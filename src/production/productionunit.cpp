@@ -6,6 +6,8 @@
 #include "production/programmedwords.h"
 #include "production/serialsource.h"
 #include "session/chipsession.h"
+#include "session/imagechecksum.h"
+#include "text/hextext.h"
 
 namespace {
 // Everything a unit needs written down before its chip is touched: room
@@ -34,12 +36,14 @@ UnitResult runUnit(UnitJobs& jobs, ChipSession& session, const UnitPlan& plan, c
     }
     result.started = true;
     // The words as they go to this unit's chip, its serial number in them;
-    // digested only for a log to record them.
+    // digested and summed only for a log to record them.
     std::string wordsSha256;
+    std::string checksum;
     if (records.log != nullptr) {
         ProgrammedAreas programmed;
         for (const JobRequest& request : plan.program) programmed |= areasProgrammedBy(request.kind);
         wordsSha256 = programmedWordsSha256(session, programmed);
+        checksum = ValueToHex(imageChecksum(session).value, 4);
     }
     for (const JobRequest& request : plan.program) {
         result.outcome = jobs.run(request);
@@ -52,8 +56,8 @@ UnitResult runUnit(UnitJobs& jobs, ChipSession& session, const UnitPlan& plan, c
     // The log line first: the journal's end of a number then always has
     // its line, and a kill between the two leaves the number unexplained,
     // to be looked for, rather than explained with no record of the unit.
-    const UnitRecord record =
-        unitRecord(result, records.port, records.chip, records.imageSha256, std::move(wordsSha256));
+    const UnitRecord record = unitRecord(result, records.port, records.chip, records.imageSha256,
+                                         std::move(wordsSha256), std::move(checksum));
     if (records.log != nullptr && !records.log->append(record, result.recordError)) return result;
     if (result.serial) {
         if (result.passed) records.numbers->passed(*result.serial, records.port, result.recordError);
@@ -76,9 +80,10 @@ UnitResult jobUnit(const JobOutcome& outcome, double seconds) {
 }
 
 UnitRecord unitRecord(const UnitResult& result, std::string port, std::string chip, std::string imageSha256,
-                      std::string wordsSha256) {
+                      std::string wordsSha256, std::string checksum) {
     UnitRecord record;
     record.wordsSha256 = std::move(wordsSha256);
+    record.checksum = std::move(checksum);
     record.utcTime = utcTimestamp();
     record.port = std::move(port);
     record.chip = std::move(chip);

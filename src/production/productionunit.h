@@ -75,6 +75,8 @@ bool putsUnitAtStake(JobKind kind, const JobOutcome& outcome);
 UnitResult jobUnit(const JobOutcome& outcome, double seconds);
 
 // The unit's line of the production log: imageSha256 the image file's
-// digest, wordsSha256 that of the words programmed (programmedwords.h).
+// digest, wordsSha256 that of the words programmed (programmedwords.h),
+// checksum the image's as the chip maker's tools show it
+// (session/imagechecksum.h, four hex digits).
 UnitRecord unitRecord(const UnitResult& result, std::string port, std::string chip, std::string imageSha256,
-                      std::string wordsSha256);
+                      std::string wordsSha256, std::string checksum);

@@ -366,6 +366,14 @@ const Row kRows[] = {
      {},
      {{"info --chip PIC12F675", 0,
        "FOSC @002007: LP | XT | HS | EC | INTOSC I/O | INTOSC CLKOUT | RC I/O | RC CLKOUT", ""}}},
+    // The checksum as the chip maker's tools show it: of a blank chip, of an
+    // image (the demo's words summed by hand: DFBF), with its options set.
+    {"InfoShowsTheChecksum",
+     {},
+     {{"info --chip PIC16F877A", 0, "Checksum (blank chip): 0FCF", ""},
+      {"info {demo} --chip PIC16F877A", 0, "Checksum: DFBF", ""},
+      {"info {demo} --chip PIC16F877A --json", 0, "\"checksum\": \"DFBF\"", ""},
+      {"info {demo} --chip PIC16F877A --set CP=Вкл", 0, "Checksum: BFBF (code protection on", ""}}},
 };
 
 // A folder of its own with the test images and a fresh devsim on a

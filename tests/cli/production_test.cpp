@@ -72,17 +72,21 @@ TEST(ProductionLine, AFailedUnitsNumberGoesToTheNextAndTheLogTellsEachUnit) {
 
     const std::vector<std::string> log = lines(readAll(line.dir() / "units.csv"));
     ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(csvFields(log[0]).size(), 10u);
+    EXPECT_EQ(csvFields(log[0]).size(), 11u);
     const std::string digest = sha256sum(kDemo);
     ASSERT_EQ(digest.size(), 64u);
+    // The checksum is the image's as each unit got it: the demo's DFBF with
+    // four blank words replaced by the RETLWs of its number.
     const struct {
         const char* serial;
         const char* result;
-    } units[] = {{"1000", "pass"}, {"1001", "fail"}, {"1001", "pass"}};
+        const char* checksum;
+    } units[] = {{"1000", "pass", "B0AE"}, {"1001", "fail", "B0AF"}, {"1001", "pass", "B0AF"}};
     for (std::size_t i = 0; i < 3; ++i) {
         const std::vector<std::string> fields = csvFields(log[i + 1]);
-        ASSERT_EQ(fields.size(), 10u) << log[i + 1];
+        ASSERT_EQ(fields.size(), 11u) << log[i + 1];
         EXPECT_EQ(fields[9].size(), 64u);
+        EXPECT_EQ(fields[10], units[i].checksum);
         EXPECT_EQ(fields[1], line.port(1));
         EXPECT_EQ(fields[2], "PIC16/PIC16F877A");
         EXPECT_EQ(fields[3], digest);

@@ -29,6 +29,7 @@ enum Option : unsigned {
     kCsv = 1u << 18,
     kReconcile = 1u << 19,
     kStamp = 1u << 20,  // where a serial number goes: --serial-at, --serial-format, --serial-words
+    kFamily = 1u << 21,
 };
 
 struct CommandRow {
@@ -42,16 +43,18 @@ struct CommandRow {
 
 constexpr std::array<CommandRow, 17> kCommands{{
     {"chips", "[TEXT]", 0, 0, "list the groups and chips of the chip database, or the chips whose names hold TEXT"},
-    {"info", "", kChip, kChip, "areas, configuration fields with their options, additional functions"},
+    {"info", "[FILE]", kChip | kSet | kForce, kChip,
+     "areas, configuration fields with their options, additional functions, and the checksum of FILE (a HEX or "
+     "BIN image) or of a blank chip as the chip maker's tools show it"},
     {"program", "FILE",
      kChip | kPort | kAreas | kSet | kLoop | kForce | kAllowProtect | kOverwriteCalibration | kUsedOnly | kSerial |
          kStamp | kLog | kKeep | kFloor | kBatch,
      kChip | kPort,
      "program every area the chip has from a HEX or BIN file (or those of --areas p,d,i,c)"},
-    {"verify", "FILE", kChip | kPort | kSet | kForce | kFailFast, kChip | kPort,
+    {"verify", "FILE", kChip | kPort | kSet | kForce | kFailFast | kFamily, kChip | kPort,
      "compare the chip with a HEX or BIN file"},
-    {"read", "FILE", kChip | kPort, kChip | kPort, "read the chip into a HEX or BIN file"},
-    {"blank", "", kChip | kPort | kFailFast, kChip | kPort, "check that the chip is blank"},
+    {"read", "FILE", kChip | kPort | kFamily, kChip | kPort, "read the chip into a HEX or BIN file"},
+    {"blank", "", kChip | kPort | kFailFast | kFamily, kChip | kPort, "check that the chip is blank"},
     {"erase", "", kChip | kPort, kChip | kPort, "run additional function 0 (erase)"},
     {"function", "N", kChip | kPort, kChip | kPort, "run additional function N (\"info\" lists the chip's)"},
     {"detect", "", kChip | kPort, kChip | kPort,
@@ -88,8 +91,11 @@ struct OptionRow {
     bool CliOptions::*flag = nullptr;  // an option without a value sets this
 };
 
-constexpr std::array<OptionRow, 30> kOptionRows{{
+constexpr std::array<OptionRow, 31> kOptionRows{{
     {"--chip", kChip, "--chip NAME      chip type, GROUP/NAME when the name is in several groups"},
+    {"--family", kFamily,
+     "--family GROUP   with --chip auto (read, verify, blank): the chip group whose device IDs tell the chip in\n"
+     "                   the socket, read with that group's entry alone"},
     {"--port", kPort,
      "--port P         COM1..COM10 (through ports.ini, as the window) or a device path; for program, verify,\n"
      "                   read, blank and erase several, comma-separated (COM1,COM2), run at once"},
@@ -244,6 +250,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         if (bit != ~0u) given |= bit;
         if (arg == "--db") o.db = value;
         else if (arg == "--chip") o.chip = value;
+        else if (arg == "--family") o.family = value;
         else if (arg == "--port") o.port = value;
         else if (arg == "--areas") o.areas = value;
         else if (arg == "--keep") o.keep = value;

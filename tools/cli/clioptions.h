@@ -18,7 +18,8 @@ struct CliOptions {
     std::string command;
     std::vector<std::string> operands;  // FILE, or the number of "function"
     std::string db = "DataChip.cfg";    // in the current folder, as the window
-    std::string chip;                   // NAME or GROUP/NAME
+    std::string chip;                   // NAME or GROUP/NAME; "auto": the chip --family's device IDs name
+    std::string family;                 // a chip group of the database, for --chip auto
     std::string port;                   // "COMn" through the port map, or a device path; several comma-separated
     std::optional<std::string> areas;   // p,d,i,c for "program"; nullopt: every area
     std::optional<std::string> keep;    // data,id for "program": areas whose words the chip keeps

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <limits>
 
+#include <filesystem>
+#include <fstream>
+
 #include "chipdb/chipstore.h"
 #include "chiplookup.h"
 #include "clioptions.h"
@@ -30,6 +33,52 @@ std::optional<CliFailure> findServiceRecord(ChipStore& store, ChipRecord& record
         }
     }
     return CliFailure{ExitCode::kBadInput, "the chip database holds no programmer firmware record (give --chip)"};
+}
+
+// --chip auto --family GROUP: the group's chips with a device ID and the
+// entries to read it with. Every way this can go wrong is a usage error
+// found before the port opens.
+std::optional<CliFailure> planFamily(const CliOptions& options, ChipStore& store, const ChipSession& session,
+                                     CommandPlan& plan) {
+    const std::string& command = options.command;
+    if (command != "read" && command != "verify" && command != "blank")
+        return CliFailure{ExitCode::kBadInput, "--chip auto: \"" + command +
+                                                   "\" needs the chip named; auto picks it for read, verify and "
+                                                   "blank only"};
+    std::string groups;
+    for (int g = 0; g < store.groupCount(); ++g)
+        groups += (groups.empty() ? "" : ", ") + cp1251::toUtf8(store.groupName(g));
+    if (options.family.empty())
+        return CliFailure{ExitCode::kBadInput,
+                          "--chip auto needs --family GROUP, the chip group whose entry reads the device ID (" +
+                              groups + ")"};
+    const std::string family = cp1251::fromUtf8Lossy(options.family);
+    if (!store.findGroup(family))
+        return CliFailure{ExitCode::kBadInput,
+                          "--family " + options.family + ": no such chip group; give one of " + groups};
+    FamilyDetection found = familyDetection(store, family, session.factsTable());
+    if (found.entries.empty())
+        return CliFailure{ExitCode::kBadInput, "--family " + options.family +
+                                                   ": no chip of the group has a device ID to tell it by; name the "
+                                                   "chip with --chip"};
+    if (portList(options.port).size() > 1)
+        return CliFailure{ExitCode::kBadInput,
+                          "--chip auto runs on one port: each socket may hold another chip; name the chip with --chip"};
+    plan.family = std::move(found);
+    plan.familyName = family;
+    return std::nullopt;
+}
+
+// The file a verify compares, when the chip and so the image's areas are
+// known only once the port is open: that it can be read at all is checked
+// before.
+std::optional<CliFailure> checkReadable(const std::string& file) {
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error))
+        return CliFailure{ExitCode::kBadInput, file + ": is a folder, not an image file"};
+    if (!std::ifstream(file, std::ios::binary))
+        return CliFailure{ExitCode::kBadInput, file + ": cannot be opened"};
+    return std::nullopt;
 }
 
 // The kind of job a command runs, for the chip-type check before anything
@@ -177,6 +226,9 @@ std::optional<CliFailure> planCommand(const CliOptions& options, ChipSession& se
         ChipRecord record;
         if (upgrade && options.chip.empty()) {
             if (auto failure = findServiceRecord(store, record)) return failure;
+        } else if (options.chip == "auto") {
+            if (auto failure = planFamily(options, store, session, plan)) return failure;
+            record = plan.family->entries.front();
         } else {
             ChipLookup found = findChip(store, options.chip);
             if (found.failure) return found.failure;
@@ -239,6 +291,7 @@ std::optional<CliFailure> planCommand(const CliOptions& options, ChipSession& se
             return CliFailure{ExitCode::kBadInput, std::string(request.keepData || request.keepId ? "--keep" : "--used-only") +
                                                        ": " + ConsoleMessages::oneLine(refusal)};
     }
+    if (plan.family && command == "verify") return checkReadable(file);
     if (command == "program" || command == "verify" || upgrade) {
         if (auto failure = loadImageFile(session, file, options.force, upgrade ? "load" : command, output))
             return failure;

@@ -12,6 +12,7 @@
 
 #include "exitcode.h"
 #include "ops/jobrequest.h"
+#include "session/chipdetection.h"
 
 class ChipSession;
 class ConsoleOutput;
@@ -20,6 +21,11 @@ struct CliOptions;
 struct CommandPlan {
     std::vector<JobRequest> requests;
     std::string chipName;  // GROUP/NAME, UTF-8; empty for "version"
+    // --chip auto: the family whose device IDs tell the chip, which is
+    // picked once the port is open (familychip.h); the session holds the
+    // family's first entry until then.
+    std::optional<FamilyDetection> family;
+    std::string familyName;  // Windows-1251, as the database names the group
 };
 
 std::optional<CliFailure> planCommand(const CliOptions& options, ChipSession& session, ConsoleOutput& output,

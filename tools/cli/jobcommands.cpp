@@ -12,6 +12,7 @@
 #include "commandplan.h"
 #include "consoleoutput.h"
 #include "devicerun.h"
+#include "familychip.h"
 #include "imagefileio.h"
 #include "interrupts.h"
 #include "nextunitprompt.h"
@@ -116,6 +117,12 @@ int runDeviceCommand(const CliOptions& options, ConsoleOutput& output) {
     if (ports.size() > 1) return runFleet(options, ports, plan, production, output);
     DeviceRun run(output, session, options, isatty(STDERR_FILENO) != 0);
     if (auto failure = run.open(options.port)) return fail(output, *failure);
+    if (plan.family)
+        if (auto failure = pickFamilyChip(run, session, options, plan, output)) {
+            // Stopped by the operator while the ID was read.
+            if (interrupts::received() != 0) return finishRun(output, ExitCode::kCancelled);
+            return fail(output, *failure);
+        }
     if (production.units) {
         ProductionLine line(production, plan.requests, plan.chipName);
         return productionLoop(run, session, line, options, output);

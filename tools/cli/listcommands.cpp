@@ -6,10 +6,12 @@
 #include "chipdb/chipstore.h"
 #include "session/chipfilter.h"
 #include "session/chipsession.h"
+#include "session/imagechecksum.h"
 #include "chiplookup.h"
 #include "configsettings.h"
 #include "consolemessages.h"
 #include "consoleoutput.h"
+#include "imagefileio.h"
 #include "text/cp1251.h"
 #include "text/hextext.h"
 
@@ -55,7 +57,15 @@ int runInfo(const CliOptions& options, ConsoleOutput& output) {
     ChipLookup found = findChip(store, options.chip);
     if (found.failure) return fail(output, *found.failure);
     ChipSession session;
+    // The facts first: the checksum leaves out the chip's calibration word.
+    if (auto failure = loadChipFacts(session, options.db)) return fail(output, *failure);
     if (auto failure = applyFoundChip(session, found.record, options.chip)) return fail(output, *failure);
+    const bool hasImage = !options.operands.empty();
+    if (hasImage) {
+        if (auto failure = loadImageFile(session, options.operands.front(), options.force, "info", output))
+            return fail(output, *failure);
+        if (auto failure = applyConfigSettings(session.config(), options.settings)) return fail(output, *failure);
+    }
     const ChipRecord& chip = session.chip();
     output.text(cp1251::toUtf8(chip.qualifiedName()) +
                 (chip.isService() ? " (programmer firmware record)" : ""));
@@ -121,6 +131,14 @@ int runInfo(const CliOptions& options, ConsoleOutput& output) {
                                      {QStringLiteral("caption"), q(chip.FunNames[k])}});
     }
     output.set(QStringLiteral("functions"), functions);
+
+    if (!chip.isService()) {
+        const ImageChecksum checksum = imageChecksum(session);
+        output.text(std::string(hasImage ? "Checksum: " : "Checksum (blank chip): ") + ValueToHex(checksum.value, 4) +
+                    (checksum.protectedChip ? " (code protection on: the sum of an unprotected chip)" : ""));
+        output.set(QStringLiteral("checksum"), QString::fromStdString(ValueToHex(checksum.value, 4)));
+        output.set(QStringLiteral("checksumProtected"), checksum.protectedChip);
+    }
     output.set(QStringLiteral("chip"), q(chip.qualifiedName()));
     return output.finish(ExitCode::kDone);
 }

@@ -71,6 +71,7 @@ void ConfigPanel::configChanged() {
         if (row->configWord() != m_model.word(i) || !row->editBox()->hasFocus()) row->setConfigWord(m_model.word(i));
     }
     for (int n = 0; n < ConfigGrid::kFieldCount; ++n) m_fieldRows[static_cast<std::size_t>(n)]->present(m_model.field(n));
+    emit wordsChanged();
 }
 
 void ConfigPanel::wordEdited(int row) { m_model.editWord(row, m_wordRows[static_cast<std::size_t>(row)]->configWord()); }

@@ -32,6 +32,10 @@ public:
     void configChanged() override;
     void configReset() override;
 
+signals:
+    // The words changed, by the operator or by a load, read or job.
+    void wordsChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

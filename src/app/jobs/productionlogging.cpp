@@ -36,7 +36,8 @@ std::string LogProductionUnit(ProductionLog& log, JobKind kind, const JobOutcome
     if (!putsUnitAtStake(kind, outcome)) return {};
     const UnitRecord record =
         unitRecord(jobUnit(outcome, seconds), source.port, cp1251::toUtf8(chip.qualifiedName()),
-                   source.imageFile.isEmpty() ? std::string() : fileSha256(source.imageFile), source.wordsSha256);
+                   source.imageFile.isEmpty() ? std::string() : fileSha256(source.imageFile), source.wordsSha256,
+                   source.checksum);
     std::string error;
     if (log.append(record, error)) return {};
     return unwritableText(error);

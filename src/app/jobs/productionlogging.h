@@ -23,6 +23,7 @@ struct UnitSource {
     std::string port;   // the window's port name, "COM1"
     QString imageFile;  // the file the image was last opened from or saved to; empty: none
     std::string wordsSha256;  // of the words the job programs (programmedwords.h)
+    std::string checksum;     // of the image, four hex digits (session/imagechecksum.h)
 };
 
 // The log a job of kind is to write, opened before the job.
@@ -42,7 +43,7 @@ JobLog OpenJobLog(const JobOptions& options, JobKind kind);
 // Appends the unit's line when the job put a unit at stake (putsUnitAtStake,
 // the unit being the job alone: jobUnit): the chip
 // as "GROUP/CHIP", the image file's SHA-256 and that of the words
-// programmed, passed when the job was done,
+// programmed, the image's checksum, passed when the job was done,
 // seconds its steps' time, and for a failure the failing step and the
 // report's red lines. Returns the operator's message (Windows-1251) when
 // the line could not be written, empty when it was or when nothing was to

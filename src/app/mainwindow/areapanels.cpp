@@ -11,6 +11,7 @@
 
 #include "app/config/configpanel.h"
 #include "app/views/areaview.h"
+#include "app/views/hexgridtable.h"
 #include "qt/qtext.h"
 #include "session/chipsession.h"
 #include "session/commandstates.h"
@@ -83,6 +84,9 @@ AreaPanels::AreaPanels(ChipSession& session, QWidget* parent)
     row->addWidget(configSide, 1);
 
     connect(tabs, &QTabBar::currentChanged, grid, [grid](int index) { grid->setPage(index == 0 ? 0 : 1); });
+    for (AreaView* view : {m_programView, m_dataView})
+        connect(view->table(), &HexGridTable::wordEdited, this, &AreaPanels::imageEdited);
+    connect(grid, &ConfigPanel::wordsChanged, this, &AreaPanels::imageEdited);
 }
 
 void AreaPanels::fitChip(const ChipRecord& chip) {

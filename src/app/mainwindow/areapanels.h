@@ -26,6 +26,11 @@ public:
     // pixels, eight otherwise.
     void fitWidth(int windowWidth);
 
+signals:
+    // The operator typed a program or data word, or the configuration's
+    // words changed.
+    void imageEdited();
+
 private:
     QWidget* m_areaViews;
     AreaView* m_programView;

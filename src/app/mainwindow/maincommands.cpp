@@ -126,6 +126,9 @@ const CommandRow kCommands[] = {
      K::kUpgrade},
 };
 
+// The functions menu's last item, after the chip's functions.
+const CommandRow::Handler kDetectHandler{&MainWindow::detectChip};
+
 void run(MainWindow& form, const CommandRow::Handler& handler) {
     if (handler.click)
         (form.*handler.click)();
@@ -186,6 +189,11 @@ MainCommands::MainCommands(MainWindow& form, QMenuBar& menuBar, QToolBar& toolBa
         menus[kFunctions]->addAction(item);
         m_actions[static_cast<std::size_t>(funCommand(k))] = item;
     }
+    // Below the chip's own functions, the one every chip with a device ID has.
+    menus[kFunctions]->addSeparator();
+    QAction* detect = command(kNoState, QStringLiteral("Определить микросхему"), kDetectHandler);
+    detect->setObjectName(QStringLiteral("detectChipItem"));
+    menus[kFunctions]->addAction(detect);
 
     std::sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < buttons.size(); ++i) {

@@ -31,8 +31,11 @@
 #include "app/settings/settingsdialog.h"
 #include "production/programmedwords.h"
 #include "qt/qtext.h"
+#include "session/chipdetection.h"
+#include "session/imagechecksum.h"
 #include "session/startup.h"
 #include "text/cp1251.h"
+#include "text/hextext.h"
 
 namespace {
 using Title = OperatorMessages::Title;
@@ -79,6 +82,7 @@ MainWindow::MainWindow(Seams seams, QWidget* parent)
     column->addWidget(buildTitleRow(central));
     m_panels = new AreaPanels(m_state.session, central);
     column->addWidget(m_panels, 1);
+    connect(m_panels, &AreaPanels::imageEdited, this, &MainWindow::showChecksum);
     setCentralWidget(central);
     buildStatusBar();
 
@@ -168,13 +172,13 @@ QWidget* MainWindow::buildTitleRow(QWidget* parent) {
 void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("statusBar"));
-    const int widths[] = {150, 120, 50};
-    const QString texts[] = {w("Версия 18.01"_w), w("Канал связи: COM1"_w), QString()};
+    const int widths[] = {150, 120, 50, 170};
+    const QString texts[] = {w("Версия 18.01"_w), w("Канал связи: COM1"_w), QString(), QString()};
     for (std::size_t i = 0; i < m_statusPanels.size(); ++i) {
         auto* panel = new QLabel(texts[i], bar);
         panel->setMinimumWidth(widths[i]);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        if (i < 2) panel->setAlignment(Qt::AlignCenter);
+        if (i != 2) panel->setAlignment(Qt::AlignCenter);
         bar->addWidget(panel, i == 2 ? 1 : 0);
         m_statusPanels[i] = panel;
     }
@@ -203,6 +207,23 @@ void MainWindow::showCurrentFile() {
     }
     m_statusPanels[2]->setText(text);
     m_statusPanels[2]->setToolTip(tip);
+    showChecksum();
+}
+
+void MainWindow::showChecksum() {
+    QLabel* panel = m_statusPanels[3];
+    const ChipRecord& chip = m_state.session.chip();
+    if (!ChipUsable(chip) || chip.isService()) {
+        panel->clear();
+        panel->setToolTip(QString());
+        return;
+    }
+    const ImageChecksum checksum = imageChecksum(m_state.session);
+    panel->setText(w("Контрольная сумма: "_w) + toQString(checksumText(checksum)));
+    panel->setToolTip(checksum.protectedChip
+                          ? w("Сумма образа без защиты кода: у защищенной микросхемы средства изготовителя "
+                              "считают ее по другому правилу."_w)
+                          : w("Контрольная сумма образа, как ее показывают средства изготовителя микросхемы."_w));
 }
 
 // Runs one file command on the session and shows what it changed.
@@ -297,14 +318,29 @@ void MainWindow::runJob(const JobRequest& request) {
     if (jobLog.log) {
         // The words as they go to the chip, which may be more than the file.
         UnitSource source{m_port.port().toStdString(), toQString(m_currentFile),
-                          programmedWordsSha256(m_state.session, areasProgrammedBy(request.kind))};
+                          programmedWordsSha256(m_state.session, areasProgrammedBy(request.kind)),
+                          ValueToHex(imageChecksum(m_state.session).value, 4)};
         record = [this, &jobLog, kind = request.kind, source = std::move(source)](const JobOutcome& outcome) {
             return LogProductionUnit(*jobLog.log, kind, outcome, outcome.stepSeconds, m_state.session.chip(), source);
         };
     }
-    m_jobDialog->runJob(request, std::move(record));
+    const JobOutcome outcome = m_jobDialog->runJob(request, std::move(record));
+    showChecksum();
+    if (request.kind == JobKind::kDetect) offerDetectedChip(outcome);
     // A close asked for during the job waited for the job to wind down.
     if (m_closeAfterJob) close();
+}
+
+void MainWindow::detectChip() { runDeviceCommand(JobRequest{JobKind::kDetect, 0, {}}); }
+
+void MainWindow::offerDetectedChip(const JobOutcome& outcome) {
+    if (outcome.status != JobStatus::kDone || !outcome.deviceIdRead) return;
+    const ChipRecord& current = m_state.session.chip();
+    const std::optional<ChipFactsTable::Entry> offered =
+        chipToOffer(current, m_state.session.factsTable().chipsNamedBy(*outcome.deviceIdRead, current.SignMask));
+    if (!offered || !m_messages.confirm(Title::kMessage, switchQuestion(*outcome.deviceIdRead, *offered))) return;
+    ChipRecord record;
+    if (m_store.readChip(offered->group, offered->chip, record) == ChipStore::Outcome::kTrue) applyChip(record);
 }
 
 void MainWindow::applyChip(const ChipRecord& chip) {
@@ -382,6 +418,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (m_shownOnce || !m_started) return;
     m_shownOnce = true;
     RestoreState(m_state, *this);
+    showChecksum();
     m_panels->fitWidth(width());
 }
 

@@ -46,6 +46,7 @@ class JobDialog;
 class ChannelTestDialog;
 class OperatorMessages;
 class FileDialogs;
+struct JobOutcome;
 
 class MainWindow : public QMainWindow, private StateHost {
     Q_OBJECT
@@ -76,7 +77,8 @@ public:
     DevicePort& port() { return m_port; }
     const std::string& currentImageFile() const { return m_currentFile; }
     const CommandStates& commandStates() const { return m_commands; }
-    // The text of status panel 0 (version), 1 (link) or 2 (image file).
+    // The text of status panel 0 (version), 1 (link), 2 (image file) or 3
+    // (the image's checksum as the chip maker's tools show it).
     QString statusText(int panel) const;
 
     // The menu item or tool button of a command with a state of its own.
@@ -108,6 +110,10 @@ public:
     void openSettings();
     void editChipDatabase();
     void testChannel();
+    // Reads the device ID of the chip in the socket with the current chip's
+    // entry, writes nothing, and names the chips it belongs to in the job's
+    // report; offers to switch to the one of the current group it names.
+    void detectChip();
     // The device commands: the production options added (WithJobOptions),
     // the chip-type check, then the job. The first job to program or
     // verify an image whose load lost words or found no data shows the
@@ -142,9 +148,14 @@ private:
     void buildStatusBar();
     void mirrorCommands();
     void showCurrentFile();
+    // The image changed: its checksum in the status bar follows.
+    void showChecksum();
     bool admitsJob(const JobRequest& request);
     // Runs the job in the job dialog, its unit logged as its steps end.
     void runJob(const JobRequest& request);
+    // After a detection: the chip of the current group the ID names, when
+    // it is not the current one, chosen if the operator says so.
+    void offerDetectedChip(const JobOutcome& outcome);
     void runFileCommand(void (ImageFileCommands::*command)());
     void followWindow(ToolWindow window, bool shown);
     void portLost(const QString& reason);
@@ -186,7 +197,7 @@ private:
     std::unique_ptr<MainCommands> m_commandBar;
     ChipNameLabel* m_chipName = nullptr;
     AreaPanels* m_panels = nullptr;
-    std::array<QLabel*, 3> m_statusPanels{};
+    std::array<QLabel*, 4> m_statusPanels{};
 
     ChipSelectionDialog* m_chipSelection = nullptr;
     IdentifierWindow* m_identifierWindow = nullptr;

@@ -270,6 +270,7 @@ void HexGridTable::editorTextEdited(const QString& text) {
     if (!m_area.editWord(m_editedWord, typed.value_or(std::string()), shown)) return;
     if (!shown.empty()) m_editor->setText(QString::fromStdString(shown));
     update();
+    emit wordEdited();
 }
 
 void HexGridTable::mousePressEvent(QMouseEvent* event) {

@@ -50,6 +50,8 @@ public:
 signals:
     // The scroll position changed through the keyboard.
     void positionChanged();
+    // The operator's typing changed a word of the area.
+    void wordEdited();
     // Wheel turned by this many rows (positive: towards the end).
     void wheelRows(int rows);
 

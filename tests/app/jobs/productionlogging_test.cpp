@@ -81,7 +81,7 @@ private slots:
                 QVERIFY2(!QFile::exists(path), c.name);
                 continue;
             }
-            const std::string error = LogProductionUnit(*opened.log, c.kind, c.outcome, 1.5, chip, {"COM1", image, "d1"});
+            const std::string error = LogProductionUnit(*opened.log, c.kind, c.outcome, 1.5, chip, {"COM1", image, "d1", "0FCF"});
             QVERIFY2(error.empty(), c.name);
             const QStringList lines = logLines(path);
             QCOMPARE(lines.value(0), QString::fromStdString(productionLogHeader()));
@@ -90,7 +90,7 @@ private slots:
                 continue;
             }
             QVERIFY2(lines.size() == 2, c.name);
-            QVERIFY2(lines[1].endsWith(QString::fromUtf8(c.line) + QStringLiteral(",d1")), qPrintable(lines[1]));
+            QVERIFY2(lines[1].endsWith(QString::fromUtf8(c.line) + QStringLiteral(",d1,0FCF")), qPrintable(lines[1]));
             QVERIFY2(lines[1].indexOf(QStringLiteral("Z,COM1,")) == 19, qPrintable(lines[1]));
         }
 
@@ -99,7 +99,7 @@ private slots:
         const QString unnamed = m_dir.filePath(QStringLiteral("unnamed.csv"));
         const JobLog opened = OpenJobLog(JobOptions{false, false, unnamed.toStdString(), false}, JobKind::kProgramAll);
         QVERIFY(opened.log);
-        QVERIFY(LogProductionUnit(*opened.log, JobKind::kProgramAll, cases[0].outcome, 1, chip, {"COM1", {}, {}}).empty());
+        QVERIFY(LogProductionUnit(*opened.log, JobKind::kProgramAll, cases[0].outcome, 1, chip, {"COM1", {}, {}, {}}).empty());
         QVERIFY(logLines(unnamed).value(1).contains(QStringLiteral("/PIC16F877A,,,pass,")));
     }
 

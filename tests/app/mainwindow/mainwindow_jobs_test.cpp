@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -133,6 +134,11 @@ class MainWindowJobsTest : public QObject {
 
     // Runs a job from the window as the operator would; gives its last line.
     QString run(const JobRequest& request) {
+        return runFrom([&] { m_form->runDeviceCommand(request); });
+    }
+
+    // Runs the job that begin starts (a command, a menu item), as run does.
+    QString runFrom(const std::function<void()>& begin) {
         JobDialog* dialog = m_form->jobDialog();
         QTimer operatorTimer;
         operatorTimer.setInterval(20);
@@ -168,7 +174,7 @@ class MainWindowJobsTest : public QObject {
         });
         operatorTimer.start();
         m_report.clear();
-        m_form->runDeviceCommand(request);
+        begin();
         m_pressStart = 1;
         // The dialog may have closed after the last look; take what it holds.
         if (!m_report.split('\n').back().startsWith(QStringLiteral("Задание")))
@@ -196,7 +202,7 @@ private slots:
         m_risksAllowed.clear();
         m_pressStart = 1;
         // Each test starts without production options and without a log.
-        for (const char* name : {"settings.ini", "production.csv", "blocked.csv"})
+        for (const char* name : {"settings.ini", "production.csv", "blocked.csv", "DataChip.facts"})
             fs::remove_all(fs::path(m_dir.filePath(QString::fromLatin1(name)).toStdString()));
     }
     void cleanup() {
@@ -225,6 +231,43 @@ private slots:
         QVERIFY(words(program().image()) != loaded);
         QCOMPARE(run({JobKind::kRead, 0, {}}), kDone);
         QCOMPARE(words(program().image()), loaded);
+    }
+
+    // "Определить микросхему" reads the device ID with the current chip's
+    // entry, writes nothing, names the chips in the report and offers the
+    // one of the group the ID names: chosen when the operator says yes,
+    // kept otherwise, not asked when the current chip is the one named.
+    void detectingTheChipOffersToSwitchToIt() {
+        fs::copy_file(kSourceDir / "data/DataChip.facts", fs::path(m_dir.path().toStdString()) / "DataChip.facts",
+                      fs::copy_options::overwrite_existing);
+        const std::string memory = m_dir.filePath(QStringLiteral("detect.hex")).toStdString();
+        fs::remove(memory);
+        if (!start({"--no-line-time", "--device-id", "0E24", "--memory", memory},
+                   {"PIC16", "PIC16F628A", nullptr}))
+            return;
+        QAction* detect = m_form->findChild<QAction*>(QStringLiteral("detectChipItem"));
+        QVERIFY(detect);
+        QVERIFY(m_form->findChild<QMenu*>(QStringLiteral("functionsMenu"))->actions().contains(detect));
+        const auto chipName = [&] { return m_form->findChild<QLabel*>(QStringLiteral("chipName"))->text(); };
+        const std::string question("Код устройства 0E24 у микросхемы PIC16F877A. Выбрать PIC16F877A?"_w);
+
+        m_messages.answers = {false};
+        QCOMPARE(runFrom([&] { detect->trigger(); }), kDone);
+        QVERIFY2(m_report.contains(QStringLiteral("Код устройства 0E24: PIC16/PIC16F877A.")), qPrintable(m_report));
+        QCOMPARE(m_messages.shown.size(), std::size_t{1});
+        QCOMPARE(m_messages.shown[0].text, question);
+        QCOMPARE(chipName(), QStringLiteral("PIC16F628A"));
+
+        m_messages.answers = {true};
+        QCOMPARE(runFrom([&] { detect->trigger(); }), kDone);
+        QCOMPARE(m_messages.shown.size(), std::size_t{2});
+        QCOMPARE(chipName(), QStringLiteral("PIC16F877A"));
+        QCOMPARE(m_form->currentChip().ChipName, std::string("PIC16F877A"));
+
+        QCOMPARE(runFrom([&] { detect->trigger(); }), kDone);
+        QCOMPARE(m_messages.shown.size(), std::size_t{2});
+        // Nothing was written: the device never saved its memory file.
+        QVERIFY(!fs::exists(memory));
     }
 
     void verifyEqualThenAChangedWord() {
@@ -388,7 +431,7 @@ private slots:
         QCOMPARE(lines.size(), 3);  // the header, the unit, nothing after the last line end
         QCOMPARE(lines[0], QString::fromStdString(productionLogHeader()));
         const QStringList fields = lines[1].split(u',');
-        QCOMPARE(fields.size(), 10);
+        QCOMPARE(fields.size(), 11);
         QFile image(QString::fromStdString((kSourceDir / kPic16.image).string()));
         QVERIFY(image.open(QIODevice::ReadOnly));
         const QString sha256 = QCryptographicHash::hash(image.readAll(), QCryptographicHash::Sha256).toHex();
@@ -398,6 +441,8 @@ private slots:
         QVERIFY(fields[6].toDouble(&isNumber) >= 0 && isNumber);
         QCOMPARE(fields[7] + fields[8], QString());
         QCOMPARE(fields[9].size(), 64);
+        QCOMPARE(fields[10], QStringLiteral("DFBF"));  // the demo's, as the status bar shows it
+        QCOMPARE(m_form->statusText(3), QStringLiteral("Контрольная сумма: DFBF"));
         QVERIFY(m_messages.shown.empty());
 
         // A folder where the log should be: the unit could have no line, so

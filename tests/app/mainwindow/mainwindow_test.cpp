@@ -279,6 +279,39 @@ private slots:
         QVERIFY(QSettings(settingsIni(), QSettings::IniFormat).value(QStringLiteral("files/ClearBeforeOpen")).toBool());
     }
 
+    // The status bar's checksum follows the image: a blank chip's, a file
+    // opened, a word typed into the program view, an option chosen that
+    // protects the chip (its sum marked as the unprotected one).
+    void theStatusBarShowsTheImagesChecksum() {
+        std::unique_ptr<MainWindow> form = shownWindow("PIC16", "PIC16F877A");
+        QVERIFY(form);
+        QCOMPARE(form->statusText(3), QStringLiteral("Контрольная сумма: 0FCF"));
+        m_dialogs.paths = {cp1251::fromFsPath(kSourceDir / "data/demo/blink16f877a.hex")};
+        form->openImage();
+        QCOMPARE(form->statusText(3), QStringLiteral("Контрольная сумма: DFBF"));
+
+        // Word 0 of the demo is 2805 (GOTO 5); 2806 adds one.
+        auto* program = form->findChild<AreaView*>(QStringLiteral("programView"))->table();
+        QTest::keyClick(program, Qt::Key_Return);
+        QLineEdit* editor = program->cellEditor();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("2806"));
+        QCOMPARE(form->session().area(ChipSession::kProg).image().data()[0], std::uint16_t{0x2806});
+        QCOMPARE(form->statusText(3), QStringLiteral("Контрольная сумма: DFC0"));
+
+        auto* grid = form->findChild<ConfigPanel*>(QStringLiteral("configPanel"));
+        int cp = -1;
+        for (int f = 0; f < ConfigGrid::kFieldCount; ++f)
+            if (grid->model().field(f).caption() == "CP") cp = f;
+        QVERIFY(cp >= 0);
+        QComboBox* box = grid->fieldRow(cp)->comboBox();
+        const int on = box->findText(QStringLiteral("Вкл"));
+        box->setCurrentIndex(on);
+        emit box->activated(on);  // as the operator's pick does
+        QCOMPARE(form->statusText(3), QStringLiteral("Контрольная сумма: BFC0 (без учёта защиты)"));
+    }
+
     // Made as small as it goes, the window keeps rows of both areas, the
     // whole tool bar and both page names of the configuration.
     void theSmallestWindowCutsNothing() {
@@ -408,6 +441,7 @@ private slots:
                  (QStringList{"programAllItem", "programProgItem", "programDataItem", "programIdItem", "programConfigItem"}));
         QStringList functions;
         for (int k = 0; k < 16; ++k) functions << QStringLiteral("function%1Item").arg(k);
+        functions << QStringLiteral("-") << QStringLiteral("detectChipItem");
         QCOMPARE(items(form.findChild<QMenu*>(QStringLiteral("functionsMenu"))), functions);
 
         const struct {
