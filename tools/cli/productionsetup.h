@@ -15,6 +15,7 @@
 #include "exitcode.h"
 #include "production/productionlog.h"
 #include "production/serialnumbers.h"
+#include "production/serialsettings.h"
 #include "production/serialstamp.h"
 
 class ChipSession;
@@ -38,6 +39,3 @@ struct ProductionSetup {
 std::optional<CliFailure> setUpProduction(const CliOptions& options, const ChipSession& session,
                                           const std::string& imagePath, ProductionSetup& setup,
                                           ConsoleOutput& output);
-
-// "START": decimal digits, or hex digits with a trailing h (case alike).
-std::optional<std::uint64_t> serialNumberText(const std::string& text);
