@@ -25,6 +25,9 @@ public:
     // Both views show sixteen words a row in a window wider than 958
     // pixels, eight otherwise.
     void fitWidth(int windowWidth);
+    // The configuration shown but not editable (operator mode), or editable
+    // again.
+    void setConfigReadOnly(bool readOnly);
 
 private:
     QWidget* m_areaViews;

@@ -44,6 +44,7 @@ class PasswordDialog;
 class SettingsDialog;
 class JobDialog;
 class ChannelTestDialog;
+class StationWindow;
 class OperatorMessages;
 class FileDialogs;
 
@@ -93,6 +94,8 @@ public:
     SettingsDialog* settingsDialog() const { return m_settingsDialog; }
     JobDialog* jobDialog() const { return m_jobDialog; }
     ChannelTestDialog* channelTestDialog() const { return m_channelTestDialog; }
+    // The production station while it is open; null otherwise.
+    StationWindow* stationWindow() const { return m_stationWindow; }
 
     // Commands, as the operator gives them from the menu or the tool bar.
     void openImage();
@@ -108,6 +111,17 @@ public:
     void openSettings();
     void editChipDatabase();
     void testChannel();
+    // "Производство…": the production station over the programmers of the
+    // port map. This window lets its own port go first, since the station's
+    // tiles open the ports themselves, and opens it again at its next
+    // device command.
+    void openStation();
+    // Operator mode (settings.ini, [station] OperatorMode): the program
+    // opens the image the settings fix and goes straight into the station,
+    // this window hidden and its configuration read-only; closing the
+    // station, with the level-1 password, brings this window back. Called
+    // once the window is shown; does nothing without operator mode.
+    void enterOperatorModeIfSet();
     // The device commands: the production options added (WithJobOptions),
     // the chip-type check, then the job. The first job to program or
     // verify an image whose load lost words or found no data shows the
@@ -151,6 +165,9 @@ private:
     // Opens the port again when it is not open; the next device command
     // calls it.
     void reopenPort();
+    void openStationWindow(bool operatorMode);
+    // Asks for a password: true when it opens level 1 or more.
+    bool levelOneGranted();
 
     std::unique_ptr<OperatorMessages> m_ownMessages;
     std::unique_ptr<FileDialogs> m_ownDialogs;
@@ -197,4 +214,5 @@ private:
     SettingsDialog* m_settingsDialog = nullptr;
     JobDialog* m_jobDialog = nullptr;
     ChannelTestDialog* m_channelTestDialog = nullptr;
+    StationWindow* m_stationWindow = nullptr;
 };
