@@ -71,7 +71,8 @@ MainWindow::MainWindow(Seams seams, QWidget* parent)
       m_port(std::move(seams.portMap)),
       m_link(m_port, m_clock, m_pump, m_flags),
       m_jobStore(std::move(seams.jobOptions)),
-      m_jobOptions(m_jobStore.load()) {
+      m_jobOptions(m_jobStore.load()),
+      m_operatorModeEntry(std::move(seams.operatorModeEntry)) {
     setWindowTitle(w("Терминальное ПО Brisel18"_w));
     resize(kFirstWidth, kFirstHeight);
     // Narrower, the tool bar, the page names and the configuration's values
@@ -468,12 +469,18 @@ void MainWindow::openStationWindow(bool operatorMode) {
 }
 
 bool MainWindow::levelOneGranted() {
-    bool ok = false;
-    const QString entry = QInputDialog::getText(m_stationWindow, w("Пароль"_w),
-                                                w("Выход из режима оператора: пароль уровня 1"_w), QLineEdit::Password,
-                                                QString(), &ok);
-    if (!ok) return false;
-    if (AccessLevelFor(fromQStringLossy(entry), PasswordStore().hashes()) >= 1) return true;
+    std::optional<std::string> entry;
+    if (m_operatorModeEntry) {
+        entry = m_operatorModeEntry();
+    } else {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(m_stationWindow, w("Пароль"_w),
+                                                    w("Выход из режима оператора: пароль уровня 1"_w),
+                                                    QLineEdit::Password, QString(), &ok);
+        if (ok) entry = fromQStringLossy(typed);
+    }
+    if (!entry) return false;
+    if (AccessLevelFor(*entry, m_passwordDialog->passwordStore().hashes()) >= 1) return true;
     m_messages.inform(Title::kError, "Неверный пароль."_w);
     return false;
 }

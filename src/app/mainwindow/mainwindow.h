@@ -10,7 +10,9 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "chipdb/chipstore.h"
@@ -58,6 +60,9 @@ public:
         FileDialogs* fileDialogs = nullptr;
         ComPortMap portMap = ComPortMap();
         JobOptionsStore jobOptions = JobOptionsStore();
+        // The entry typed to leave operator mode (Windows-1251); nullopt
+        // when the operator cancelled. Null: a password box.
+        std::function<std::optional<std::string>()> operatorModeEntry;
     };
 
     explicit MainWindow(QWidget* parent = nullptr);
@@ -215,4 +220,5 @@ private:
     JobDialog* m_jobDialog = nullptr;
     ChannelTestDialog* m_channelTestDialog = nullptr;
     StationWindow* m_stationWindow = nullptr;
+    std::function<std::optional<std::string>()> m_operatorModeEntry;
 };

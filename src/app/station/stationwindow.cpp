@@ -41,7 +41,8 @@ StationWindow::StationWindow(Setup setup, QWidget* parent)
     : QWidget(parent, Qt::Window), m_setup(std::move(setup)), m_store(m_setup.settingsIni) {
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(m_setup.operatorMode ? QStringLiteral("Производство — режим оператора") : QStringLiteral("Производство"));
-    m_line = std::make_unique<StationLine>(m_setup.portMap);
+    m_line = m_setup.clock ? std::make_unique<StationLine>(m_setup.portMap, nullptr, m_setup.clock)
+                           : std::make_unique<StationLine>(m_setup.portMap);
     m_ports = configuredPorts(m_setup.portMap);
 
     const ChipSession& session = *m_setup.session;

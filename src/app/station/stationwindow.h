@@ -44,6 +44,8 @@ public:
         // The level-1 password check for leaving operator mode: asks and
         // says whether the entry opened level 1 (or more).
         std::function<bool()> levelOneGranted;
+        // What stamps the units for the chart; null: the system clock.
+        std::function<StationLine::Clock::time_point()> clock;
     };
 
     explicit StationWindow(Setup setup, QWidget* parent = nullptr);
