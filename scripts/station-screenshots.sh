@@ -16,7 +16,7 @@ mkdir -p "$folder"
 
 work=$(mktemp -d)
 pids=()
-display=99
+display=${SHOTS_DISPLAY:-99}
 while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done

@@ -31,6 +31,14 @@ StationPort::~StationPort() = default;
 void StationPort::setRound(StationRound round) {
     m_round = std::move(round);
     m_round.records.port = m_portName.toStdString();
+    m_serials.source = m_round.records.numbers;
+    if (m_serials.source != nullptr) m_round.records.numbers = &m_serials;
+}
+
+std::optional<std::uint64_t> StationPort::TileSerials::take(const std::string& port, std::string& error) {
+    const std::optional<std::uint64_t> number = source->take(port, error);
+    if (number) m_tile.update([&](TileView& view) { view.serial = number; });
+    return number;
 }
 
 TileView StationPort::view() const {

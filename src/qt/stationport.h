@@ -23,6 +23,7 @@
 #include "ops/jobdisplay.h"
 #include "ops/operatorturns.h"
 #include "production/productionunit.h"
+#include "production/serialsource.h"
 #include "qt/comportmap.h"
 #include "qt/portgang.h"
 #include "qt/qteventpump.h"
@@ -98,6 +99,26 @@ private:
         LinkFlags& m_flags;
     };
 
+    // The round's numbers as this tile takes them: each number shows on
+    // the tile as soon as it is taken, before the chip is touched.
+    class TileSerials final : public SerialSource {
+    public:
+        explicit TileSerials(StationPort& tile) : m_tile(tile) {}
+        SerialSource* source = nullptr;
+        std::optional<std::uint64_t> take(const std::string& port, std::string& error) override;
+        bool passed(std::uint64_t number, const std::string& port, std::string& error) override {
+            return source->passed(number, port, error);
+        }
+        bool failed(std::uint64_t number, const std::string& port, const UnitFailure& failure,
+                    std::string& error) override {
+            return source->failed(number, port, failure, error);
+        }
+        std::optional<std::uint64_t> nextUntaken() const override { return source->nextUntaken(); }
+
+    private:
+        StationPort& m_tile;
+    };
+
     // Opens the port when it is not open (or was lost); false with the
     // tile showing "no link" and why.
     bool ensureOpen();
@@ -128,6 +149,7 @@ private:
     const std::atomic<bool>& m_cancel;
     ChipSession m_session;
     StationRound m_round;
+    TileSerials m_serials{*this};
     UnitResult m_result;
     OperatorSettings m_settings = OperatorSettings::defaults();
 

@@ -37,7 +37,10 @@ public:
 };
 
 bool shoot(const QString& folder, const QString& name) {
-    QApplication::processEvents();
+    // The chart lays its axes out on later rounds of events: let them come.
+    QEventLoop settle;
+    QTimer::singleShot(400, &settle, &QEventLoop::quit);
+    settle.exec();
     const int status = QProcess::execute(QStringLiteral("import"),
                                          {QStringLiteral("-window"), QStringLiteral("root"), folder + u'/' + name});
     std::printf("%s: %s\n", qPrintable(name), status == 0 ? "taken" : "FAILED");
@@ -107,7 +110,7 @@ int main(int argc, char** argv) {
     {
         setup.portMap = ComPortMap(writePortMap(dir, QStringLiteral("slow.ini"), argv + 2));
         StationWindow window(setup);
-        window.resize(1180, 760);
+        window.resize(1180, 700);
         window.move(40, 20);
         window.show();
         StationLine& line = window.line();
@@ -131,7 +134,7 @@ int main(int argc, char** argv) {
         setup.clock = [&shift] { return StationLine::Clock::time_point(std::chrono::milliseconds(shift)); };
         setup.portMap = ComPortMap(writePortMap(dir, QStringLiteral("fast.ini"), argv + 6));
         StationWindow window(setup);
-        window.resize(1180, 760);
+        window.resize(1180, 700);
         window.move(40, 20);
         window.show();
         for (int round = 0; round < 5; ++round) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 // Background and text colour of the state label.
@@ -57,6 +58,9 @@ StationTile::StationTile(QWidget* parent) : QFrame(parent) {
     stateLabel->setAutoFillBackground(true);
     gauge = new QProgressBar(this);
     gauge->setRange(0, 100);
+    stepLabel = new QLabel(this);
+    stepLabel->setStyleSheet(QStringLiteral("color: #505050;"));
+    stepLabel->setMinimumWidth(1);
     serialLabel = new QLabel(this);
     timeLabel = new QLabel(this);
     timeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -74,12 +78,13 @@ StationTile::StationTile(QWidget* parent) : QFrame(parent) {
     layout->addWidget(deviceLabel, 1, 0, 1, 2);
     layout->addWidget(stateLabel, 2, 0, 1, 2);
     layout->addWidget(gauge, 3, 0, 1, 2);
-    layout->addWidget(serialLabel, 4, 0);
-    layout->addWidget(timeLabel, 4, 1);
-    layout->addWidget(yieldLabel, 5, 0, 1, 2);
-    layout->addWidget(redLabel, 6, 0, 1, 2);
-    layout->addWidget(rerunButton, 7, 0, 1, 2);
-    layout->setRowStretch(6, 1);
+    layout->addWidget(stepLabel, 4, 0, 1, 2);
+    layout->addWidget(serialLabel, 5, 0);
+    layout->addWidget(timeLabel, 5, 1);
+    layout->addWidget(yieldLabel, 6, 0, 1, 2);
+    layout->addWidget(redLabel, 7, 0, 1, 2);
+    layout->addWidget(rerunButton, 8, 0, 1, 2);
+    layout->setRowStretch(7, 1);
 
     connect(onBox, &QCheckBox::toggled, this, &StationTile::switched);
     connect(rerunButton, &QPushButton::clicked, this, &StationTile::rerunWanted);
@@ -99,6 +104,9 @@ void StationTile::show(const TileView& view, bool on, bool working, const UnitCo
                                   .arg(QLatin1String(look.background), QLatin1String(look.text)));
     gauge->setValue(view.percent);
     gauge->setEnabled(on || working);
+    // Elided to the tile's width: the whole line is in the tool tip.
+    stepLabel->setText(stepLabel->fontMetrics().elidedText(view.step, Qt::ElideRight, std::max(40, stepLabel->width())));
+    stepLabel->setToolTip(view.step);
     serialLabel->setText(view.serial ? QStringLiteral("№ %1").arg(*view.serial) : QStringLiteral("№ —"));
     timeLabel->setText(view.seconds > 0 ? QStringLiteral("%1 с").arg(view.seconds, 0, 'f', 1) : QString());
     yieldLabel->setText(units.total() == 0 ? QStringLiteral("Выход: —")

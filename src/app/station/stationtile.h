@@ -27,6 +27,7 @@ public:
     QCheckBox* onBox = nullptr;
     QLabel* stateLabel = nullptr;
     QProgressBar* gauge = nullptr;
+    QLabel* stepLabel = nullptr;  // the report's last line
     QLabel* serialLabel = nullptr;
     QLabel* timeLabel = nullptr;
     QLabel* yieldLabel = nullptr;

@@ -96,9 +96,12 @@ StationWindow::StationWindow(Setup setup, QWidget* parent)
     auto* counts = new QGroupBox(QStringLiteral("Счет"), this);
     shiftLabel = new QLabel(counts);
     batchCountLabel = new QLabel(counts);
+    portYieldLabel = new QLabel(counts);
     auto* countLayout = new QVBoxLayout(counts);
     countLayout->addWidget(shiftLabel);
     countLayout->addWidget(batchCountLabel);
+    countLayout->addSpacing(6);
+    countLayout->addWidget(portYieldLabel);
     countLayout->addStretch();
     m_chart = new YieldChart(this);
     auto* bottom = new QHBoxLayout;
@@ -108,8 +111,8 @@ StationWindow::StationWindow(Setup setup, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addWidget(noticeLabel);
-    layout->addLayout(grid, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(grid, 3);
+    layout->addLayout(bottom, 2);
 
     // The records are taken for as long as the window is open, so that a
     // counter file or log another program holds is said now, not at Пуск.
@@ -142,7 +145,7 @@ StationWindow::StationWindow(Setup setup, QWidget* parent)
     });
     for (int port : m_ports) showTile(port);
     showCounts();
-    resize(std::max(760, columns * 250), 720);
+    resize(std::max(760, columns * 250), 680);
 }
 
 StationWindow::~StationWindow() = default;
@@ -204,6 +207,14 @@ void StationWindow::showCounts() {
             batchText = QStringLiteral("Партия: ") + QString::fromStdString(error);
     }
     batchCountLabel->setText(batchText);
+    QString yields = QStringLiteral("Выход по программаторам:");
+    for (int port : m_ports) {
+        const QString name = QStringLiteral("COM%1").arg(port + 1);
+        const UnitCount units = m_line->tally().port(name.toStdString());
+        if (units.total() > 0)
+            yields += QStringLiteral("\n%1: %2 (%3 из %4)").arg(name, percent(units)).arg(units.passed).arg(units.total());
+    }
+    portYieldLabel->setText(yields);
     m_chart->show(m_line->tally().quarters());
     for (int port : m_ports) showTile(port);
 }

@@ -72,6 +72,7 @@ public:
     QLabel* noticeLabel = nullptr;  // a refusal or a warning of the records
     QLabel* shiftLabel = nullptr;
     QLabel* batchCountLabel = nullptr;
+    QLabel* portYieldLabel = nullptr;  // the yield of each programmer this shift
 
 signals:
     // The window has closed (in operator mode: after the password).

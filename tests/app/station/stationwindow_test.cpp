@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -121,8 +122,12 @@ private slots:
         QVERIFY(m_devsims[2]->says("hanging", std::chrono::seconds(30)));
         QVERIFY(window.line().working(window.portOf(2)));
         QCOMPARE(int(tile(window, 3).state), int(TileState::kWorking));
+        // Its number shows from the moment it was taken.
+        QVERIFY(tile(window, 3).serial);
+        QTRY_VERIFY(window.tiles()[2]->serialLabel->text().contains(QString::number(*tile(window, 3).serial)));
         // The window answers meanwhile.
         QVERIFY(window.isEnabled());
+        QTRY_VERIFY(window.tiles()[0]->onBox->isEnabled());
         window.tiles()[0]->onBox->click();
         QVERIFY(!window.line().isOn(window.portOf(0)));
         window.tiles()[0]->onBox->click();
