@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gputils srecord socat xvfb xauth openbox bc
   libsodium-dev libqt6svg6
+  postgresql libpq-dev
   clang libclang-rt-14-dev
   dpkg-dev librsvg2-bin desktop-file-utils appstream lintian
 )

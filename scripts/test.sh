@@ -8,6 +8,15 @@ bash scripts/deps.sh
 
 jobs=$(nproc)
 
+# The production floor's tests and the CLI's floor commands run against a
+# real PostgreSQL server: a throw-away cluster, stopped however this ends.
+if floor=$(bash scripts/floorserver.sh start); then
+  eval "$floor"
+  trap 'bash scripts/floorserver.sh stop "$BRISEL_FLOOR_DIR"' EXIT
+else
+  echo "test.sh: no PostgreSQL server could be started; the floor's tests are skipped" >&2
+fi
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -3,12 +3,23 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "floor/pgconnection.h"
+
 namespace {
 const QString kUsedOnly = QStringLiteral("jobs/UsedOnly");
 const QString kFailFast = QStringLiteral("jobs/FailFast");
 const QString kKeepData = QStringLiteral("jobs/KeepData");
 const QString kLogFile = QStringLiteral("jobs/LogFile");
 const QString kClearBeforeOpen = QStringLiteral("files/ClearBeforeOpen");
+const QString kFloorConnection = QStringLiteral("floor/Connection");
+const QString kFloorBatch = QStringLiteral("floor/Batch");
+
+bool written(const QString& iniPath, const QString& key, const QString& value) {
+    QSettings settings(iniPath, QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
 }  // namespace
 
 QString JobOptionsStore::defaultIniPath() {
@@ -47,3 +58,18 @@ bool JobOptionsStore::setClearsBeforeOpen(bool clear) const {
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
+
+QString JobOptionsStore::floorConnection() const {
+    return QSettings(m_iniPath, QSettings::IniFormat).value(kFloorConnection).toString();
+}
+
+bool JobOptionsStore::setFloorConnection(const QString& connection) const {
+    if (carriesPassword(connection.toStdString())) return false;
+    return written(m_iniPath, kFloorConnection, connection);
+}
+
+QString JobOptionsStore::floorBatch() const {
+    return QSettings(m_iniPath, QSettings::IniFormat).value(kFloorBatch).toString();
+}
+
+bool JobOptionsStore::setFloorBatch(const QString& batch) const { return written(m_iniPath, kFloorBatch, batch); }

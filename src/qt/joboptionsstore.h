@@ -4,7 +4,10 @@
 // UsedOnly, FailFast and KeepData (true/false) and LogFile (the production
 // log's path). A missing file or key means off and no log, the jobs as they
 // always ran; the state file "Brisel18.ini" is not touched. The same file
-// keeps the window's file option: group [files], key ClearBeforeOpen.
+// keeps the window's file option: group [files], key ClearBeforeOpen; and
+// the production floor the window and brisel18-cli use: group [floor],
+// keys Connection (libpq's connection text, never with a password: that
+// stays in libpq's password file) and Batch.
 
 #include <QString>
 
@@ -24,6 +27,14 @@ public:
     // Whether opening an image file clears the areas first; off when unset.
     bool clearsBeforeOpen() const;
     bool setClearsBeforeOpen(bool clear) const;
+
+    // The floor's connection text; empty when none is set.
+    QString floorConnection() const;
+    // False, with nothing written, when connection carries a password (a
+    // settings file is no place for it) or the file cannot be written.
+    bool setFloorConnection(const QString& connection) const;
+    QString floorBatch() const;
+    bool setFloorBatch(const QString& batch) const;
 
     const QString& iniPath() const { return m_iniPath; }
 

@@ -57,6 +57,18 @@ private:
     DevsimFolder m_programmers;
 };
 
+// The number the nth programmer's chip holds as four RETLWs at 7F0h (the
+// tests' serial stamp); nullopt when the words are no such number.
+inline std::optional<unsigned> serialOnChip(const Line& line, int n) {
+    unsigned number = 0;
+    for (unsigned i = 0; i < 4; ++i) {
+        const std::optional<unsigned> word = line.word(n, 0x7F0 + i);
+        if (!word || (*word & 0xFF00) != 0x3400) return std::nullopt;
+        number = number << 8 | (*word & 0xFF);
+    }
+    return number;
+}
+
 inline std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);

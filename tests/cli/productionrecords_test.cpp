@@ -16,18 +16,6 @@
 namespace {
 const std::string kProgram = "program " + quoted(kDemo) + " --chip PIC16F877A";
 
-// The number a unit's chip holds at 7F0h: four RETLWs, most significant
-// byte first; nullopt where the chip holds none.
-std::optional<unsigned> serialOnChip(const Line& line, int n) {
-    unsigned number = 0;
-    for (unsigned i = 0; i < 4; ++i) {
-        const std::optional<unsigned> word = line.word(n, 0x7F0 + i);
-        if (!word || (*word & 0xFF00) != 0x3400) return std::nullopt;
-        number = number << 8 | (*word & 0xFF);
-    }
-    return number;
-}
-
 // Every line of a CSV file has the header's number of fields.
 void expectWholeLines(const fs::path& csv) {
     const std::vector<std::string> all = lines(readAll(csv));

@@ -23,6 +23,12 @@ enum Option : unsigned {
     kSerial = 1u << 12,
     kLog = 1u << 13,
     kKeep = 1u << 14,
+    kFloor = 1u << 15,
+    kBatch = 1u << 16,
+    kBatchMaking = 1u << 17,
+    kCsv = 1u << 18,
+    kReconcile = 1u << 19,
+    kStamp = 1u << 20,  // where a serial number goes: --serial-at, --serial-format, --serial-words
 };
 
 struct CommandRow {
@@ -31,14 +37,15 @@ struct CommandRow {
     unsigned options;
     unsigned required;
     std::string_view summary;
+    std::size_t mostOperands = 1;  // with an operand
 };
 
-constexpr std::array<CommandRow, 16> kCommands{{
+constexpr std::array<CommandRow, 17> kCommands{{
     {"chips", "[TEXT]", 0, 0, "list the groups and chips of the chip database, or the chips whose names hold TEXT"},
     {"info", "", kChip, kChip, "areas, configuration fields with their options, additional functions"},
     {"program", "FILE",
      kChip | kPort | kAreas | kSet | kLoop | kForce | kAllowProtect | kOverwriteCalibration | kUsedOnly | kSerial |
-         kLog | kKeep,
+         kStamp | kLog | kKeep | kFloor | kBatch,
      kChip | kPort,
      "program every area the chip has from a HEX or BIN file (or those of --areas p,d,i,c)"},
     {"verify", "FILE", kChip | kPort | kSet | kForce | kFailFast, kChip | kPort,
@@ -61,6 +68,11 @@ constexpr std::array<CommandRow, 16> kCommands{{
      "passwords; exit 1 on a problem, 3 when a port cannot be opened"},
     {"serials", "FILE", 0, 0,
      "what became of a serial counter file's numbers: passed, unused, and taken by units cut off (from its journal)"},
+    {"floor", "ACTION",
+     kFloor | kBatch | kBatchMaking | kChip | kStamp | kCsv | kReconcile | kPort | kForce, 0,
+     "a production floor in PostgreSQL shared by many stations: \"init\" (make or upgrade its tables), \"batch new "
+     "NAME\", \"batch list\", \"report\" (of --batch or of all), \"reconcile\" (numbers left reserved, --batch)",
+     3},
 }};
 
 const CommandRow* findCommand(std::string_view name) {
@@ -76,7 +88,7 @@ struct OptionRow {
     bool CliOptions::*flag = nullptr;  // an option without a value sets this
 };
 
-constexpr std::array<OptionRow, 19> kOptionRows{{
+constexpr std::array<OptionRow, 30> kOptionRows{{
     {"--chip", kChip, "--chip NAME      chip type, GROUP/NAME when the name is in several groups"},
     {"--port", kPort,
      "--port P         COM1..COM10 (through ports.ini, as the window) or a device path; for program, verify,\n"
@@ -101,13 +113,26 @@ constexpr std::array<OptionRow, 19> kOptionRows{{
     {"--fail-fast", kFailFast, "--fail-fast      end the check at the first word that differs, and name it",
      &CliOptions::failFast},
     {"--serial", kSerial, "--serial START   number the units from START (decimal, or hex with a trailing h)"},
-    {"--serial-at", kSerial, "--serial-at ADDR  word address (hex) of the serial number, in the program or data area"},
-    {"--serial-format", kSerial,
+    {"--serial-at", kStamp, "--serial-at ADDR  word address (hex) of the serial number, in the program or data area"},
+    {"--serial-format", kStamp,
      "--serial-format F  retlw (one RETLW per byte, most significant first; default) or raw (low word first)"},
-    {"--serial-words", kSerial, "--serial-words N  words the serial number takes (1-8, default 4)"},
+    {"--serial-words", kStamp, "--serial-words N  words the serial number takes (1-8, default 4)"},
     {"--serial-file", kSerial,
      "--serial-file FILE  keeps the next number across runs (made from --serial START when missing)"},
     {"--log", kLog, "--log FILE       append one CSV line per unit: time, port, chip, image SHA-256, serial, result"},
+    {"--floor", kFloor,
+     "--floor CONN     the production floor: libpq's connection text (host=... dbname=... or postgresql://...);\n"
+     "                   default: [floor] Connection of settings.ini; keep its password in ~/.pgpass"},
+    {"--station", kFloor, "--station NAME   this station as the floor's records name it (default: the host name)"},
+    {"--batch", kBatch, "--batch NAME     the floor's batch: its units take their numbers from it"},
+    {"--image", kBatchMaking, "--image FILE     the batch's image (HEX or BIN): its SHA-256 binds the batch"},
+    {"--serial-first", kBatchMaking, "--serial-first N  the batch's first number (decimal, or hex with a trailing h)"},
+    {"--serial-last", kBatchMaking, "--serial-last N   the batch's last number"},
+    {"--failed", kBatchMaking,
+     "--failed POLICY  reuse (the next unit takes a failed unit's number; default) or void (never again)"},
+    {"--csv", kCsv, "--csv            the report as CSV", &CliOptions::csv},
+    {"--pass", kReconcile, "--pass N         a reserved number whose chip (at --port) verifies: passed"},
+    {"--void", kReconcile, "--void N         a reserved number given up: voided"},
 }};
 
 const OptionRow* findOption(std::string_view name) {
@@ -127,7 +152,8 @@ std::string joinedUsage(const CommandRow& row) {
         const std::size_t end = help.find("  ");
         std::string name(help.substr(0, end));
         // The serial options' names only: their help says the rest.
-        if (option.bit == kSerial && option.name != "--serial") continue;
+        const bool numbers = (row.options & kSerial) != 0;
+        if ((option.bit == kSerial && option.name != "--serial") || (option.bit == kStamp && numbers)) continue;
         if (option.bit == kSerial) name = "--serial START --serial-at ADDR ...";
         text += required ? " " + name : " [" + name + "]";
     }
@@ -229,6 +255,15 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         else if (arg == "--serial-words") o.serialWords = value;
         else if (arg == "--serial-file") o.serialFile = value;
         else if (arg == "--log") o.log = value;
+        else if (arg == "--floor") o.floor = value;
+        else if (arg == "--station") o.station = value;
+        else if (arg == "--batch") o.batch = value;
+        else if (arg == "--image") o.image = value;
+        else if (arg == "--serial-first") o.serialFirst = value;
+        else if (arg == "--serial-last") o.serialLast = value;
+        else if (arg == "--failed") o.failedNumbers = value;
+        else if (arg == "--pass") o.passNumber = value;
+        else if (arg == "--void") o.voidNumber = value;
         else if (arg == "--set") {
             const auto eq = value.find('=');
             if (eq == std::string::npos || eq == 0) {
@@ -245,10 +280,12 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         }
     }
     // An operand in brackets may be left out.
-    const std::size_t wanted = row->operand.empty() ? 0 : 1;
-    const std::size_t least = row->operand.starts_with('[') ? 0 : wanted;
+    const std::size_t wanted = row->operand.empty() ? 0 : row->mostOperands;
+    const std::size_t least = row->operand.empty() || row->operand.starts_with('[') ? 0 : 1;
     if (o.operands.size() > wanted) {
-        out.error = "\"" + o.command + "\" takes " + (wanted == 0 ? "no operand" : "one operand") + ", got \"" +
+        out.error = "\"" + o.command + "\" takes " +
+                    (wanted == 0 ? "no operand" : wanted == 1 ? "one operand" : "at most " + std::to_string(wanted) + " operands") +
+                    ", got \"" +
                     o.operands[wanted] + "\"";
         return out;
     }

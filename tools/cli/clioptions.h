@@ -32,6 +32,17 @@ struct CliOptions {
     std::optional<std::string> serialWords;   // N
     std::optional<std::string> serialFile;    // holds the next number
     std::optional<std::string> log;           // CSV production log
+    // A production floor (program --floor --batch, and "floor").
+    std::optional<std::string> floor;         // libpq connection text
+    std::optional<std::string> batch;         // the batch's name
+    std::optional<std::string> station;       // this host as the floor names it
+    std::optional<std::string> image;         // floor batch new, floor reconcile
+    std::optional<std::string> serialFirst;   // floor batch new
+    std::optional<std::string> serialLast;
+    std::optional<std::string> failedNumbers; // reuse | void
+    std::optional<std::string> passNumber;    // floor reconcile: a reserved number found on a good chip
+    std::optional<std::string> voidNumber;    // floor reconcile: a reserved number given up
+    bool csv = false;
     bool json = false;
     bool loop = false;
     bool force = false;                 // use an image that looks wrong all the same

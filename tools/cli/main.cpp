@@ -11,6 +11,8 @@
 #include "channeltestcommand.h"
 #include "clioptions.h"
 #include "consoleoutput.h"
+#include "floorcommands.h"
+#include "floorlink.h"
 #include "installeddatabase.h"
 #include "interrupts.h"
 #include "jobcommands.h"
@@ -29,6 +31,8 @@ int main(int argc, char* argv[]) {
     std::vector<std::string> args;
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
+    // Taken: from here on no other user sees the floor's password in "ps".
+    const bool passwordGiven = wipeFloorPasswords(argc, argv);
 
     ParsedArguments parsed = parseArguments(args);
     useInstalledDatabase(parsed.options);
@@ -38,6 +42,9 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     ConsoleOutput output(options.json);
+    if (passwordGiven)
+        output.warning("a password on the command line is seen by other users of this machine until the program "
+                       "starts; keep it in libpq's password file (~/.pgpass, or PGPASSFILE) instead");
     if (!parsed.error.empty()) {
         output.error(parsed.error + " (brisel18-cli " + (options.command.empty() ? "" : options.command + " ") +
                      "--help)");
@@ -49,5 +56,6 @@ int main(int argc, char* argv[]) {
     if (options.command == "ports") return runPorts(options, output);
     if (options.command == "doctor") return runDoctor(options, output);
     if (options.command == "serials") return runSerials(options, output);
+    if (options.command == "floor") return runFloor(options, output);
     return runDeviceCommand(options, output);
 }
