@@ -1,10 +1,12 @@
 #include "qt/productionsettings.h"
 
 #include <QSettings>
+#include <QSysInfo>
 #include <filesystem>
 
 #include "files/filesystem.h"
 #include "files/recordfile.h"
+#include "floor/floorstore.h"
 #include "production/serialjournal.h"
 #include "qt/filedigest.h"
 #include "qt/stationline.h"
@@ -22,6 +24,8 @@ const QString kPorts = QStringLiteral("station/Ports");
 const QString kStartKey = QStringLiteral("station/StartKey");
 const QString kOperatorMode = QStringLiteral("station/OperatorMode");
 const QString kImage = QStringLiteral("station/Image");
+const QString kFloorConnection = QStringLiteral("floor/Connection");
+const QString kFloorBatch = QStringLiteral("floor/Batch");
 
 std::string text(const QString& value) { return value.toStdString(); }
 QString text(const std::string& value) { return QString::fromStdString(value); }
@@ -32,6 +36,75 @@ bool synced(QSettings& settings) {
 }
 
 std::string w(const std::string& utf8) { return cp1251::fromUtf8Lossy(utf8); }
+
+// A batch of the production floor: its numbers on a connection of their
+// own, its counts asked of the floor, over every station that works it.
+class FloorProductionBatch final : public ProductionBatch {
+public:
+    FloorProductionBatch(std::unique_ptr<FloorStore> store, FloorBatch batch, std::unique_ptr<SerialSource> serials)
+        : m_store(std::move(store)), m_batch(std::move(batch)), m_serials(std::move(serials)) {}
+
+    std::string name() const override { return m_batch.name; }
+    SerialSource& serials() override { return *m_serials; }
+    std::optional<BatchTally> tally(std::string& error) const override {
+        const std::optional<FloorTally> tally = m_store->tally(m_batch.name, error);
+        if (!tally) return std::nullopt;
+        return BatchTally{tally->passed, tally->failed};
+    }
+
+private:
+    std::unique_ptr<FloorStore> m_store;
+    FloorBatch m_batch;
+    std::unique_ptr<SerialSource> m_serials;
+};
+
+// The floor's batch the settings name, fit for this chip and image.
+OpenedBatch openFloorBatch(const ProductionSettings& settings, const ChipSession& session, const QString& imageFile) {
+    OpenedBatch opened;
+    std::string error;
+    std::unique_ptr<FloorStore> store = FloorStore::connect(text(settings.floorConnection.trimmed()), error);
+    if (!store) {
+        opened.refusal = std::string("Нет связи с производственной базой: "_w) + w(error);
+        return opened;
+    }
+    const std::string name = text(settings.floorBatch.trimmed());
+    std::optional<FloorBatch> batch = store->batch(name, error);
+    if (!batch) {
+        opened.refusal = std::string("Партия "_w) + w(name) + ": " + w(error);
+        return opened;
+    }
+    const std::string chip = cp1251::toUtf8(session.chip().qualifiedName());
+    if (batch->chip != chip) {
+        opened.refusal = std::string("Партия "_w) + w(batch->name) + std::string(" - для микросхемы "_w) +
+                         w(batch->chip) + std::string(", а выбрана "_w) + w(chip) + ".";
+        return opened;
+    }
+    const std::string sha = imageFile.isEmpty() ? std::string() : fileSha256(imageFile);
+    if (sha != batch->imageSha256) {
+        opened.refusal = std::string("Образ не тот, что у партии "_w) + w(batch->name) + " (SHA-256 " +
+                         batch->imageSha256 + std::string("): откройте файл образа партии."_w);
+        return opened;
+    }
+    SerialCheck check;
+    if (std::string unsuited = serialStampError(session.chip(), batch->stamp); !unsuited.empty()) {
+        check.problem = SerialProblem::kUnsuited;
+        check.detail = std::move(unsuited);
+    } else {
+        check = checkStampPlace(session, batch->stamp);
+    }
+    if (check) {
+        opened.refusal = serialProblemText(check, batch->stamp);
+        return opened;
+    }
+    std::unique_ptr<SerialSource> serials = store->serials(*batch, QSysInfo::machineHostName().toStdString(), error);
+    if (!serials) {
+        opened.refusal = std::string("Нет связи с производственной базой: "_w) + w(error);
+        return opened;
+    }
+    opened.stamp = batch->stamp;
+    opened.batch = std::make_unique<FloorProductionBatch>(std::move(store), std::move(*batch), std::move(serials));
+    return opened;
+}
 }  // namespace
 
 ProductionSettingsStore::ProductionSettingsStore(QString iniPath) : m_iniPath(std::move(iniPath)) {}
@@ -44,6 +117,8 @@ ProductionSettings ProductionSettingsStore::production() const {
     production.stamp.format = text(settings.value(kSerialFormat).toString());
     production.stamp.words = text(settings.value(kSerialWords).toString());
     production.serialFirst = settings.value(kSerialFirst).toString();
+    production.floorConnection = settings.value(kFloorConnection).toString();
+    production.floorBatch = settings.value(kFloorBatch).toString();
     return production;
 }
 
@@ -77,6 +152,16 @@ bool ProductionSettingsStore::save(const StationSettings& station) const {
     return synced(settings);
 }
 
+std::optional<QStringList> floorBatchNames(const QString& connection, std::string& error) {
+    const std::unique_ptr<FloorStore> store = FloorStore::connect(text(connection.trimmed()), error);
+    if (!store) return std::nullopt;
+    const std::optional<std::vector<FloorBatch>> batches = store->batches(error);
+    if (!batches) return std::nullopt;
+    QStringList names;
+    for (const FloorBatch& batch : *batches) names << text(batch.name);
+    return names;
+}
+
 std::string serialProblemText(const SerialCheck& check, const SerialStamp& stamp) {
     switch (check.problem) {
         case SerialProblem::kNone: return {};
@@ -97,7 +182,10 @@ std::string serialProblemText(const SerialCheck& check, const SerialStamp& stamp
     return {};
 }
 
-OpenedBatch openProductionBatch(const ProductionSettings& settings, const ChipSession& session) {
+OpenedBatch openProductionBatch(const ProductionSettings& settings, const ChipSession& session,
+                                const QString& imageFile) {
+    if (!settings.floorConnection.trimmed().isEmpty() && !settings.floorBatch.trimmed().isEmpty())
+        return openFloorBatch(settings, session, imageFile);
     OpenedBatch opened;
     if (settings.serialFile.trimmed().isEmpty()) return opened;
     SerialStamp stamp;
@@ -132,7 +220,7 @@ OpenedBatch openProductionBatch(const ProductionSettings& settings, const ChipSe
 bool openStationRecords(const ProductionSettings& settings, const JobOptions& options, const ChipSession& session,
                         const QString& imageFile, StationRecords& records, std::string& refusal,
                         std::string& warning) {
-    OpenedBatch opened = openProductionBatch(settings, session);
+    OpenedBatch opened = openProductionBatch(settings, session, imageFile);
     if (!opened.refusal.empty()) {
         refusal = opened.refusal;
         return false;

@@ -7,6 +7,11 @@
 //                the command line's --serial-file/--serial-at/
 //                --serial-format/--serial-words/--serial take them; no
 //                SerialFile: the units are not numbered.
+//   [floor]      Connection, Batch: a production floor's batch (the
+//                floor's connection text, never with its password, and the
+//                batch's name), kept by JobOptionsStore, which the command
+//                line reads too; with both set the units' numbers and the
+//                batch's counts come from the floor, not a counter file.
 //   [station]    Ports: the switched-on tiles ("COM1,COM3"); StartKey: the
 //                foot switch's key besides Enter ("F12"; empty: none);
 //                OperatorMode: the program opens into the station with
@@ -15,8 +20,8 @@
 // A missing file or key means what the program did before it had them.
 //
 // Where the units' numbers come from is decided in one place
-// (openProductionBatch): a counter file today; a store that several
-// stations share is one more branch there and one more setting here.
+// (openProductionBatch): the floor's batch when one is set, else the
+// counter file.
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +38,8 @@ struct ProductionSettings {
     QString serialFile;  // empty: no numbers
     SerialStampText stamp;
     QString serialFirst;  // the first number of a counter file not made yet
+    QString floorConnection;  // empty: no floor
+    QString floorBatch;
     friend bool operator==(const ProductionSettings&, const ProductionSettings&) = default;
 };
 
@@ -71,7 +78,12 @@ struct OpenedBatch {
     // Worth telling, the batch opened all the same (Windows-1251).
     std::string warning;
 };
-OpenedBatch openProductionBatch(const ProductionSettings& settings, const ChipSession& session);
+// imageFile: the image's file, whose SHA-256 a floor's batch must have.
+OpenedBatch openProductionBatch(const ProductionSettings& settings, const ChipSession& session,
+                                const QString& imageFile);
+// The names of the floor's batches, oldest first, for the operator to pick
+// from; nullopt with error (UTF-8) when the floor cannot be reached.
+std::optional<QStringList> floorBatchNames(const QString& connection, std::string& error);
 // The operator's text of a serial problem (Windows-1251).
 std::string serialProblemText(const SerialCheck& check, const SerialStamp& stamp);
 

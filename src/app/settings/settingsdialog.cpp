@@ -20,6 +20,7 @@
 #include "app/settings/portdevicebox.h"
 #include "app/windowing/accessibility.h"
 #include "app/windowing/dialogwindow.h"
+#include "floor/pgconnection.h"
 #include "qt/comportmap.h"
 #include "qt/qtext.h"
 #include "session/staterecord.h"
@@ -108,6 +109,16 @@ SettingsDialog::SettingsDialog(OperatorSettings& settings, JobOptions& jobOption
     serialFirstEdit = new QLineEdit(productionGroup);
     serialFirstEdit->setPlaceholderText(QStringLiteral("1"));
     serialFirstEdit->setToolTip(QStringLiteral("Первый номер нового файла счетчика (десятичный или шестнадцатеричный с h)."));
+    floorEdit = new QLineEdit(productionGroup);
+    floorEdit->setPlaceholderText(QStringLiteral("нет: номера из файла счетчика"));
+    floorEdit->setToolTip(
+        QStringLiteral("Строка подключения к производственной базе PostgreSQL (host=... dbname=...). Пароль "
+                       "здесь не хранится: он в файле паролей libpq (~/.pgpass)."));
+    batchBox = new QComboBox(productionGroup);
+    batchBox->setEditable(true);
+    batchBox->setToolTip(QStringLiteral("Партия производственной базы: номера и счет микросхем берутся из нее."));
+    batchListButton = new QPushButton(QStringLiteral("Партии"), productionGroup);
+    batchListButton->setToolTip(QStringLiteral("Получить список партий производственной базы"));
     startKeyEdit = new QKeySequenceEdit(productionGroup);
     startKeyEdit->setToolTip(QStringLiteral("Клавиша педали: запускает все включенные программаторы, как «Пуск» и Enter."));
     operatorModeBox = new QCheckBox(QStringLiteral("Режим оператора: запуск сразу в окно производства"), productionGroup);
@@ -149,8 +160,15 @@ SettingsDialog::SettingsDialog(OperatorSettings& settings, JobOptions& jobOption
     serials->addWidget(serialWordsBox, 2, 1);
     serials->addWidget(new QLabel(QStringLiteral("Первый:"), productionGroup), 2, 2);
     serials->addWidget(serialFirstEdit, 2, 3);
-    serials->addWidget(new QLabel(QStringLiteral("Педаль:"), productionGroup), 3, 0);
-    serials->addWidget(startKeyEdit, 3, 1, 1, 3);
+    serials->addWidget(new QLabel(QStringLiteral("База:"), productionGroup), 3, 0);
+    serials->addWidget(floorEdit, 3, 1, 1, 3);
+    auto* batchRow = new QHBoxLayout;
+    batchRow->addWidget(batchBox, 1);
+    batchRow->addWidget(batchListButton);
+    serials->addWidget(new QLabel(QStringLiteral("Партия:"), productionGroup), 4, 0);
+    serials->addLayout(batchRow, 4, 1, 1, 3);
+    serials->addWidget(new QLabel(QStringLiteral("Педаль:"), productionGroup), 5, 0);
+    serials->addWidget(startKeyEdit, 5, 1, 1, 3);
     production->addLayout(serials);
     production->addWidget(operatorModeBox);
     auto* buttons = new QHBoxLayout;
@@ -172,6 +190,7 @@ SettingsDialog::SettingsDialog(OperatorSettings& settings, JobOptions& jobOption
     connect(cancelButton, &QPushButton::clicked, this, &SettingsDialog::cancel);
     connect(logFileButton, &QPushButton::clicked, this, &SettingsDialog::chooseLogFile);
     connect(serialFileButton, &QPushButton::clicked, this, &SettingsDialog::chooseSerialFile);
+    connect(batchListButton, &QPushButton::clicked, this, &SettingsDialog::listFloorBatches);
     // The device list follows the port number.
     connect(portNumber, &QComboBox::currentIndexChanged, deviceBox, [this](int index) {
         if (index >= 0 && index < ComPortMap::kPortCount) deviceBox->showPort(index + 1);
@@ -203,6 +222,9 @@ void SettingsDialog::FillSettings() {
     serialFormatBox->setCurrentIndex(production.stamp.format == "raw" ? 1 : 0);
     serialWordsBox->setValue(production.stamp.words.empty() ? 4 : QString::fromStdString(production.stamp.words).toInt());
     serialFirstEdit->setText(production.serialFirst);
+    floorEdit->setText(production.floorConnection);
+    batchBox->clear();
+    batchBox->setEditText(production.floorBatch);
     const StationSettings station = m_productionStore.station();
     startKeyEdit->setKeySequence(QKeySequence(station.startKey));
     operatorModeBox->setChecked(station.operatorMode);
@@ -227,11 +249,28 @@ void SettingsDialog::storeJobOptions() {
     production.stamp.format = serialFormatBox->currentText().toStdString();
     production.stamp.words = std::to_string(serialWordsBox->value());
     production.serialFirst = serialFirstEdit->text().trimmed();
+    production.floorConnection = floorEdit->text().trimmed();
+    production.floorBatch = batchBox->currentText().trimmed();
     const ProductionSettings before = m_productionStore.production();
+    // As the controls showed it, the floor's keys left to their own rule.
     ProductionSettings shownBefore = before;
     if (shownBefore.stamp.format.empty()) shownBefore.stamp.format = "retlw";
     if (shownBefore.stamp.words.empty()) shownBefore.stamp.words = "4";
+    shownBefore.floorConnection = production.floorConnection;
+    shownBefore.floorBatch = production.floorBatch;
     bool stored = production == shownBefore || m_productionStore.save(production);
+    // The floor's keys are the command line's too, kept by their own rule:
+    // a connection text with a password is refused, never written.
+    if (production.floorConnection != before.floorConnection &&
+        !m_jobStore.setFloorConnection(production.floorConnection)) {
+        if (carriesPassword(production.floorConnection.toStdString()))
+            m_messages.inform(OperatorMessages::Title::kError,
+                              "Строка подключения содержит пароль, а пароль в настройках не хранится: уберите его "
+                              "и запишите в файл паролей libpq (~/.pgpass)."_w);
+        else
+            stored = false;
+    }
+    if (production.floorBatch != before.floorBatch) stored = m_jobStore.setFloorBatch(production.floorBatch) && stored;
     StationSettings station = m_productionStore.station();
     const StationSettings stationBefore = station;
     station.startKey = startKeyEdit->keySequence().toString();
@@ -300,6 +339,20 @@ void SettingsDialog::chooseLogFile() {
 
 void SettingsDialog::chooseSerialFile() {
     chooseFileInto(this, serialFileEdit, QStringLiteral("Файл счетчика серийных номеров"), QString(), QString());
+}
+
+void SettingsDialog::listFloorBatches() {
+    std::string error;
+    const std::optional<QStringList> names = floorBatchNames(floorEdit->text(), error);
+    if (!names) {
+        m_messages.inform(OperatorMessages::Title::kError,
+                          std::string("Нет связи с производственной базой: "_w) + cp1251::fromUtf8Lossy(error));
+        return;
+    }
+    const QString typed = batchBox->currentText();
+    batchBox->clear();
+    batchBox->addItems(*names);
+    batchBox->setEditText(typed.isEmpty() && !names->isEmpty() ? names->constLast() : typed);
 }
 
 void SettingsDialog::closeEvent(QCloseEvent* event) {

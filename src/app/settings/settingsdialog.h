@@ -74,6 +74,11 @@ public:
     QComboBox* serialFormatBox = nullptr;  // "retlw", "raw"
     QSpinBox* serialWordsBox = nullptr;  // 1..8
     QLineEdit* serialFirstEdit = nullptr;  // the first number of a new counter file
+    // A production floor's batch instead of the counter file: the floor's
+    // connection text (never its password) and a batch from its list.
+    QLineEdit* floorEdit = nullptr;
+    QComboBox* batchBox = nullptr;  // editable: a name may be typed
+    QPushButton* batchListButton = nullptr;  // "Партии": the floor's batches into the list
     // The production station (StationSettings).
     QKeySequenceEdit* startKeyEdit = nullptr;  // the foot switch's key besides Enter
     QCheckBox* operatorModeBox = nullptr;
@@ -84,6 +89,7 @@ public:
     void cancel();
     void chooseLogFile();
     void chooseSerialFile();
+    void listFloorBatches();
 
 signals:
     // "Ok" took the file option: opening a file clears the areas first.

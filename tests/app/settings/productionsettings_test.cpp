@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,7 +67,9 @@ private slots:
         QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         const ProductionSettings production{QDir::current().absoluteFilePath(QStringLiteral("serial.txt")),
                                             {"7F0h", "raw", "2"},
-                                            QStringLiteral("1000")};
+                                            QStringLiteral("1000"),
+                                            {},
+                                            {}};
         QCOMPARE(store.production(), production);
         const StationSettings station{{}, QStringLiteral("F12"), true, QStringLiteral("/line/firmware.hex")};
         QCOMPARE(store.station(), station);
@@ -78,6 +81,39 @@ private slots:
         QCOMPARE(dialog.startKeyEdit->keySequence(), QKeySequence(Qt::Key_F12));
         QVERIFY(dialog.operatorModeBox->isChecked());
         QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+    }
+
+    // The floor's connection and batch go where the command line reads
+    // them ([floor]); a connection text with a password is refused and
+    // said, never written.
+    void aFloorIsKeptWithoutItsPassword() {
+        const QString ini = m_dir.filePath(QStringLiteral("floor.ini"));
+        OperatorSettings settings = OperatorSettings::defaults();
+        settings.PortNumber = 1;
+        JobOptions jobs;
+        ScriptedMessages messages;
+        QWidget owner;
+        SettingsDialog dialog(settings, jobs, JobOptionsStore(ini), [](int) { return true; }, messages, &owner);
+        dialog.ShowSettings();
+        dialog.floorEdit->setText(QStringLiteral("host=db.floor dbname=production user=station password=secret"));
+        dialog.batchBox->setEditText(QStringLiteral("LOT-42"));
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        QCOMPARE(messages.shown.size(), std::size_t{1});
+        QCOMPARE(JobOptionsStore(ini).floorConnection(), QString());
+        QCOMPARE(JobOptionsStore(ini).floorBatch(), QStringLiteral("LOT-42"));
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("secret"));
+
+        dialog.ShowSettings();
+        dialog.floorEdit->setText(QStringLiteral("host=db.floor dbname=production user=station"));
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        QCOMPARE(messages.shown.size(), std::size_t{1});
+        const ProductionSettings stored = ProductionSettingsStore(ini).production();
+        QCOMPARE(stored.floorConnection, QStringLiteral("host=db.floor dbname=production user=station"));
+        QCOMPARE(stored.floorBatch, QStringLiteral("LOT-42"));
+        QVERIFY(stored.serialFile.isEmpty());
+        QVERIFY(!QSettings(ini, QSettings::IniFormat).childGroups().contains(QStringLiteral("production")));
     }
 };
 
