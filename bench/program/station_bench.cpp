@@ -14,20 +14,10 @@
 #include <cstdio>
 
 #include "app/station/stationwindow.h"
-#include "chipdb/chipdbconvert.h"
-#include "files/filesystem.h"
-#include "image/intelhexfile.h"
 #include "session/chipsession.h"
-#include "session/imagefiles.h"
-#include "text/operatormessages.h"
+#include "starterdemo.h"
 
 namespace {
-class SilentMessages : public OperatorMessages {
-public:
-    void inform(Title, std::string_view) override {}
-    bool confirm(Title, std::string_view) override { return true; }
-};
-
 // Seconds of one round on the tiles switched on, or negative when a tile
 // did not pass.
 double round(StationWindow& window, int tiles) {
@@ -55,16 +45,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: station_bench LINK1 LINK2 LINK3 LINK4\n");
         return 2;
     }
-    std::vector<ChipRecord> records;
-    if (!readChipRecords(platformFileSystem(), BRISEL_SOURCE_DIR "/data/DataChip.cfg", records).ok()) return 1;
-    const auto chip = std::find_if(records.begin(), records.end(),
-                                   [](const ChipRecord& r) { return r.ChipName == "PIC16F877A"; });
     ChipSession session;
-    if (chip == records.end() || !session.applyChip(*chip).empty()) return 1;
-    IntelHexFile codec;
+    if (!loadStarterDemo(session)) return 1;
     SilentMessages messages;
-    ImageFiles files(session, codec, messages);
-    if (!files.LoadHexImage(BRISEL_SOURCE_DIR "/data/demo/blink16f877a.hex").ok) return 1;
 
     QTemporaryDir dir;
     const QString ports = dir.filePath(QStringLiteral("ports.ini"));

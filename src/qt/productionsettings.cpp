@@ -9,6 +9,7 @@
 #include "floor/floorstore.h"
 #include "production/serialjournal.h"
 #include "qt/filedigest.h"
+#include "qt/joboptionsstore.h"
 #include "qt/stationline.h"
 #include "session/chipsession.h"
 #include "text/cp1251.h"
@@ -24,8 +25,6 @@ const QString kPorts = QStringLiteral("station/Ports");
 const QString kStartKey = QStringLiteral("station/StartKey");
 const QString kOperatorMode = QStringLiteral("station/OperatorMode");
 const QString kImage = QStringLiteral("station/Image");
-const QString kFloorConnection = QStringLiteral("floor/Connection");
-const QString kFloorBatch = QStringLiteral("floor/Batch");
 
 std::string text(const QString& value) { return value.toStdString(); }
 QString text(const std::string& value) { return QString::fromStdString(value); }
@@ -117,8 +116,10 @@ ProductionSettings ProductionSettingsStore::production() const {
     production.stamp.format = text(settings.value(kSerialFormat).toString());
     production.stamp.words = text(settings.value(kSerialWords).toString());
     production.serialFirst = settings.value(kSerialFirst).toString();
-    production.floorConnection = settings.value(kFloorConnection).toString();
-    production.floorBatch = settings.value(kFloorBatch).toString();
+    // The floor's keys are JobOptionsStore's, which the command line reads.
+    const JobOptionsStore floor(m_iniPath);
+    production.floorConnection = floor.floorConnection();
+    production.floorBatch = floor.floorBatch();
     return production;
 }
 

@@ -22,20 +22,10 @@
 #include <cstdio>
 
 #include "app/station/stationwindow.h"
-#include "chipdb/chipdbconvert.h"
-#include "files/filesystem.h"
-#include "image/intelhexfile.h"
 #include "session/chipsession.h"
-#include "session/imagefiles.h"
-#include "text/operatormessages.h"
+#include "starterdemo.h"
 
 namespace {
-class SilentMessages : public OperatorMessages {
-public:
-    void inform(Title, std::string_view) override {}
-    bool confirm(Title, std::string_view) override { return true; }
-};
-
 bool shoot(const QString& folder, const QString& name) {
     // The chart lays its axes out on later rounds of events: let them come.
     QEventLoop settle;
@@ -78,17 +68,10 @@ int main(int argc, char** argv) {
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    std::vector<ChipRecord> records;
-    if (!readChipRecords(platformFileSystem(), BRISEL_SOURCE_DIR "/data/DataChip.cfg", records).ok()) return 1;
-    const auto chip = std::find_if(records.begin(), records.end(),
-                                   [](const ChipRecord& r) { return r.ChipName == "PIC16F877A"; });
     ChipSession session;
-    if (chip == records.end() || !session.applyChip(*chip).empty()) return 1;
-    IntelHexFile codec;
+    if (!loadStarterDemo(session)) return 1;
     SilentMessages messages;
-    ImageFiles files(session, codec, messages);
-    const QString image = QStringLiteral(BRISEL_SOURCE_DIR "/data/demo/blink16f877a.hex");
-    if (!files.LoadHexImage(image.toStdString()).ok) return 1;
+    const QString image = QString::fromUtf8(kStarterDemoImage);
 
     QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("settings.ini"));

@@ -168,7 +168,13 @@ void StationWindow::startRound() {
     bool allowCalibration = false;
     const std::vector<JobRequest> jobs = program();
     if (!askRoundQuestions(*m_setup.session, jobs, *m_setup.messages, allowProtection, allowCalibration)) return;
-    if (m_line->start(*m_setup.session, jobs, allowProtection, allowCalibration) > 0) startButton->setEnabled(false);
+    if (m_line->start(*m_setup.session, jobs, allowProtection, allowCalibration) > 0) {
+        startButton->setEnabled(false);
+        return;
+    }
+    if (!m_line->busy())
+        m_setup.messages->inform(OperatorMessages::Title::kMessage,
+                                 "Не включен ни один программатор: включите нужные флажком \"Вкл.\"."_w);
 }
 
 void StationWindow::rerunTile(int tile) {

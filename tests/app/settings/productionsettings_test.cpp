@@ -18,6 +18,34 @@
 #include "scriptedseams.h"
 #include "session/staterecord.h"
 
+namespace {
+// The settings dialog over its own settings.ini, port 1 chosen.
+struct Dialog {
+    explicit Dialog(const QString& ini)
+        : dialog(settings, jobs, JobOptionsStore(ini), [](int) { return true; }, messages, &owner) {}
+    OperatorSettings settings = [] {
+        OperatorSettings chosen = OperatorSettings::defaults();
+        chosen.PortNumber = 1;
+        return chosen;
+    }();
+    JobOptions jobs;
+    ScriptedMessages messages;
+    QWidget owner;
+    SettingsDialog dialog;
+};
+
+// Every control of the group changed from what a new file shows.
+void fill(SettingsDialog& dialog, const QString& serialFile) {
+    dialog.serialFileEdit->setText(serialFile);
+    dialog.serialAtEdit->setText(QStringLiteral("7F0h"));
+    dialog.serialFormatBox->setCurrentIndex(1);
+    dialog.serialWordsBox->setValue(2);
+    dialog.serialFirstEdit->setText(QStringLiteral("1000"));
+    dialog.startKeyEdit->setKeySequence(QKeySequence(Qt::Key_F12));
+    dialog.operatorModeBox->setChecked(true);
+}
+}  // namespace
+
 class ProductionSettingsTest : public QObject {
     Q_OBJECT
 
@@ -27,12 +55,9 @@ private slots:
     void theGroupKeepsToSettingsIniAndOnlyWhenChanged() {
         const QString ini = m_dir.filePath(QStringLiteral("settings.ini"));
         const ProductionSettingsStore store(ini);
-        OperatorSettings settings = OperatorSettings::defaults();
-        settings.PortNumber = 1;
-        JobOptions jobs;
-        ScriptedMessages messages;
-        QWidget owner;
-        SettingsDialog dialog(settings, jobs, JobOptionsStore(ini), [](int) { return true; }, messages, &owner);
+        Dialog shown(ini);
+        SettingsDialog& dialog = shown.dialog;
+        const ScriptedMessages& messages = shown.messages;
 
         dialog.ShowSettings();
         QCOMPARE(dialog.serialFormatBox->currentText(), QStringLiteral("retlw"));
@@ -44,26 +69,14 @@ private slots:
 
         dialog.setImageFile(QStringLiteral("/line/firmware.hex"));
         dialog.ShowSettings();
-        dialog.serialFileEdit->setText(QStringLiteral("serial.txt"));
-        dialog.serialAtEdit->setText(QStringLiteral("7F0h"));
-        dialog.serialFormatBox->setCurrentIndex(1);
-        dialog.serialWordsBox->setValue(2);
-        dialog.serialFirstEdit->setText(QStringLiteral("1000"));
-        dialog.startKeyEdit->setKeySequence(QKeySequence(Qt::Key_F12));
-        dialog.operatorModeBox->setChecked(true);
+        fill(dialog, QStringLiteral("serial.txt"));
         QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         QCOMPARE(store.production(), ProductionSettings{});
         QCOMPARE(store.station(), StationSettings{});
 
         dialog.ShowSettings();
         QVERIFY(dialog.serialFileEdit->text().isEmpty());
-        dialog.serialFileEdit->setText(QStringLiteral(" serial.txt "));
-        dialog.serialAtEdit->setText(QStringLiteral("7F0h"));
-        dialog.serialFormatBox->setCurrentIndex(1);
-        dialog.serialWordsBox->setValue(2);
-        dialog.serialFirstEdit->setText(QStringLiteral("1000"));
-        dialog.startKeyEdit->setKeySequence(QKeySequence(Qt::Key_F12));
-        dialog.operatorModeBox->setChecked(true);
+        fill(dialog, QStringLiteral(" serial.txt "));
         QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         const ProductionSettings production{QDir::current().absoluteFilePath(QStringLiteral("serial.txt")),
                                             {"7F0h", "raw", "2"},
@@ -88,12 +101,9 @@ private slots:
     // said, never written.
     void aFloorIsKeptWithoutItsPassword() {
         const QString ini = m_dir.filePath(QStringLiteral("floor.ini"));
-        OperatorSettings settings = OperatorSettings::defaults();
-        settings.PortNumber = 1;
-        JobOptions jobs;
-        ScriptedMessages messages;
-        QWidget owner;
-        SettingsDialog dialog(settings, jobs, JobOptionsStore(ini), [](int) { return true; }, messages, &owner);
+        Dialog shown(ini);
+        SettingsDialog& dialog = shown.dialog;
+        const ScriptedMessages& messages = shown.messages;
         dialog.ShowSettings();
         dialog.floorEdit->setText(QStringLiteral("host=db.floor dbname=production user=station password=secret"));
         dialog.batchBox->setEditText(QStringLiteral("LOT-42"));
