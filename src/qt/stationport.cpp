@@ -8,10 +8,22 @@
 
 void StationPort::Pump::processEvents() {
     m_qt.processEvents();
-    // Every wait looks at the flag after a round of events; the stop the
-    // job then sends goes out on a link whose flag is down again, since
-    // the job itself sees the cancel through the turns.
-    m_flags.LinkAbortFlag = m_cancel.load() ? 1 : 0;
+    // The flag stands for one round, as the job dialog's "Отмена" raises
+    // it: the wait that meets it ends, and the "stop" the job then sends
+    // must not be given up as a write nobody wants. The job itself sees
+    // the cancel through the turns.
+    if (m_standing) {
+        m_standing = false;
+        m_flags.LinkAbortFlag = 0;
+    }
+    if (!m_cancel.load()) {
+        m_raised = false;
+        return;
+    }
+    if (m_raised) return;
+    m_raised = true;
+    m_standing = true;
+    m_flags.LinkAbortFlag = 1;
 }
 
 StationPort::StationPort(QString port, const ComPortMap& map, std::function<void()> changed,

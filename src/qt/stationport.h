@@ -97,6 +97,8 @@ private:
         QtEventPump m_qt;
         const std::atomic<bool>& m_cancel;
         LinkFlags& m_flags;
+        bool m_raised = false;    // this cancel has been raised already
+        bool m_standing = false;  // raised on the last round, still to be lowered
     };
 
     // The round's numbers as this tile takes them: each number shows on

@@ -265,6 +265,7 @@ void MainWindow::editChipDatabase() { m_chipEditor->ShowEditor(); }
 
 // Made on first use, as the device test is rarely needed.
 void MainWindow::testChannel() {
+    if (stationHoldsDevices()) return;
     reopenPort();
     if (!m_channelTestDialog) m_channelTestDialog = new ChannelTestDialog(m_link, m_flags, m_messages, this);
     m_channelTestDialog->ShowTest();
@@ -283,6 +284,9 @@ bool MainWindow::admitsJob(const JobRequest& request) {
 }
 
 void MainWindow::runDeviceCommand(const JobRequest& command) {
+    // The station's tiles hold the programmers and the production records;
+    // a lock is this process's, so it would not keep this window off them.
+    if (stationHoldsDevices()) return;
     const JobRequest request = WithJobOptions(command, m_jobOptions);
     if (!admitsJob(request)) return;
     // A loaded image without data, or with words no area took, is most
@@ -466,6 +470,13 @@ void MainWindow::openStationWindow(bool operatorMode) {
     });
     if (operatorMode) m_stationWindow->showMaximized();
     else m_stationWindow->show();
+}
+
+bool MainWindow::stationHoldsDevices() {
+    if (!m_stationWindow) return false;
+    m_messages.inform(Title::kMessage, "Программаторы заняты окном \"Производство\": закройте его, чтобы работать "
+                                      "из главного окна."_w);
+    return true;
 }
 
 bool MainWindow::levelOneGranted() {

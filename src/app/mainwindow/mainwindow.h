@@ -171,6 +171,9 @@ private:
     // calls it.
     void reopenPort();
     void openStationWindow(bool operatorMode);
+    // While the station is open it holds the programmers and the records:
+    // says so and returns true.
+    bool stationHoldsDevices();
     // Asks for a password: true when it opens level 1 or more.
     bool levelOneGranted();
 

@@ -3,6 +3,7 @@
 // window hidden and its configuration read-only; leaving takes the level-1
 // password. Without the setting nothing of it happens.
 
+#include <QAction>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,6 +37,30 @@ private slots:
         QVERIFY(form.isVisible());
         QVERIFY(form.stationWindow() == nullptr);
         QVERIFY(!QFile::exists(settings));
+        form.close();
+    }
+
+    // Opened from the menu, the station holds the programmers: the main
+    // window's device commands say so instead of reaching for them, and
+    // closing the station needs no password.
+    void whileTheStationIsOpenTheMainWindowLeavesTheProgrammersAlone() {
+        const QString folder = path(QStringLiteral("menu"));
+        ScratchStart start(folder, ComPortMap(folder + QStringLiteral("/ports.ini")),
+                           JobOptionsStore(folder + QStringLiteral("/settings.ini")));
+        QVERIFY(start.ready);
+        MainWindow form(start.seams);
+        form.show();
+        form.findChild<QAction*>(QStringLiteral("stationItem"))->trigger();
+        QPointer<StationWindow> station = form.stationWindow();
+        QVERIFY(station && station->isVisible());
+        const std::size_t boxes = start.messages.shown.size();
+        form.runDeviceCommand(JobRequest{JobKind::kRead, 0, {}});
+        QCOMPARE(start.messages.shown.size(), boxes + 1);
+        QVERIFY(QString::fromStdString(cp1251::toUtf8(start.messages.shown.back().text)).contains(QStringLiteral("Производство")));
+        QVERIFY(station->close());
+        QTRY_VERIFY(station.isNull());
+        QVERIFY(form.stationWindow() == nullptr);
+        QVERIFY(form.isVisible());
         form.close();
     }
 
