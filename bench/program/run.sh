@@ -7,11 +7,13 @@
 # and the demo image programmed by its used blocks only over the whole-area
 # programming (goal: at most 0.05). First of all, brisel18-cli programming
 # the demo image on four devsim programmers at once over programming it on
-# one of them (goal: at most 1.15).
+# one of them (goal: at most 1.15), and the production station window doing
+# the same with its tiles (a unit there is programmed and verified) on four
+# at once over one tile (goal: at most 1.15).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$root/build}
-cmake --build "$build" --target program_bench brisel18-cli devsim >/dev/null
+cmake --build "$build" --target program_bench station_bench brisel18-cli devsim >/dev/null
 
 work=$(mktemp -d)
 devsims=()
@@ -39,4 +41,5 @@ program() {
 one=$(program "$work/p1")
 four=$(program "$work/p1,$work/p2,$work/p3,$work/p4")
 awk -v one="$one" -v four="$four" 'BEGIN { printf "4 ports in parallel / 1 port: %.2f\n", four / one }'
+QT_QPA_PLATFORM=offscreen "$build/bench/program/station_bench" "$work/p1" "$work/p2" "$work/p3" "$work/p4"
 "$build/bench/program/program_bench"

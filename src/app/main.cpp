@@ -21,5 +21,6 @@ int main(int argc, char** argv) {
     // made: nothing was shown and nothing is saved.
     if (!form.started()) return 0;
     form.show();
+    form.enterOperatorModeIfSet();
     return QApplication::exec();
 }

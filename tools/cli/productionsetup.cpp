@@ -1,7 +1,6 @@
 #include "productionsetup.h"
 
 #include <QString>
-#include <charconv>
 #include <filesystem>
 
 #include "clioptions.h"
@@ -17,40 +16,23 @@
 #include "text/hextext.h"
 
 namespace {
-std::optional<std::uint64_t> hexNumber(std::string_view text) {
-    std::uint64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value, 16);
-    if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
-    return value;
-}
-
-std::string withoutH(const std::string& text) {
-    if (!text.empty() && (text.back() == 'h' || text.back() == 'H')) return text.substr(0, text.size() - 1);
-    return text;
-}
-
 CliFailure usage(std::string message) { return {ExitCode::kBadInput, std::move(message)}; }
 
 }  // namespace
 
 std::optional<CliFailure> serialStampOptions(const CliOptions& options, const ChipRecord& chip, SerialStamp& stamp) {
     if (!options.serialAt) return usage("--serial-at ADDR is needed to number the units: the word address of the number");
-    const std::optional<std::uint64_t> at = hexNumber(withoutH(*options.serialAt));
-    if (!at || *at > 0xFFFFFF) return usage("--serial-at " + *options.serialAt + ": not a word address (hex, e.g. 7F0h)");
-    stamp.address = static_cast<std::uint32_t>(*at);
-    const std::string format = options.serialFormat.value_or("retlw");
-    if (format == "retlw") stamp.format = SerialFormat::kRetlw;
-    else if (format == "raw") stamp.format = SerialFormat::kRaw;
-    else return usage("--serial-format " + format + ": give retlw or raw");
-    if (options.serialWords) {
-        const std::optional<std::uint64_t> words = decimalNumber(*options.serialWords, 8);
-        if (!words || *words == 0) return usage("--serial-words " + *options.serialWords + ": give 1 to 8");
-        stamp.words = static_cast<int>(*words);
+    const SerialStampText text{*options.serialAt, options.serialFormat.value_or(std::string()),
+                               options.serialWords.value_or(std::string())};
+    const SerialCheck check = readSerialStamp(text, chip, stamp);
+    switch (check.problem) {
+        case SerialProblem::kAddress:
+            return usage("--serial-at " + *options.serialAt + ": not a word address (hex, e.g. 7F0h)");
+        case SerialProblem::kFormat: return usage("--serial-format " + *options.serialFormat + ": give retlw or raw");
+        case SerialProblem::kWords: return usage("--serial-words " + *options.serialWords + ": give 1 to 8");
+        case SerialProblem::kUnsuited: return usage("--serial-at " + *options.serialAt + ": " + check.detail);
+        default: return std::nullopt;
     }
-    if (const std::string error = serialStampError(chip, stamp); !error.empty())
-        return usage("--serial-at " + *options.serialAt + ": " + error);
-    return std::nullopt;
 }
 
 namespace {
@@ -60,10 +42,10 @@ namespace {
 std::optional<CliFailure> checkStampPlace(const CliOptions& options, const std::string& where,
                                           const ChipSession& session, const SerialStamp& stamp,
                                           ConsoleOutput& output) {
-    const std::optional<StampedWord> word = imageWordUnderStamp(session, stamp);
-    if (!word) return std::nullopt;
-    const std::string what = where + ": the image holds its own word " +
-                              ValueToHex(word->value, 4) + " at " + ValueToHex(word->address, 6) +
+    const SerialCheck check = ::checkStampPlace(session, stamp);
+    if (!check) return std::nullopt;
+    const std::string what = where + ": the image holds its own word " + ValueToHex(check.word->value, 4) +
+                             " at " + ValueToHex(check.word->address, 6) +
                               "h, which the serial number would replace";
     if (!options.force) return usage(what + "; --force writes the number over it all the same");
     output.warning(what + "; replaced as --force asks");
@@ -134,11 +116,6 @@ void warnTornLine(const std::string& fragment, const std::filesystem::path& file
 }
 }  // namespace
 
-std::optional<std::uint64_t> serialNumberText(const std::string& text) {
-    if (text.size() > 1 && (text.back() == 'h' || text.back() == 'H')) return hexNumber(withoutH(text));
-    return decimalNumber(text, UINT64_MAX);
-}
-
 std::optional<CliFailure> setUpProduction(const CliOptions& options, const ChipSession& session,
                                           const std::string& imagePath, ProductionSetup& setup,
                                           ConsoleOutput& output) {
@@ -166,16 +143,14 @@ std::optional<CliFailure> setUpProduction(const CliOptions& options, const ChipS
         if (auto failure = checkStampPlace(options, "--serial-at " + *options.serialAt, session, stamp, output))
             return failure;
         if (options.serialFile) {
-            std::string error;
-            std::optional<SerialNumbers> numbers =
-                SerialNumbers::fromFile(platformFileSystem(), *options.serialFile, first, largest, error);
-            if (!numbers) return usage(error);
+            std::unique_ptr<SerialNumbers> numbers;
+            const SerialCheck check = openSerialCounter(platformFileSystem(), *options.serialFile, first, largest, numbers);
+            if (check.problem == SerialProblem::kCounterFile) return usage(check.detail);
+            if (check)
+                return usage("--serial-file " + *options.serialFile + ": its number " + check.detail +
+                             " is larger than " + std::to_string(stamp.words) + " words can hold");
             warnTornLine(numbers->mendedJournalFragment(), serialJournalPath(numbers->file()), output);
-            if (numbers->nextUnused() > largest)
-                return usage("--serial-file " + *options.serialFile + ": its number " +
-                             std::to_string(numbers->nextUnused()) + " is larger than " +
-                             std::to_string(stamp.words) + " words can hold");
-            setup.numbers = std::make_unique<SerialNumbers>(std::move(*numbers));
+            setup.numbers = std::move(numbers);
         } else {
             setup.numbers = std::make_unique<SerialNumbers>(*first, largest);
         }

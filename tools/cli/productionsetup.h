@@ -16,6 +16,7 @@
 #include "exitcode.h"
 #include "production/productionlog.h"
 #include "production/serialnumbers.h"
+#include "production/serialsettings.h"
 #include "production/serialsource.h"
 #include "production/serialstamp.h"
 
@@ -44,6 +45,3 @@ std::optional<CliFailure> setUpProduction(const CliOptions& options, const ChipS
 
 // --serial-at, --serial-format and --serial-words on chip.
 std::optional<CliFailure> serialStampOptions(const CliOptions& options, const ChipRecord& chip, SerialStamp& stamp);
-
-// "START": decimal digits, or hex digits with a trailing h (case alike).
-std::optional<std::uint64_t> serialNumberText(const std::string& text);

@@ -115,3 +115,5 @@ void AreaPanels::fitWidth(int windowWidth) {
     if (m_programView->displayFormat() != format) m_programView->setDisplayFormat(format);
     if (m_dataView->displayFormat() != format) m_dataView->setDisplayFormat(format);
 }
+
+void AreaPanels::setConfigReadOnly(bool readOnly) { m_configBox->setEnabled(!readOnly); }

@@ -25,6 +25,9 @@ public:
     // Both views show sixteen words a row in a window wider than 958
     // pixels, eight otherwise.
     void fitWidth(int windowWidth);
+    // The configuration shown but not editable (operator mode), or editable
+    // again.
+    void setConfigReadOnly(bool readOnly);
 
 signals:
     // The operator typed a program or data word, or the configuration's

@@ -124,6 +124,8 @@ const CommandRow kCommands[] = {
      {19, C::kDeviceTestButton, "device-test", "Тестирование устройства"}, &MainWindow::testChannel},
     {{kExtra, false, "upgradeItem", C::kUpgradeItem, "Обновление версии", {}}, {20, C::kUpgradeButton, "upgrade", "Обновление версии"},
      K::kUpgrade},
+    // The production station, a window of its own beside this one.
+    {{kExtra, true, "stationItem", kNoState, "Производство…", {}}, {}, &MainWindow::openStation},
 };
 
 // The functions menu's last item, after the chip's functions.

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -29,8 +31,12 @@
 #include "app/messages/qtoperatormessages.h"
 #include "app/password/passworddialog.h"
 #include "app/settings/settingsdialog.h"
+#include "app/station/stationwindow.h"
 #include "production/programmedwords.h"
+#include "qt/passwordstore.h"
+#include "qt/productionsettings.h"
 #include "qt/qtext.h"
+#include "session/accesslevel.h"
 #include "session/chipdetection.h"
 #include "session/imagechecksum.h"
 #include "session/startup.h"
@@ -68,7 +74,8 @@ MainWindow::MainWindow(Seams seams, QWidget* parent)
       m_port(std::move(seams.portMap)),
       m_link(m_port, m_clock, m_pump, m_flags),
       m_jobStore(std::move(seams.jobOptions)),
-      m_jobOptions(m_jobStore.load()) {
+      m_jobOptions(m_jobStore.load()),
+      m_operatorModeEntry(std::move(seams.operatorModeEntry)) {
     setWindowTitle(w("Терминальное ПО Brisel18"_w));
     resize(kFirstWidth, kFirstHeight);
     // Narrower, the tool bar, the page names and the configuration's values
@@ -95,6 +102,9 @@ MainWindow::MainWindow(Seams seams, QWidget* parent)
 // are gone: the views go first. The dialogs without a parent go with this
 // window (OwnerLock) and touch nothing of it on their way.
 MainWindow::~MainWindow() {
+    // A top-level window of its own: its tiles end their units and let
+    // their ports go before the session they copy goes.
+    delete m_stationWindow;
     delete m_identifierWindow;
     delete m_signatureWindow;
     delete takeCentralWidget();
@@ -266,12 +276,17 @@ void MainWindow::showDebugWindow() { m_debugWindow->ShowDebugWindow(); }
 
 void MainWindow::askPassword() { setAccessLevel(m_passwordDialog->AskPassword()); }
 
-void MainWindow::openSettings() { m_settingsDialog->ShowSettings(); }
+void MainWindow::openSettings() {
+    // Operator mode fixes the image the window holds when it is switched on.
+    m_settingsDialog->setImageFile(toQString(m_currentFile));
+    m_settingsDialog->ShowSettings();
+}
 
 void MainWindow::editChipDatabase() { m_chipEditor->ShowEditor(); }
 
 // Made on first use, as the device test is rarely needed.
 void MainWindow::testChannel() {
+    if (stationHoldsDevices()) return;
     reopenPort();
     if (!m_channelTestDialog) m_channelTestDialog = new ChannelTestDialog(m_link, m_flags, m_messages, this);
     m_channelTestDialog->ShowTest();
@@ -290,6 +305,9 @@ bool MainWindow::admitsJob(const JobRequest& request) {
 }
 
 void MainWindow::runDeviceCommand(const JobRequest& command) {
+    // The station's tiles hold the programmers and the production records;
+    // a lock is this process's, so it would not keep this window off them.
+    if (stationHoldsDevices()) return;
     const JobRequest request = WithJobOptions(command, m_jobOptions);
     if (!admitsJob(request)) return;
     // A loaded image without data, or with words no area took, is most
@@ -441,4 +459,76 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     m_panels->fitWidth(width());
+}
+
+void MainWindow::openStation() {
+    if (m_stationWindow) {
+        m_stationWindow->raise();
+        m_stationWindow->activateWindow();
+        return;
+    }
+    openStationWindow(false);
+}
+
+void MainWindow::enterOperatorModeIfSet() {
+    const StationSettings station = ProductionSettingsStore(m_jobStore.iniPath()).station();
+    if (!station.operatorMode || !m_started) return;
+    if (!station.image.isEmpty()) {
+        const std::string path = fromQStringLossy(station.image);
+        if (m_imageFiles.LoadHexImage(path).ok) {
+            m_currentFile = path;
+            showCurrentFile();
+        }
+    }
+    m_panels->setConfigReadOnly(true);
+    hide();
+    openStationWindow(true);
+}
+
+void MainWindow::openStationWindow(bool operatorMode) {
+    m_port.close();
+    m_statusPanels[1]->setText(w("Канал связи: Нет"_w));
+    StationWindow::Setup setup;
+    setup.session = &m_state.session;
+    setup.imageFile = toQString(m_currentFile);
+    setup.jobOptions = m_jobOptions;
+    setup.settingsIni = m_jobStore.iniPath();
+    setup.portMap = m_port.map();
+    setup.messages = &m_messages;
+    setup.operatorMode = operatorMode;
+    setup.levelOneGranted = [this] { return levelOneGranted(); };
+    m_stationWindow = new StationWindow(std::move(setup));
+    m_stationWindow->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_stationWindow, &StationWindow::closed, this, [this, operatorMode] {
+        m_stationWindow = nullptr;
+        if (!operatorMode) return;
+        m_panels->setConfigReadOnly(false);
+        show();
+    });
+    if (operatorMode) m_stationWindow->showMaximized();
+    else m_stationWindow->show();
+}
+
+bool MainWindow::stationHoldsDevices() {
+    if (!m_stationWindow) return false;
+    m_messages.inform(Title::kMessage, "Программаторы заняты окном \"Производство\": закройте его, чтобы работать "
+                                      "из главного окна."_w);
+    return true;
+}
+
+bool MainWindow::levelOneGranted() {
+    std::optional<std::string> entry;
+    if (m_operatorModeEntry) {
+        entry = m_operatorModeEntry();
+    } else {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(m_stationWindow, w("Пароль"_w),
+                                                    w("Выход из режима оператора: пароль уровня 1"_w),
+                                                    QLineEdit::Password, QString(), &ok);
+        if (ok) entry = fromQStringLossy(typed);
+    }
+    if (!entry) return false;
+    if (AccessLevelFor(*entry, m_passwordDialog->passwordStore().hashes()) >= 1) return true;
+    m_messages.inform(Title::kError, "Неверный пароль."_w);
+    return false;
 }

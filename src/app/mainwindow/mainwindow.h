@@ -10,7 +10,9 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "chipdb/chipstore.h"
@@ -44,6 +46,7 @@ class PasswordDialog;
 class SettingsDialog;
 class JobDialog;
 class ChannelTestDialog;
+class StationWindow;
 class OperatorMessages;
 class FileDialogs;
 struct JobOutcome;
@@ -58,6 +61,9 @@ public:
         FileDialogs* fileDialogs = nullptr;
         ComPortMap portMap = ComPortMap();
         JobOptionsStore jobOptions = JobOptionsStore();
+        // The entry typed to leave operator mode (Windows-1251); nullopt
+        // when the operator cancelled. Null: a password box.
+        std::function<std::optional<std::string>()> operatorModeEntry;
     };
 
     explicit MainWindow(QWidget* parent = nullptr);
@@ -95,6 +101,8 @@ public:
     SettingsDialog* settingsDialog() const { return m_settingsDialog; }
     JobDialog* jobDialog() const { return m_jobDialog; }
     ChannelTestDialog* channelTestDialog() const { return m_channelTestDialog; }
+    // The production station while it is open; null otherwise.
+    StationWindow* stationWindow() const { return m_stationWindow; }
 
     // Commands, as the operator gives them from the menu or the tool bar.
     void openImage();
@@ -114,6 +122,17 @@ public:
     // entry, writes nothing, and names the chips it belongs to in the job's
     // report; offers to switch to the one of the current group it names.
     void detectChip();
+    // "Производство…": the production station over the programmers of the
+    // port map. This window lets its own port go first, since the station's
+    // tiles open the ports themselves, and opens it again at its next
+    // device command.
+    void openStation();
+    // Operator mode (settings.ini, [station] OperatorMode): the program
+    // opens the image the settings fix and goes straight into the station,
+    // this window hidden and its configuration read-only; closing the
+    // station, with the level-1 password, brings this window back. Called
+    // once the window is shown; does nothing without operator mode.
+    void enterOperatorModeIfSet();
     // The device commands: the production options added (WithJobOptions),
     // the chip-type check, then the job. The first job to program or
     // verify an image whose load lost words or found no data shows the
@@ -162,6 +181,12 @@ private:
     // Opens the port again when it is not open; the next device command
     // calls it.
     void reopenPort();
+    void openStationWindow(bool operatorMode);
+    // While the station is open it holds the programmers and the records:
+    // says so and returns true.
+    bool stationHoldsDevices();
+    // Asks for a password: true when it opens level 1 or more.
+    bool levelOneGranted();
 
     std::unique_ptr<OperatorMessages> m_ownMessages;
     std::unique_ptr<FileDialogs> m_ownDialogs;
@@ -208,4 +233,6 @@ private:
     SettingsDialog* m_settingsDialog = nullptr;
     JobDialog* m_jobDialog = nullptr;
     ChannelTestDialog* m_channelTestDialog = nullptr;
+    StationWindow* m_stationWindow = nullptr;
+    std::function<std::optional<std::string>()> m_operatorModeEntry;
 };

@@ -28,6 +28,7 @@ public:
 
     // Where the password hashes are read; the user's "access.ini" unless set.
     void setPasswordStore(PasswordStore store) { m_store = std::move(store); }
+    const PasswordStore& passwordStore() const { return m_store; }
 
     // Shows the dialog and waits, with the interface running, for "Ok"
     // (Enter in the entry box) or "Отмена" (Escape); returns the level the

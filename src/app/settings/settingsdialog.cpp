@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include "app/settings/portdevicebox.h"
 #include "app/windowing/accessibility.h"
 #include "app/windowing/dialogwindow.h"
+#include "floor/pgconnection.h"
 #include "qt/comportmap.h"
 #include "qt/qtext.h"
 #include "session/staterecord.h"
@@ -31,6 +34,7 @@ SettingsDialog::SettingsDialog(OperatorSettings& settings, JobOptions& jobOption
       m_settings(settings),
       m_jobOptions(jobOptions),
       m_jobStore(std::move(jobStore)),
+      m_productionStore(m_jobStore.iniPath()),
       m_openPort(std::move(openPort)),
       m_messages(messages),
       m_lock(this, owner) {
@@ -84,6 +88,43 @@ SettingsDialog::SettingsDialog(OperatorSettings& settings, JobOptions& jobOption
     logFileButton = new QPushButton(QStringLiteral("..."), productionGroup);
     logFileButton->setToolTip(QStringLiteral("Выбрать файл журнала"));
     logFileButton->setFixedWidth(logFileButton->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
+    serialFileEdit = new QLineEdit(productionGroup);
+    serialFileEdit->setPlaceholderText(QStringLiteral("без номеров"));
+    serialFileEdit->setToolTip(
+        QStringLiteral("Файл счетчика серийных номеров: в нем следующий номер, рядом журнал выданных номеров. "
+                       "Номер записывается в образ каждой микросхемы станции производства. Пусто: без номеров."));
+    serialFileButton = new QPushButton(QStringLiteral("..."), productionGroup);
+    serialFileButton->setToolTip(QStringLiteral("Выбрать файл счетчика"));
+    serialFileButton->setFixedWidth(logFileButton->width());
+    serialAtEdit = new QLineEdit(productionGroup);
+    serialAtEdit->setPlaceholderText(QStringLiteral("7F0h"));
+    serialAtEdit->setToolTip(QStringLiteral("Адрес слова (шестнадцатеричный) в области программы или данных."));
+    serialFormatBox = new QComboBox(productionGroup);
+    serialFormatBox->addItems({QStringLiteral("retlw"), QStringLiteral("raw")});
+    serialFormatBox->setToolTip(
+        QStringLiteral("retlw: по команде RETLW на байт, старший первым; raw: число в словах подряд, младшее первым."));
+    serialWordsBox = new QSpinBox(productionGroup);
+    serialWordsBox->setRange(1, 8);
+    serialWordsBox->setToolTip(QStringLiteral("Число слов серийного номера."));
+    serialFirstEdit = new QLineEdit(productionGroup);
+    serialFirstEdit->setPlaceholderText(QStringLiteral("1"));
+    serialFirstEdit->setToolTip(QStringLiteral("Первый номер нового файла счетчика (десятичный или шестнадцатеричный с h)."));
+    floorEdit = new QLineEdit(productionGroup);
+    floorEdit->setPlaceholderText(QStringLiteral("нет: номера из файла счетчика"));
+    floorEdit->setToolTip(
+        QStringLiteral("Строка подключения к производственной базе PostgreSQL (host=... dbname=...). Пароль "
+                       "здесь не хранится: он в файле паролей libpq (~/.pgpass)."));
+    batchBox = new QComboBox(productionGroup);
+    batchBox->setEditable(true);
+    batchBox->setToolTip(QStringLiteral("Партия производственной базы: номера и счет микросхем берутся из нее."));
+    batchListButton = new QPushButton(QStringLiteral("Партии"), productionGroup);
+    batchListButton->setToolTip(QStringLiteral("Получить список партий производственной базы"));
+    startKeyEdit = new QKeySequenceEdit(productionGroup);
+    startKeyEdit->setToolTip(QStringLiteral("Клавиша педали: запускает все включенные программаторы, как «Пуск» и Enter."));
+    operatorModeBox = new QCheckBox(QStringLiteral("Режим оператора: запуск сразу в окно производства"), productionGroup);
+    operatorModeBox->setToolTip(
+        QStringLiteral("Программа открывается в окне производства с текущими микросхемой, образом и партией; "
+                       "выход из него требует пароля уровня 1."));
     okButton = new QPushButton(QStringLiteral("Ok"), this);
     cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
 
@@ -103,6 +144,33 @@ SettingsDialog::SettingsDialog(OperatorSettings& settings, JobOptions& jobOption
     production->addWidget(failFastBox);
     production->addWidget(keepDataBox);
     production->addLayout(logRow);
+    auto* serials = new QGridLayout;
+    auto* serialFileLabel = new QLabel(QStringLiteral("Номера:"), productionGroup);
+    serialFileLabel->setBuddy(serialFileEdit);
+    auto* serialFileRow = new QHBoxLayout;
+    serialFileRow->addWidget(serialFileEdit, 1);
+    serialFileRow->addWidget(serialFileButton);
+    serials->addWidget(serialFileLabel, 0, 0);
+    serials->addLayout(serialFileRow, 0, 1, 1, 3);
+    serials->addWidget(new QLabel(QStringLiteral("Адрес:"), productionGroup), 1, 0);
+    serials->addWidget(serialAtEdit, 1, 1);
+    serials->addWidget(new QLabel(QStringLiteral("Формат:"), productionGroup), 1, 2);
+    serials->addWidget(serialFormatBox, 1, 3);
+    serials->addWidget(new QLabel(QStringLiteral("Слов:"), productionGroup), 2, 0);
+    serials->addWidget(serialWordsBox, 2, 1);
+    serials->addWidget(new QLabel(QStringLiteral("Первый:"), productionGroup), 2, 2);
+    serials->addWidget(serialFirstEdit, 2, 3);
+    serials->addWidget(new QLabel(QStringLiteral("База:"), productionGroup), 3, 0);
+    serials->addWidget(floorEdit, 3, 1, 1, 3);
+    auto* batchRow = new QHBoxLayout;
+    batchRow->addWidget(batchBox, 1);
+    batchRow->addWidget(batchListButton);
+    serials->addWidget(new QLabel(QStringLiteral("Партия:"), productionGroup), 4, 0);
+    serials->addLayout(batchRow, 4, 1, 1, 3);
+    serials->addWidget(new QLabel(QStringLiteral("Педаль:"), productionGroup), 5, 0);
+    serials->addWidget(startKeyEdit, 5, 1, 1, 3);
+    production->addLayout(serials);
+    production->addWidget(operatorModeBox);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(okButton);
@@ -121,6 +189,8 @@ SettingsDialog::SettingsDialog(OperatorSettings& settings, JobOptions& jobOption
     connect(okButton, &QPushButton::clicked, this, &SettingsDialog::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &SettingsDialog::cancel);
     connect(logFileButton, &QPushButton::clicked, this, &SettingsDialog::chooseLogFile);
+    connect(serialFileButton, &QPushButton::clicked, this, &SettingsDialog::chooseSerialFile);
+    connect(batchListButton, &QPushButton::clicked, this, &SettingsDialog::listFloorBatches);
     // The device list follows the port number.
     connect(portNumber, &QComboBox::currentIndexChanged, deviceBox, [this](int index) {
         if (index >= 0 && index < ComPortMap::kPortCount) deviceBox->showPort(index + 1);
@@ -146,6 +216,18 @@ void SettingsDialog::FillSettings() {
     keepDataBox->setChecked(m_jobOptions.keepData);
     logFileEdit->setText(QString::fromStdString(m_jobOptions.logFile));
     clearBeforeOpenBox->setChecked(m_jobStore.clearsBeforeOpen());
+    const ProductionSettings production = m_productionStore.production();
+    serialFileEdit->setText(production.serialFile);
+    serialAtEdit->setText(QString::fromStdString(production.stamp.address));
+    serialFormatBox->setCurrentIndex(production.stamp.format == "raw" ? 1 : 0);
+    serialWordsBox->setValue(production.stamp.words.empty() ? 4 : QString::fromStdString(production.stamp.words).toInt());
+    serialFirstEdit->setText(production.serialFirst);
+    floorEdit->setText(production.floorConnection);
+    batchBox->clear();
+    batchBox->setEditText(production.floorBatch);
+    const StationSettings station = m_productionStore.station();
+    startKeyEdit->setKeySequence(QKeySequence(station.startKey));
+    operatorModeBox->setChecked(station.operatorMode);
 }
 
 void SettingsDialog::storeJobOptions() {
@@ -158,7 +240,44 @@ void SettingsDialog::storeJobOptions() {
     m_jobOptions.logFile = typed.isEmpty() ? std::string() : QFileInfo(typed).absoluteFilePath().toStdString();
     const bool clear = clearBeforeOpenBox->isChecked();
     emit clearBeforeOpenChosen(clear);
-    if (!m_jobStore.save(m_jobOptions) || !m_jobStore.setClearsBeforeOpen(clear))
+    // The production settings are written only once the operator changed
+    // them, so that a file without them stays so.
+    ProductionSettings production;
+    const QString serialFile = serialFileEdit->text().trimmed();
+    production.serialFile = serialFile.isEmpty() ? QString() : QFileInfo(serialFile).absoluteFilePath();
+    production.stamp.address = serialAtEdit->text().trimmed().toStdString();
+    production.stamp.format = serialFormatBox->currentText().toStdString();
+    production.stamp.words = std::to_string(serialWordsBox->value());
+    production.serialFirst = serialFirstEdit->text().trimmed();
+    production.floorConnection = floorEdit->text().trimmed();
+    production.floorBatch = batchBox->currentText().trimmed();
+    const ProductionSettings before = m_productionStore.production();
+    // As the controls showed it, the floor's keys left to their own rule.
+    ProductionSettings shownBefore = before;
+    if (shownBefore.stamp.format.empty()) shownBefore.stamp.format = "retlw";
+    if (shownBefore.stamp.words.empty()) shownBefore.stamp.words = "4";
+    shownBefore.floorConnection = production.floorConnection;
+    shownBefore.floorBatch = production.floorBatch;
+    bool stored = production == shownBefore || m_productionStore.save(production);
+    // The floor's keys are the command line's too, kept by their own rule:
+    // a connection text with a password is refused, never written.
+    if (production.floorConnection != before.floorConnection &&
+        !m_jobStore.setFloorConnection(production.floorConnection)) {
+        if (carriesPassword(production.floorConnection.toStdString()))
+            m_messages.inform(OperatorMessages::Title::kError,
+                              "Строка подключения содержит пароль, а пароль в настройках не хранится: уберите его "
+                              "и запишите в файл паролей libpq (~/.pgpass)."_w);
+        else
+            stored = false;
+    }
+    if (production.floorBatch != before.floorBatch) stored = m_jobStore.setFloorBatch(production.floorBatch) && stored;
+    StationSettings station = m_productionStore.station();
+    const StationSettings stationBefore = station;
+    station.startKey = startKeyEdit->keySequence().toString();
+    station.operatorMode = operatorModeBox->isChecked();
+    if (station.operatorMode && !stationBefore.operatorMode) station.image = m_imageFile;
+    if (!(station == stationBefore)) stored = m_productionStore.save(station) && stored;
+    if (!stored || !m_jobStore.save(m_jobOptions) || !m_jobStore.setClearsBeforeOpen(clear))
         m_messages.inform(OperatorMessages::Title::kError,
                           std::string("Невозможно записать файл: "_w) + fromQStringLossy(m_jobStore.iniPath()));
 }
@@ -194,22 +313,46 @@ void SettingsDialog::confirm() {
 
 void SettingsDialog::cancel() { close(); }
 
-// A file to save into, without the overwrite question: the log is appended
-// to, and one file usually gathers many runs.
-void SettingsDialog::chooseLogFile() {
-    const QString current = logFileEdit->text().trimmed();
-    QFileDialog dialog(this, QStringLiteral("Журнал производства"),
-                       current.isEmpty() ? QDir::currentPath() : QFileInfo(current).absolutePath(),
-                       QStringLiteral("CSV (*.csv)"));
+namespace {
+// A file to save into, without the overwrite question (the log is appended
+// to and one file gathers many runs; a counter file is read first), picked
+// over the dialog, which stays on top of the program's windows, into edit.
+void chooseFileInto(QWidget* over, QLineEdit* edit, const QString& title, const QString& filter,
+                    const QString& suffix) {
+    const QString current = edit->text().trimmed();
+    QFileDialog dialog(over, title, current.isEmpty() ? QDir::currentPath() : QFileInfo(current).absolutePath(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    // Over this dialog, which stays on top of the program's windows.
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (!current.isEmpty()) dialog.selectFile(QFileInfo(current).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    logFileEdit->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+    edit->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+}
+}  // namespace
+
+void SettingsDialog::chooseLogFile() {
+    chooseFileInto(this, logFileEdit, QStringLiteral("Журнал производства"), QStringLiteral("CSV (*.csv)"),
+                   QStringLiteral("csv"));
+}
+
+void SettingsDialog::chooseSerialFile() {
+    chooseFileInto(this, serialFileEdit, QStringLiteral("Файл счетчика серийных номеров"), QString(), QString());
+}
+
+void SettingsDialog::listFloorBatches() {
+    std::string error;
+    const std::optional<QStringList> names = floorBatchNames(floorEdit->text(), error);
+    if (!names) {
+        m_messages.inform(OperatorMessages::Title::kError,
+                          std::string("Нет связи с производственной базой: "_w) + cp1251::fromUtf8Lossy(error));
+        return;
+    }
+    const QString typed = batchBox->currentText();
+    batchBox->clear();
+    batchBox->addItems(*names);
+    batchBox->setEditText(typed.isEmpty() && !names->isEmpty() ? names->constLast() : typed);
 }
 
 void SettingsDialog::closeEvent(QCloseEvent* event) {

@@ -13,10 +13,13 @@
 #include "ops/jobrequest.h"
 #include "qt/comportmap.h"
 #include "qt/joboptionsstore.h"
+#include "qt/productionsettings.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QKeySequenceEdit;
+class QSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,6 +42,9 @@ public:
 
     // Opens the dialog (menu item "Настройка") and returns at once.
     void ShowSettings();
+    // The image file the window holds now, which operator mode fixes when
+    // "Ok" switches it on.
+    void setImageFile(const QString& file) { m_imageFile = file; }
     // The controls from the settings.
     void FillSettings();
 
@@ -60,12 +66,30 @@ public:
     QLabel* logLabel = nullptr;
     QLineEdit* logFileEdit = nullptr;  // JobOptions::logFile; empty: no log
     QPushButton* logFileButton = nullptr;  // "...": picks the log's file
+    // The units' serial numbers (ProductionSettings): a counter file, and
+    // where and how each number goes into the image.
+    QLineEdit* serialFileEdit = nullptr;  // empty: no numbers
+    QPushButton* serialFileButton = nullptr;
+    QLineEdit* serialAtEdit = nullptr;  // "7F0h"
+    QComboBox* serialFormatBox = nullptr;  // "retlw", "raw"
+    QSpinBox* serialWordsBox = nullptr;  // 1..8
+    QLineEdit* serialFirstEdit = nullptr;  // the first number of a new counter file
+    // A production floor's batch instead of the counter file: the floor's
+    // connection text (never its password) and a batch from its list.
+    QLineEdit* floorEdit = nullptr;
+    QComboBox* batchBox = nullptr;  // editable: a name may be typed
+    QPushButton* batchListButton = nullptr;  // "Партии": the floor's batches into the list
+    // The production station (StationSettings).
+    QKeySequenceEdit* startKeyEdit = nullptr;  // the foot switch's key besides Enter
+    QCheckBox* operatorModeBox = nullptr;
     QPushButton* okButton = nullptr;  // "Ok"
     QPushButton* cancelButton = nullptr;  // "Отмена"
 
     void confirm();
     void cancel();
     void chooseLogFile();
+    void chooseSerialFile();
+    void listFloorBatches();
 
 signals:
     // "Ok" took the file option: opening a file clears the areas first.
@@ -85,6 +109,8 @@ private:
     OperatorSettings& m_settings;
     JobOptions& m_jobOptions;
     JobOptionsStore m_jobStore;
+    ProductionSettingsStore m_productionStore;
+    QString m_imageFile;
     std::function<bool(int)> m_openPort;
     OperatorMessages& m_messages;
     OwnerLock m_lock;

@@ -436,7 +436,9 @@ private slots:
         QCOMPARE(items(top[1]->menu()), (QStringList{"selectChipItem", "clearItem", "-", "identifierItem", "signatureItem"}));
         QCOMPARE(items(top[2]->menu()), (QStringList{"readItem", "blankCheckItem", "verifyItem", ">programMenu", ">functionsMenu", "-", "userJobItem"}));
         QCOMPARE(top[3]->objectName(), QStringLiteral("settingsItem"));
-        QCOMPARE(items(top[4]->menu()), (QStringList{"passwordItem", "-", "chipEditorItem", "debugWindowItem", "-", "deviceTestItem", "upgradeItem"}));
+        // The production station's item is the one the original program did not have.
+        QCOMPARE(items(top[4]->menu()), (QStringList{"passwordItem", "-", "chipEditorItem", "debugWindowItem", "-", "deviceTestItem", "upgradeItem",
+                                                     "-", "stationItem"}));
         QCOMPARE(items(form.findChild<QMenu*>(QStringLiteral("programMenu"))),
                  (QStringList{"programAllItem", "programProgItem", "programDataItem", "programIdItem", "programConfigItem"}));
         QStringList functions;
