@@ -95,11 +95,12 @@ std::optional<StampedWord> imageWordUnderStamp(const ChipSession& session, const
     return std::nullopt;
 }
 
-bool stampSerial(ChipSession& session, const SerialStamp& stamp, std::uint64_t number) {
+namespace {
+// Writes words into the stamp's place of the session's image.
+bool writeStampWords(ChipSession& session, const SerialStamp& stamp, const std::vector<std::uint16_t>& words) {
     const std::optional<AreaSpan> span = stampArea(session.chip(), stamp.address);
     if (!span) return false;
     AreaImage& area = session.area(span->view);
-    const std::vector<std::uint16_t> words = serialWords(session.chip(), stamp, number);
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::int64_t index = static_cast<std::int64_t>(stamp.address - span->start) + static_cast<std::int64_t>(i);
         if (index >= area.count()) return false;
@@ -107,4 +108,27 @@ bool stampSerial(ChipSession& session, const SerialStamp& stamp, std::uint64_t n
         if (!area.editWord(index, ValueToHex(words[i], 4), shown) || !shown.empty()) return false;
     }
     return true;
+}
+}  // namespace
+
+bool stampSerial(ChipSession& session, const SerialStamp& stamp, std::uint64_t number) {
+    return writeStampWords(session, stamp, serialWords(session.chip(), stamp, number));
+}
+
+bool imageHoldsSerial(const ChipSession& session, const SerialStamp& stamp, std::uint64_t number) {
+    const std::optional<AreaSpan> span = stampArea(session.chip(), stamp.address);
+    if (!span) return false;
+    const WordBuffer& image = session.area(span->view).image();
+    const std::vector<std::uint16_t> words = serialWords(session.chip(), stamp, number);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::size_t index = stamp.address - span->start + i;
+        if (index >= static_cast<std::size_t>(image.count()) || image.data()[index] != words[i]) return false;
+    }
+    return true;
+}
+
+bool clearSerial(ChipSession& session, const SerialStamp& stamp) {
+    const std::optional<AreaSpan> span = stampArea(session.chip(), stamp.address);
+    if (!span) return false;
+    return writeStampWords(session, stamp, std::vector<std::uint16_t>(static_cast<std::size_t>(stamp.words), span->mask));
 }

@@ -49,3 +49,10 @@ std::optional<StampedWord> imageWordUnderStamp(const ChipSession& session, const
 // Writes number into the session's image (of the chip the stamp suits).
 // False when the image's area could not take the words.
 bool stampSerial(ChipSession& session, const SerialStamp& stamp, std::uint64_t number);
+
+// Whether the session's image holds number in the stamp's place, as
+// stampSerial wrote it.
+bool imageHoldsSerial(const ChipSession& session, const SerialStamp& stamp, std::uint64_t number);
+// Writes the blank word back over the stamp's place. False when the
+// image's area could not take the words.
+bool clearSerial(ChipSession& session, const SerialStamp& stamp);

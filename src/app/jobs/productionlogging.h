@@ -9,7 +9,9 @@
 // line stops the job before its chip is touched.
 
 #include <QString>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ops/joboutcome.h"
@@ -24,6 +26,7 @@ struct UnitSource {
     QString imageFile;  // the file the image was last opened from or saved to; empty: none
     std::string wordsSha256;  // of the words the job programs (programmedwords.h)
     std::string checksum;     // of the image, four hex digits (session/imagechecksum.h)
+    std::optional<std::uint64_t> serial;  // the unit's number, when the units are numbered
 };
 
 // The log a job of kind is to write, opened before the job.
@@ -50,3 +53,11 @@ JobLog OpenJobLog(const JobOptions& options, JobKind kind);
 // be written.
 std::string LogProductionUnit(ProductionLog& log, JobKind kind, const JobOutcome& outcome, double seconds,
                               const ChipRecord& chip, const UnitSource& source);
+
+class SerialSource;
+// Ends the unit's number (source.serial) in serials after its job: passed
+// when the job was done, else failed with the failing step and the red
+// lines (a job that never reached the chip gives the number back as it
+// was). Returns the operator's message (Windows-1251) when that could not
+// be recorded, empty when it was.
+std::string SettleUnitNumber(SerialSource& serials, JobKind kind, const JobOutcome& outcome, const UnitSource& source);

@@ -192,6 +192,11 @@ void MainWindow::buildStatusBar() {
         bar->addWidget(panel, i == 2 ? 1 : 0);
         m_statusPanels[i] = panel;
     }
+    m_batchPanel = new QLabel(bar);
+    m_batchPanel->setObjectName(QStringLiteral("batchPanel"));
+    m_batchPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    bar->addWidget(m_batchPanel);
+    m_batchPanel->hide();
 }
 
 QAction* MainWindow::action(Command command) const { return m_commandBar->action(command); }
@@ -332,21 +337,84 @@ void MainWindow::runJob(const JobRequest& request) {
         return;
     }
     if (!jobLog.warning.empty()) m_messages.inform(Title::kWarning, jobLog.warning);
+    std::unique_ptr<ProductionBatch> batch;
+    std::optional<std::uint64_t> serial;
+    if (!numberUnit(request, batch, serial)) return;
     JobEndRecord record;
-    if (jobLog.log) {
+    if (jobLog.log || serial) {
         // The words as they go to the chip, which may be more than the file.
         UnitSource source{m_port.port().toStdString(), toQString(m_currentFile),
                           programmedWordsSha256(m_state.session, areasProgrammedBy(request.kind)),
-                          ValueToHex(imageChecksum(m_state.session).value, 4)};
-        record = [this, &jobLog, kind = request.kind, source = std::move(source)](const JobOutcome& outcome) {
-            return LogProductionUnit(*jobLog.log, kind, outcome, outcome.stepSeconds, m_state.session.chip(), source);
+                          ValueToHex(imageChecksum(m_state.session).value, 4), serial};
+        // The log's line first, then the number's end: an end always has
+        // its line, as on the command line.
+        record = [this, &jobLog, &batch, kind = request.kind, source = std::move(source)](const JobOutcome& outcome) {
+            std::string message;
+            if (jobLog.log)
+                message = LogProductionUnit(*jobLog.log, kind, outcome, outcome.stepSeconds, m_state.session.chip(),
+                                            source);
+            if (batch && message.empty()) message = SettleUnitNumber(batch->serials(), kind, outcome, source);
+            return message;
         };
     }
     const JobOutcome outcome = m_jobDialog->runJob(request, std::move(record));
+    if (batch) showBatch(batch.get());
     showChecksum();
     if (request.kind == JobKind::kDetect) offerDetectedChip(outcome);
     // A close asked for during the job waited for the job to wind down.
     if (m_closeAfterJob) close();
+}
+
+bool MainWindow::numberUnit(const JobRequest& request, std::unique_ptr<ProductionBatch>& batch,
+                            std::optional<std::uint64_t>& serial) {
+    if (request.kind != JobKind::kProgramAll) return true;
+    // The last unit's number is this window's own word, not the image's:
+    // the next number takes its place.
+    if (m_lastStamp && imageHoldsSerial(m_state.session, m_lastStamp->stamp, m_lastStamp->number))
+        clearSerial(m_state.session, m_lastStamp->stamp);
+    m_lastStamp.reset();
+    OpenedBatch opened = openProductionBatch(ProductionSettingsStore(m_jobStore.iniPath()).production(),
+                                             m_state.session, toQString(m_currentFile));
+    if (!opened.refusal.empty()) {
+        m_messages.inform(Title::kMessage, opened.refusal);
+        return false;
+    }
+    if (!opened.warning.empty()) m_messages.inform(Title::kWarning, opened.warning);
+    if (!opened.batch) {
+        showBatch(nullptr);
+        return true;
+    }
+    std::string error;
+    serial = opened.batch->serials().take(m_port.port().toStdString(), error);
+    if (!serial) {
+        m_messages.inform(Title::kError, std::string("Номер изделия не получен: "_w) + cp1251::fromUtf8Lossy(error));
+        return false;
+    }
+    if (!stampSerial(m_state.session, *opened.stamp, *serial)) {
+        opened.batch->serials().failed(*serial, m_port.port().toStdString(), {}, error);
+        m_messages.inform(Title::kError, "Номер изделия не удалось записать в образ."_w);
+        return false;
+    }
+    m_lastStamp = StampedNumber{*opened.stamp, *serial};
+    batch = std::move(opened.batch);
+    return true;
+}
+
+void MainWindow::showBatch(const ProductionBatch* batch) {
+    if (batch == nullptr) {
+        m_batchPanel->hide();
+        return;
+    }
+    std::string error;
+    const std::optional<BatchTally> tally = batch->tally(error);
+    const std::string name = cp1251::fromUtf8Lossy(batch->name());
+    m_batchPanel->setText(
+        tally ? w(std::string("Партия "_w) + name + std::string(": годных "_w) + std::to_string(tally->passed) +
+                  std::string(", брак "_w) + std::to_string(tally->failed) + std::string(", всего "_w) +
+                  std::to_string(tally->total()))
+              : w(std::string("Партия "_w) + name + std::string(": счет недоступен"_w)));
+    m_batchPanel->setToolTip(tally ? QString() : QString::fromStdString(error));
+    m_batchPanel->show();
 }
 
 void MainWindow::detectChip() { runDeviceCommand(JobRequest{JobKind::kDetect, 0, {}}); }

@@ -22,6 +22,7 @@
 #include "link/steadylinkclock.h"
 #include "ops/jobenvironment.h"
 #include "ops/jobrequest.h"
+#include "production/serialstamp.h"
 #include "qt/calibrationbackupfile.h"
 #include "qt/comportmap.h"
 #include "qt/joboptionsstore.h"
@@ -47,6 +48,7 @@ class SettingsDialog;
 class JobDialog;
 class ChannelTestDialog;
 class StationWindow;
+class ProductionBatch;
 class OperatorMessages;
 class FileDialogs;
 struct JobOutcome;
@@ -172,6 +174,13 @@ private:
     bool admitsJob(const JobRequest& request);
     // Runs the job in the job dialog, its unit logged as its steps end.
     void runJob(const JobRequest& request);
+    // A programming of every area when Настройка names a batch (a counter
+    // file or a floor's): the unit's number taken and stamped into the
+    // image before the chip is touched. False, the operator told why, when
+    // the job must not start; batch stays empty when units are not numbered.
+    bool numberUnit(const JobRequest& request, std::unique_ptr<ProductionBatch>& batch,
+                    std::optional<std::uint64_t>& serial);
+    void showBatch(const ProductionBatch* batch);
     // After a detection: the chip of the current group the ID names, when
     // it is not the current one, chosen if the operator says so.
     void offerDetectedChip(const JobOutcome& outcome);
@@ -209,6 +218,15 @@ private:
     JobEnvironment m_jobs{m_state.session, m_state.settings, m_link, &m_calibrationBackup};
     CommandStates m_commands = CommandStates::initial();
     std::string m_currentFile;
+    // The number the last numbered unit stamped into the image, so that the
+    // next unit's number may take its place.
+    struct StampedNumber {
+        SerialStamp stamp;
+        std::uint64_t number = 0;
+    };
+    std::optional<StampedNumber> m_lastStamp;
+    // The batch's units so far; shown only while units are numbered.
+    QLabel* m_batchPanel = nullptr;
     ImageFiles m_imageFiles{m_state.session, m_hexFile, m_messages};
     ImageFileCommands m_fileCommands{m_state.session, m_imageFiles, m_dialogs, m_messages, m_commands, m_currentFile};
     bool m_started = false;

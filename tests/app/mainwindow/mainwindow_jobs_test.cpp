@@ -457,6 +457,54 @@ private slots:
                     .startsWith(QStringLiteral("В выполнении отказано.\rНе удалось записать журнал производства: ")));
     }
 
+    // With a counter file named in Настройка → Производство, each
+    // programming of every area is a numbered unit: its number taken and
+    // stamped into the image before the chip is touched, the next unit's
+    // number in the last one's place, each in the log, the batch's count in
+    // the status bar. Other jobs take no number; without the setting
+    // nothing of it shows.
+    void programmingNumbersTheUnitsOfACounterFile() {
+        if (!start({"--no-line-time"}, kPic16)) return;
+        QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
+        auto* batchPanel = m_form->findChild<QLabel*>(QStringLiteral("batchPanel"));
+        QVERIFY(batchPanel != nullptr && !batchPanel->isVisible());
+
+        QSettings settings(m_dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("production/SerialFile"), m_dir.filePath(QStringLiteral("serial.txt")));
+        settings.setValue(QStringLiteral("production/SerialAt"), QStringLiteral("7F0"));
+        settings.setValue(QStringLiteral("production/SerialWords"), QStringLiteral("2"));
+        settings.setValue(QStringLiteral("production/SerialFirst"), QStringLiteral("1000"));
+        settings.sync();
+        m_form->openSettings();
+        m_form->settingsDialog()->logFileEdit->setText(m_dir.filePath(QStringLiteral("production.csv")));
+        QTest::mouseClick(m_form->settingsDialog()->okButton, Qt::LeftButton);
+        QFile::remove(m_dir.filePath(QStringLiteral("serial.txt")));
+        QFile::remove(m_dir.filePath(QStringLiteral("serial.txt.journal")));
+
+        for (const unsigned number : {1000u, 1001u}) {
+            QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
+            // 1000 = 03E8h as two RETLWs.
+            QCOMPARE(program().image().data()[0x7F0], 0x3400u | (number >> 8));
+            QCOMPARE(program().image().data()[0x7F1], 0x3400u | (number & 0xFF));
+        }
+        QCOMPARE(run({JobKind::kVerify, 0, {}}), kDone);  // the chip holds the last number
+        QCOMPARE(run({JobKind::kProgramProg, 0, {}}), kDone);
+        QCOMPARE(program().image().data()[0x7F1], 0x3400u | (1001 & 0xFF));
+        QVERIFY(batchPanel->isVisible());
+        QCOMPARE(batchPanel->text(), QStringLiteral("Партия serial.txt: годных 2, брак 0, всего 2"));
+        QFile counter(m_dir.filePath(QStringLiteral("serial.txt")));
+        QVERIFY(counter.open(QIODevice::ReadOnly));
+        QCOMPARE(counter.readAll(), QByteArray("1002\n"));
+        QFile log(m_dir.filePath(QStringLiteral("production.csv")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 5);  // header, two numbered units, the program area's job, the end
+        QCOMPARE(lines[1].split(u',')[4], QStringLiteral("1000"));
+        QCOMPARE(lines[2].split(u',')[4], QStringLiteral("1001"));
+        QCOMPARE(lines[3].split(u',')[4], QString());
+        QVERIFY(m_messages.shown.empty());
+    }
+
     // Closing the main window while the job dialog is open, before the job
     // starts, during it or once it has ended: the job ends as "Отмена" ends
     // it (the device gets its stop and saves its memory), the state file is
