@@ -10,10 +10,12 @@ namespace {
 // the same N here.
 constexpr std::array<std::string_view, kFloorSchemaVersion> kMigrations{{
     R"sql(
+-- Roles are the cluster's: another floor's init may be making it now.
 DO $$ BEGIN
   IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'brisel18_station') THEN
     CREATE ROLE brisel18_station NOLOGIN;
   END IF;
+EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
 END $$;
 
 CREATE TABLE floor_batches (

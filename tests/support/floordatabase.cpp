@@ -50,7 +50,8 @@ PgConnection& FloorDatabase::admin() {
 std::string FloorDatabase::connectionAs(const std::string& role, const std::string& password) {
     // Roles are the cluster's: made once, their password set anew.
     mustRun(admin(), "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '" + role +
-                         "') THEN CREATE ROLE " + role + " LOGIN; END IF; END $$");
+                         "') THEN CREATE ROLE " + role + " LOGIN; END IF; "
+                         "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$");
     mustRun(admin(), "ALTER ROLE " + role + " PASSWORD '" + password + "'");
     mustRun(admin(), "GRANT brisel18_station TO " + role);
     mustRun(admin(), "GRANT CONNECT ON DATABASE " + m_name + " TO " + role);
