@@ -340,6 +340,9 @@ void MainWindow::runJob(const JobRequest& request) {
     std::unique_ptr<ProductionBatch> batch;
     std::optional<std::uint64_t> serial;
     if (!numberUnit(request, batch, serial)) return;
+    // Whether the job's end was recorded: a job refused or declined at its
+    // start records none, and its number must still be given back.
+    bool ended = false;
     JobEndRecord record;
     if (jobLog.log || serial) {
         // The words as they go to the chip, which may be more than the file.
@@ -348,7 +351,8 @@ void MainWindow::runJob(const JobRequest& request) {
                           ValueToHex(imageChecksum(m_state.session).value, 4), serial};
         // The log's line first, then the number's end: an end always has
         // its line, as on the command line.
-        record = [this, &jobLog, &batch, kind = request.kind, source = std::move(source)](const JobOutcome& outcome) {
+        record = [this, &jobLog, &batch, &ended, kind = request.kind, source](const JobOutcome& outcome) {
+            ended = true;
             std::string message;
             if (jobLog.log)
                 message = LogProductionUnit(*jobLog.log, kind, outcome, outcome.stepSeconds, m_state.session.chip(),
@@ -358,6 +362,11 @@ void MainWindow::runJob(const JobRequest& request) {
         };
     }
     const JobOutcome outcome = m_jobDialog->runJob(request, std::move(record));
+    if (batch && !ended) {
+        const std::string message = SettleUnitNumber(batch->serials(), request.kind, outcome,
+                                                     UnitSource{m_port.port().toStdString(), {}, {}, {}, serial});
+        if (!message.empty()) m_messages.inform(Title::kError, message);
+    }
     if (batch) showBatch(batch.get());
     showChecksum();
     if (request.kind == JobKind::kDetect) offerDetectedChip(outcome);

@@ -492,16 +492,29 @@ private slots:
         QCOMPARE(program().image().data()[0x7F1], 0x3400u | (1001 & 0xFF));
         QVERIFY(batchPanel->isVisible());
         QCOMPARE(batchPanel->text(), QStringLiteral("Партия serial.txt: годных 2, брак 0, всего 2"));
+        // A job the operator declines at its start gives its number back:
+        // the next unit takes it.
+        m_pressStart = 0;
+        m_closeWhen = [](JobDialog& dialog) {
+            if (dialog.startButton->isVisible()) QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+            return false;
+        };
+        run({JobKind::kProgramAll, 0, {}});
+        m_closeWhen = nullptr;
+        m_pressStart = 1;
+        QCOMPARE(run({JobKind::kProgramAll, 0, {}}), kDone);
+        QCOMPARE(program().image().data()[0x7F1], 0x3400u | (1002 & 0xFF));
         QFile counter(m_dir.filePath(QStringLiteral("serial.txt")));
         QVERIFY(counter.open(QIODevice::ReadOnly));
-        QCOMPARE(counter.readAll(), QByteArray("1002\n"));
+        QCOMPARE(counter.readAll(), QByteArray("1003\n"));
         QFile log(m_dir.filePath(QStringLiteral("production.csv")));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.size(), 5);  // header, two numbered units, the program area's job, the end
+        QCOMPARE(lines.size(), 6);  // header, two numbered units, the program area's job, 1002, the end
         QCOMPARE(lines[1].split(u',')[4], QStringLiteral("1000"));
         QCOMPARE(lines[2].split(u',')[4], QStringLiteral("1001"));
         QCOMPARE(lines[3].split(u',')[4], QString());
+        QCOMPARE(lines[4].split(u',')[4], QStringLiteral("1002"));
         QVERIFY(m_messages.shown.empty());
     }
 
