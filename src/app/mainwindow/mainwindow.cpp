@@ -417,12 +417,14 @@ void MainWindow::showBatch(const ProductionBatch* batch) {
     std::string error;
     const std::optional<BatchTally> tally = batch->tally(error);
     const std::string name = cp1251::fromUtf8Lossy(batch->name());
-    m_batchPanel->setText(
-        tally ? w(std::string("Партия "_w) + name + std::string(": годных "_w) + std::to_string(tally->passed) +
-                  std::string(", брак "_w) + std::to_string(tally->failed) + std::string(", всего "_w) +
-                  std::to_string(tally->total()))
-              : w(std::string("Партия "_w) + name + std::string(": счет недоступен"_w)));
-    m_batchPanel->setToolTip(tally ? QString() : QString::fromStdString(error));
+    // The counts alone fit beside the other panels in the narrowest window;
+    // the batch's name is in the tool tip.
+    m_batchPanel->setText(tally ? w(std::string("Годных "_w) + std::to_string(tally->passed) +
+                                    std::string(", брак "_w) + std::to_string(tally->failed) +
+                                    std::string(", всего "_w) + std::to_string(tally->total()))
+                                : w("Счет партии недоступен"_w));
+    m_batchPanel->setToolTip(w(std::string("Партия "_w) + name) +
+                             (tally ? QString() : QStringLiteral(": ") + QString::fromStdString(error)));
     m_batchPanel->show();
 }
 

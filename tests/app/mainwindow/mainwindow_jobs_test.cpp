@@ -491,7 +491,8 @@ private slots:
         QCOMPARE(run({JobKind::kProgramProg, 0, {}}), kDone);
         QCOMPARE(program().image().data()[0x7F1], 0x3400u | (1001 & 0xFF));
         QVERIFY(batchPanel->isVisible());
-        QCOMPARE(batchPanel->text(), QStringLiteral("Партия serial.txt: годных 2, брак 0, всего 2"));
+        QCOMPARE(batchPanel->text(), QStringLiteral("Годных 2, брак 0, всего 2"));
+        QCOMPARE(batchPanel->toolTip(), QStringLiteral("Партия serial.txt"));
         // A job the operator declines at its start gives its number back:
         // the next unit takes it.
         m_pressStart = 0;
