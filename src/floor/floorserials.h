@@ -36,8 +36,6 @@ public:
                 std::string& error) override;
     std::optional<std::uint64_t> nextUntaken() const override { return std::nullopt; }
 
-    const FloorBatch& batch() const { return m_batch; }
-
 private:
     // Ends number as state with event, once, tried again on a new connection
     // when the first answer is lost.

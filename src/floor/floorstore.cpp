@@ -13,6 +13,17 @@ FloorStore::~FloorStore() = default;
 std::unique_ptr<FloorStore> FloorStore::connect(const std::string& connection, std::string& error) {
     std::unique_ptr<PgConnection> link = PgConnection::open(connection, error);
     if (!link) return nullptr;
+    return checked(std::move(link), connection, error);
+}
+
+std::unique_ptr<FloorStore> FloorStore::initialize(const std::string& connection, std::string& error) {
+    std::unique_ptr<PgConnection> link = PgConnection::open(connection, error);
+    if (!link || !upgradeFloorSchema(*link, error)) return nullptr;
+    return checked(std::move(link), connection, error);
+}
+
+std::unique_ptr<FloorStore> FloorStore::checked(std::unique_ptr<PgConnection> link, const std::string& connection,
+                                                std::string& error) {
     const int version = floorSchemaVersion(*link, error);
     if (version < 0) return nullptr;
     if (version < kFloorSchemaVersion) {
@@ -27,14 +38,6 @@ std::unique_ptr<FloorStore> FloorStore::connect(const std::string& connection, s
         return nullptr;
     }
     return std::unique_ptr<FloorStore>(new FloorStore(std::move(link), connection));
-}
-
-std::unique_ptr<FloorStore> FloorStore::initialize(const std::string& connection, std::string& error) {
-    {
-        std::unique_ptr<PgConnection> link = PgConnection::open(connection, error);
-        if (!link || !upgradeFloorSchema(*link, error)) return nullptr;
-    }
-    return connect(connection, error);
 }
 
 std::optional<std::vector<FloorBatch>> FloorStore::batches(std::string& error) {

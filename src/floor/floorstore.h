@@ -48,6 +48,9 @@ public:
 
 private:
     FloorStore(std::unique_ptr<PgConnection> connection, std::string text);
+    // The store on link, once its schema is found to be this program's.
+    static std::unique_ptr<FloorStore> checked(std::unique_ptr<PgConnection> link, const std::string& connection,
+                                               std::string& error);
 
     std::unique_ptr<PgConnection> m_connection;
     std::string m_text;

@@ -347,7 +347,8 @@ void MainWindow::runJob(const JobRequest& request) {
     if (jobLog.log || serial) {
         // The words as they go to the chip, which may be more than the file.
         UnitSource source{m_port.port().toStdString(), toQString(m_currentFile),
-                          programmedWordsSha256(m_state.session, areasProgrammedBy(request.kind)),
+                          jobLog.log ? programmedWordsSha256(m_state.session, areasProgrammedBy(request.kind))
+                                     : std::string(),
                           ValueToHex(imageChecksum(m_state.session).value, 4), serial};
         // The log's line first, then the number's end: an end always has
         // its line, as on the command line.
